@@ -1,0 +1,55 @@
+// What a backend gives the platform: pixels from files, drawing of the display tree, input, sound.
+// Two backends: a real window (SDL2) and headless (SDL's offscreen software renderer, no window,
+// sounds recorded instead of played). Only backend code includes SDL headers.
+#pragma once
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/audio.hpp"
+#include "platform/content_area.hpp"
+#include "platform/display.hpp"
+#include "platform/input.hpp"
+
+namespace tr::platform {
+
+class Texture {
+ public:
+  virtual ~Texture() = default;
+  virtual int pixelWidth() const = 0;
+  virtual int pixelHeight() const = 0;
+};
+
+struct BackendEvent {
+  enum class Type { touch, quit, suspend, resume } type;
+  RawTouch touch{};  // for touch events, already in content units
+};
+
+struct BackendOptions {
+  bool headless = false;
+  int pixelWidth = 640, pixelHeight = 960;  // window or offscreen surface
+  bool softwareRenderer = false;           // window only; headless is always software
+  std::string title = "Tessarune";
+};
+
+class Backend {
+ public:
+  virtual ~Backend() = default;
+  virtual bool headless() const = 0;
+
+  // nullptr (and `error` set) when the file is missing or unreadable.
+  virtual std::shared_ptr<Texture> loadTexture(const std::string& path, std::string* error = nullptr) = 0;
+  virtual void render(const Group& stage, const ContentArea& area) = 0;  // draws and presents a frame
+  // Draws the stage and writes the frame as PNG; false (and `error`) when it cannot.
+  virtual bool screenshot(const Group& stage, const ContentArea& area, const std::string& path,
+                          std::string* error = nullptr) = 0;
+  virtual std::vector<BackendEvent> pollEvents(const ContentArea& area) = 0;
+  virtual void waitMs(double ms) = 0;  // idles the real loop until then or until input
+  virtual Audio& audio() = 0;
+};
+
+// The SDL2 backend; `error` says why when it returns nullptr.
+std::unique_ptr<Backend> makeSdlBackend(const BackendOptions& options, std::string* error = nullptr);
+
+}  // namespace tr::platform

@@ -1,0 +1,61 @@
+// App-wide named events, frame listeners and system events (suspend, resume).
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <string>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+namespace tr::platform {
+
+using ListenerId = std::uint64_t;
+
+struct AppEvent {
+  std::string name;
+  nlohmann::json fields = nlohmann::json::object();  // every field but the name
+};
+
+class AppEvents {
+ public:
+  ListenerId listen(const std::string& name, std::function<void(const AppEvent&)> listener);
+  bool ignore(const std::string& name, ListenerId id);
+  // Delivers to every listener of the name, in subscription order; listeners added or removed
+  // during delivery take effect from the next post.
+  void post(const AppEvent& event);
+  std::size_t listenerCount(const std::string& name) const;
+
+ private:
+  std::map<std::string, std::vector<std::pair<ListenerId, std::function<void(const AppEvent&)>>>> listeners_;
+  ListenerId nextId_ = 1;
+};
+
+// Called once a frame, 30 times a second, with the frame's process time.
+class FrameListeners {
+ public:
+  ListenerId add(std::function<void(double nowMs)> fn);
+  bool remove(ListenerId id);  // safe from inside a frame call
+  void run(double nowMs);
+  std::size_t count() const { return items_.size(); }
+
+ private:
+  std::vector<std::pair<ListenerId, std::function<void(double)>>> items_;
+  ListenerId nextId_ = 1;
+};
+
+enum class SystemEventType { applicationSuspend, applicationResume, applicationExit };
+
+class SystemEvents {
+ public:
+  ListenerId listen(std::function<void(SystemEventType)> fn);
+  bool ignore(ListenerId id);
+  void post(SystemEventType type);
+
+ private:
+  std::vector<std::pair<ListenerId, std::function<void(SystemEventType)>>> items_;
+  ListenerId nextId_ = 1;
+};
+
+}  // namespace tr::platform

@@ -1,0 +1,108 @@
+// The engine the game runs on: one event thread, one clock. The game gets a Runtime passed in
+// (never a global), so tests can run two side by side.
+//
+// A loop pass: gather input, deliver finished network requests and sound completions, run due
+// timers, then on frame boundaries (30 a second) step transitions and physics, call the frame
+// listeners and draw. Under the virtual clock, advance() moves time to each timer's exact due time
+// and each frame boundary in turn.
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "platform/audio.hpp"
+#include "platform/backend.hpp"
+#include "platform/clock.hpp"
+#include "platform/content_area.hpp"
+#include "platform/device.hpp"
+#include "platform/events.hpp"
+#include "platform/files.hpp"
+#include "platform/http.hpp"
+#include "platform/image_sheet.hpp"
+#include "platform/input.hpp"
+#include "platform/physics.hpp"
+#include "platform/scenes.hpp"
+#include "platform/timers.hpp"
+#include "platform/transitions.hpp"
+
+namespace tr::platform {
+
+struct RuntimeOptions {
+  Clock clock = Clock::real();
+  ContentArea area;
+  DeviceInfo device;
+  std::string documentsDir;
+  std::string assetsDir;
+  bool renderEveryFrame = true;  // headless runs draw only for screenshots
+};
+
+class Runtime {
+ public:
+  static constexpr double kFrameMs = 1000.0 / 30.0;
+
+  Runtime(RuntimeOptions options, std::unique_ptr<Backend> backend, std::unique_ptr<Http> http);
+  ~Runtime();
+
+  Clock& clock() { return clock_; }
+  Timers& timers() { return timers_; }
+  Transitions& transitions() { return transitions_; }
+  AppEvents& events() { return events_; }
+  SystemEvents& system() { return system_; }
+  FrameListeners& frames() { return frames_; }
+  InputDispatcher& input() { return *input_; }
+  SceneManager& scenes() { return *scenes_; }
+  PhysicsWorld& physics() { return *physics_; }
+  Audio& audio() { return backend_->audio(); }
+  Http& http() { return *http_; }
+  Backend& backend() { return *backend_; }
+  const ContentArea& area() const { return area_; }
+  const DeviceInfo& device() const { return device_; }
+  const Files& files() const { return files_; }
+
+  // The stage: the scene layer, then the overlay layer above it.
+  Group& stage() { return *stage_; }
+  Group& sceneLayer() { return *sceneLayer_; }
+  Group& overlayLayer() { return *overlayLayer_; }
+
+  // Loads an image sheet; `variants` picks the resolution variant for the device's scale.
+  // nullptr (and `error`) when the image cannot be read.
+  std::shared_ptr<ImageSheet> loadImageSheet(const std::string& pathWithoutExtension, SheetDescription desc,
+                                             bool variants, std::string* error = nullptr);
+
+  void pass();                   // one loop pass at the clock's now (frame work when one is due)
+  void advance(double ms);       // virtual clock: runs the loop for ms of virtual time
+  void runUntilQuit();           // real clock: the window's loop
+  void quit() { quit_ = true; }
+  bool quitting() const { return quit_; }
+  void touch(const RawTouch& t);  // injects a touch (the driver); dispatched at once
+  void suspend();                 // what the OS does when the app goes to the background
+  void resume();
+  bool screenshot(const std::string& path, std::string* error = nullptr);
+
+  std::uint64_t framesRun() const { return frames_run_; }
+
+ private:
+  void frame();
+  Clock clock_;
+  Timers timers_;
+  Transitions transitions_;
+  AppEvents events_;
+  SystemEvents system_;
+  FrameListeners frames_;
+  ContentArea area_;
+  DeviceInfo device_;
+  Files files_;
+  bool renderEveryFrame_;
+  std::unique_ptr<Backend> backend_;
+  std::unique_ptr<Http> http_;
+  std::unique_ptr<PhysicsWorld> physics_;
+  std::shared_ptr<Group> stage_, sceneLayer_, overlayLayer_;
+  std::unique_ptr<InputDispatcher> input_;
+  std::unique_ptr<SceneManager> scenes_;
+  double nextFrameMs_ = 0;
+  std::uint64_t frames_run_ = 0;
+  bool quit_ = false;
+};
+
+}  // namespace tr::platform

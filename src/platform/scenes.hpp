@@ -1,0 +1,71 @@
+// Scenes and the one overlay. A scene object lives for the process; its view (a group) is made
+// afresh for each visit and discarded whenever another scene opens.
+//
+// gotoScene(B) from A: B.create (new view), A.hide(will), B.show(will), the effect, A.hide(did),
+// B.show(did), then A.destroy and A's view is discarded. Going to the scene already shown hides,
+// destroys, creates and shows it again, so it runs its visit afresh. A gotoScene made while one is
+// under way runs after it. Opening a scene first hides the overlay.
+#pragma once
+
+#include <functional>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include <nlohmann/json.hpp>
+
+#include "platform/display.hpp"
+#include "platform/timers.hpp"
+#include "platform/transitions.hpp"
+
+namespace tr::platform {
+
+enum class ScenePhase { will, did };
+
+class Scene {
+ public:
+  virtual ~Scene() = default;
+  virtual void create(Group& /*view*/, const nlohmann::json& /*params*/) {}
+  virtual void show(ScenePhase, Group& /*view*/, const nlohmann::json& /*params*/) {}
+  virtual void hide(ScenePhase, Group& /*view*/) {}
+  virtual void destroy(Group& /*view*/) {}
+};
+
+struct SceneChange {
+  double timeMs = 0;  // length of the effect (a cross-fade); 0: at once
+};
+
+class InputDispatcher;
+
+class SceneManager {
+ public:
+  // Scenes are drawn in `sceneLayer`, the overlay in `overlayLayer` (above it).
+  SceneManager(Group& sceneLayer, Group& overlayLayer, Timers& timers, Transitions& transitions,
+               InputDispatcher& input);
+
+  void registerScene(const std::string& name, std::shared_ptr<Scene> scene);
+  bool has(const std::string& name) const;
+
+  void gotoScene(const std::string& name, nlohmann::json params = nlohmann::json::object(), SceneChange change = {});
+
+  // Opens `name` as the overlay over the current scene; a modal one keeps touches from the scene.
+  // It fades in over fadeMs. Showing an overlay while one is shown replaces it.
+  void showOverlay(const std::string& name, nlohmann::json params = nlohmann::json::object(),
+                   double fadeMs = 0, bool isModal = true);
+  void hideOverlay(double fadeMs = 0);  // hide(will), fade, hide(did), destroy
+
+  std::string currentSceneName() const;          // "" before the first scene
+  std::optional<std::string> overlayName() const;
+  Group* currentView() const;
+  Scene* scene(const std::string& name) const;
+
+  // Called after every change of scene or overlay (the driver's trace uses it).
+  std::function<void(const std::string& what, const std::string& name)> onChange;
+
+ private:
+  struct Impl;
+  std::shared_ptr<Impl> impl_;
+};
+
+}  // namespace tr::platform
