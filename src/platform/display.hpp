@@ -53,6 +53,9 @@ class DisplayObject : public std::enable_shared_from_this<DisplayObject> {
   // Visible and not transparent, along with every parent (what is drawn).
   bool isShownInTree() const;
 
+  // The text a text object shows (bitmap texts override it); the driver lists these.
+  virtual std::optional<std::string> textContent() const { return std::nullopt; }
+
  protected:
   DisplayObject() = default;
 
