@@ -1,0 +1,148 @@
+#include "app/command_line.hpp"
+
+#include <charconv>
+#include <sstream>
+#include <vector>
+
+#include "app/iso_time.hpp"
+
+namespace tr::app {
+namespace {
+
+bool parseInt(const std::string& s, int& out) {
+  const char* end = s.data() + s.size();
+  auto [p, ec] = std::from_chars(s.data(), end, out);
+  return ec == std::errc() && p == end;
+}
+
+bool parseDouble(const std::string& s, double& out) {
+  if (s.empty()) return false;
+  std::istringstream in(s);
+  in >> out;
+  return !in.fail() && in.eof();
+}
+
+std::vector<std::string> split(const std::string& s, char sep) {
+  std::vector<std::string> parts;
+  std::string cur;
+  for (char c : s) {
+    if (c == sep) {
+      parts.push_back(cur);
+      cur.clear();
+    } else {
+      cur += c;
+    }
+  }
+  parts.push_back(cur);
+  return parts;
+}
+
+}  // namespace
+
+std::string usageText() {
+  return "usage: tessarune [options]\n"
+         "  --help                 this text\n"
+         "  --headless             no window; the clock is virtual (see --script)\n"
+         "  --script FILE          play from commands, one a line (FILE '-' reads standard input);\n"
+         "                         a trace of events goes to standard output\n"
+         "  --clock ISO8601        where the virtual wall clock starts (default: now)\n"
+         "  --server URL           the game server's base URL (default: the embedded local server)\n"
+         "  --data-dir DIR         the documents folder (default: $XDG_DATA_HOME/tessarune)\n"
+         "  --assets DIR           the assets folder\n"
+         "  --screen WxH           screen size in pixels (default 540x960)\n"
+         "  --insets T,L,B,R       safe-area insets in content units\n"
+         "  --platform NAME        platform name, e.g. \"iPhone OS\" or Android (default Linux)\n"
+         "  --device-id ID         device identifier (default: made once and stored)\n"
+         "  --probe HOST:PORT      the network probe's target (default: the game server's host and port)\n"
+         "  --software             software renderer in the window\n"
+         "  --test                 debug printing on\n"
+         "script commands: clock ISO8601 | advance MS | settle [MS] | tap X Y |\n"
+         "  touch began|moved|ended X Y | drag X1 Y1 X2 Y2 MS | suspend | resume | scene | texts |\n"
+         "  dump | screenshot PATH | quit\n";
+}
+
+ParsedCommandLine parseCommandLine(int argc, const char* const* argv) {
+  ParsedCommandLine out;
+  AppOptions& o = out.options;
+  auto fail = [&](const std::string& msg) {
+    out.error = msg;
+    return out;
+  };
+  for (int i = 1; i < argc; ++i) {
+    const std::string arg = argv[i];
+    auto value = [&](std::string& v) {
+      if (i + 1 >= argc) return false;
+      v = argv[++i];
+      return true;
+    };
+    std::string v;
+    if (arg == "--help" || arg == "-h") {
+      o.help = true;
+    } else if (arg == "--headless") {
+      o.headless = true;
+    } else if (arg == "--software") {
+      o.softwareRenderer = true;
+    } else if (arg == "--test") {
+      o.test = true;
+    } else if (arg == "--script") {
+      if (!value(v) || v.empty()) return fail("--script needs a file name or '-'");
+      o.script = v;
+    } else if (arg == "--clock") {
+      if (!value(v)) return fail("--clock needs an ISO 8601 date-time");
+      auto t = parseIsoTime(v);
+      if (!t) return fail("--clock: not an ISO 8601 date-time: " + v);
+      o.clockEpochSeconds = *t;
+    } else if (arg == "--server") {
+      if (!value(v) || (v.rfind("http://", 0) != 0 && v.rfind("https://", 0) != 0))
+        return fail("--server needs an http:// or https:// URL");
+      o.serverUrl = v;
+    } else if (arg == "--data-dir") {
+      if (!value(v) || v.empty()) return fail("--data-dir needs a folder");
+      o.dataDir = v;
+    } else if (arg == "--assets") {
+      if (!value(v) || v.empty()) return fail("--assets needs a folder");
+      o.assetsDir = v;
+    } else if (arg == "--screen") {
+      if (!value(v)) return fail("--screen needs WxH");
+      auto parts = split(v, 'x');
+      int w, h;
+      if (parts.size() != 2 || !parseInt(parts[0], w) || !parseInt(parts[1], h) || w < 16 || h < 16 ||
+          w > 16384 || h > 16384)
+        return fail("--screen: expected WxH in pixels (16 to 16384), got " + v);
+      o.screenWidth = w;
+      o.screenHeight = h;
+    } else if (arg == "--insets") {
+      if (!value(v)) return fail("--insets needs T,L,B,R");
+      auto parts = split(v, ',');
+      double t, l, b, r;
+      if (parts.size() != 4 || !parseDouble(parts[0], t) || !parseDouble(parts[1], l) ||
+          !parseDouble(parts[2], b) || !parseDouble(parts[3], r) || t < 0 || l < 0 || b < 0 || r < 0 ||
+          t > 1000 || l > 1000 || b > 1000 || r > 1000)
+        return fail("--insets: expected four non-negative numbers T,L,B,R, got " + v);
+      o.insetTop = t;
+      o.insetLeft = l;
+      o.insetBottom = b;
+      o.insetRight = r;
+    } else if (arg == "--platform") {
+      if (!value(v) || v.empty()) return fail("--platform needs a name");
+      o.platform = v;
+    } else if (arg == "--device-id") {
+      if (!value(v) || v.empty() || v.size() > 128) return fail("--device-id needs an identifier of 1 to 128 characters");
+      o.deviceId = v;
+    } else if (arg == "--probe") {
+      if (!value(v)) return fail("--probe needs HOST:PORT");
+      const auto colon = v.rfind(':');
+      int port;
+      if (colon == std::string::npos || colon == 0 || !parseInt(v.substr(colon + 1), port) || port < 1 ||
+          port > 65535)
+        return fail("--probe: expected HOST:PORT, got " + v);
+      o.probeHost = v.substr(0, colon);
+      o.probePort = port;
+    } else {
+      return fail("unknown option: " + arg + " (try --help)");
+    }
+  }
+  return out;
+}
+
+}  // namespace tr::app
