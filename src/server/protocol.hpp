@@ -1,0 +1,65 @@
+// The request protocol of the game server (utils.buildApiUrl, utils.urlEncode, envelope unpacking,
+// utils.trim): how a request is addressed and encoded, how an answer is split and judged.
+// Requests are POSTs with an empty body; everything travels in the query string.
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <variant>
+
+#include "platform/json.hpp"
+
+namespace tr::server {
+
+inline constexpr double kRequestTimeoutMs = 15000;
+inline constexpr double kGetCurrentTimeoutMs = 10000;  // "zq_get_current" only
+
+using ParamValue = std::variant<std::string, std::int64_t, double>;
+using Params = std::map<std::string, ParamValue>;
+
+// True for the eight script names the server offers.
+bool isApi(std::string_view script);
+
+// baseUrl + script + ".php?DEVICEID=" + encoded device id, then "&name=encoded value" per
+// parameter. A script outside the eight stops the program with "Not an API".
+std::string buildApiUrl(const std::string& baseUrl, const std::string& deviceId, std::string_view script,
+                        const Params& params);
+// The same with the process's server URL and device identifier.
+std::string buildApiUrl(std::string_view script, const Params& params = {});
+
+// Text form of a value: whole numbers as decimal digits (leading "-"), no fractional part.
+std::string valueText(const ParamValue& value);
+// Line feeds become CR LF; every byte but ASCII letters, digits and space becomes %XX
+// (upper-case hex); spaces become "+".
+std::string urlEncode(const ParamValue& value);
+std::string urlEncode(std::string_view text);
+// The server's side of it: "+" to space, %XX to its byte; nullopt on a malformed escape.
+std::optional<std::string> urlDecode(std::string_view text);
+
+// Removes space, tab, CR, LF, vertical tab and form feed from both ends.
+std::string trim(std::string_view text);
+
+// "OK" "###" body "###" "OK": all three absent when no pair of separators fits the rule.
+struct Envelope {
+  std::optional<std::string> head, body, tail;
+};
+Envelope splitEnvelope(std::string_view trimmedText);
+
+enum class TailCheck { trimmed, untrimmed };  // untrimmed: the freshness check only
+
+struct Unpacked {
+  enum class Failure { none, head, tail, json };
+  Failure failure = Failure::head;
+  Envelope parts;
+  std::optional<platform::Json> body;  // when failure is none
+  platform::JsonError jsonError;       // when failure is json
+  bool ok() const { return failure == Failure::none; }
+};
+
+// Trims the text, splits it, checks head and tail, decodes the body. Never throws.
+Unpacked unpackResponse(std::string_view responseText, TailCheck tail = TailCheck::trimmed);
+
+}  // namespace tr::server

@@ -1,0 +1,63 @@
+// `globals`, the game's one shared-state record: every field absent until a module writes it,
+// one record for the process, reached through stdReq().globals. Below the table's fields sit the
+// process's wiring: the Runtime (timers, scenes, audio, http, clock), the client services and the
+// shared random generator.
+#pragma once
+
+#include <map>
+#include <memory>
+#include <optional>
+#include <random>
+#include <string>
+
+#include "platform/audio.hpp"
+#include "platform/json.hpp"
+#include "platform/timers.hpp"
+#include "shell/store.hpp"
+
+namespace tr::platform {
+class Runtime;
+}
+
+namespace tr::ui {
+class GraphicSheets;  // the image-sheet registry
+class TextRenderer;   // the bitmap text renderer
+}  // namespace tr::ui
+
+namespace tr::shell {
+
+class AnalyticsClient;
+class PushClient;
+
+using SoundMap = std::map<std::string, std::shared_ptr<platform::Sound>>;
+
+struct Globals {
+  std::optional<platform::Json> anagram;             // today's puzzle record
+  std::optional<platform::Json> results;             // results record of today's puzzle
+  std::optional<platform::Json> yesterday;           // yesterday's results record
+  std::optional<platform::Json> CountryResultsList;  // completions by country
+  std::optional<std::string> solution;               // the player's accepted word
+  std::optional<Store> settings;                     // the three key-value stores
+  std::optional<Store> timerMemory;
+  std::optional<Store> didComplete;
+  std::shared_ptr<ui::GraphicSheets> gsi;               // absent: nullptr
+  std::shared_ptr<ui::TextRenderer> textRenderer;       // absent: nullptr
+  std::optional<SoundMap> Sounds;                       // a sound that failed to load is not in it
+  std::optional<int> doNotCall;                         // back-off counter of the freshness loop
+  std::optional<int> downloadCount;                     // attempts of the running download
+  std::optional<platform::TimerId> updateServerTimer;   // the pending freshness tick
+  std::optional<platform::TimerId> resumeNetworkCheck;  // the pending resume poll
+  std::optional<platform::Json> pushPlayerRecord;       // the push service's record of this device
+  std::optional<bool> AD_INIT;
+  std::optional<bool> SQUASH;
+  std::optional<bool> hintReady;
+  std::optional<int> lastRecallChoice;  // tile-layout family drawn last, 1..5
+
+  // Process wiring, set by start-up (not shared-state fields).
+  platform::Runtime* runtime = nullptr;  // not owned
+  std::shared_ptr<PushClient> pushClient;
+  std::shared_ptr<AnalyticsClient> analytics;
+  std::mt19937 rng{0};  // seeded with the start-up time in whole seconds
+};
+
+}  // namespace tr::shell

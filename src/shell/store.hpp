@@ -1,0 +1,78 @@
+// `sFuncs`: small key-value stores kept whole in memory, one text file each in the documents
+// folder, rewritten at every change. One line per entry: key, "##", value. A value keeps its type
+// while the program runs and reads back as text after a restart.
+//
+// Writes go to "<name>.tmp" beside the store, are flushed, then renamed over it, so a crash or a
+// full disk during a write leaves the previous file whole.
+#pragma once
+
+#include <functional>
+#include <map>
+#include <optional>
+#include <string>
+
+#include "platform/json.hpp"
+
+namespace tr::platform {
+class Clock;
+}
+
+namespace tr::shell {
+
+class Dbug;
+
+class Store {
+ public:
+  using Entries = std::map<std::string, platform::Json>;
+
+  struct Context {
+    std::string documentsDir;
+    const platform::Clock* clock = nullptr;  // for `CREATED`
+    const Dbug* dbug = nullptr;              // failures are logged on the `settings` channel
+    // Test seam: runs once half of the new file's text has been written (a throw here is a crash).
+    std::function<void()> midWriteHook;
+  };
+
+  // `new`: opens the store, creating its file with the defaults and `CREATED` when missing.
+  // Stops with "ERROR - settings file cannot be read." when the file exists but cannot be read.
+  static Store open(std::string name, Entries defaults, Context context);
+
+  // A key given as a number is stored under its decimal text; a null value removes the entry.
+  void sWrite(const platform::Json& key, platform::Json value);
+  void sWriteT(const Entries& pairs);
+  // Looks the key up unchanged: only a text key can find anything.
+  std::optional<platform::Json> sRead(const platform::Json& key) const;
+  Entries& sReadT() { return entries_; }  // the entries themselves, not a copy
+  void clear();
+  const std::string& getFilename() const { return name_; }
+
+  std::string path() const;  // the store's file
+  bool lastWriteFailed() const { return lastWriteFailed_; }
+  Context& context() { return context_; }
+
+ private:
+  Store(std::string name, Entries defaults, Context context);
+  void createFresh();
+  void readFile();
+  void writeFile();  // sfWriteFile
+
+  std::string name_;
+  Entries defaults_;
+  Entries entries_;
+  Context context_;
+  bool lastWriteFailed_ = false;
+};
+
+// The file format, apart from the file itself.
+std::string storeKeyText(const platform::Json& key);      // decimal text for numbers
+std::string storeValueText(const platform::Json& value);  // line breaks removed
+std::string formatStore(const Store::Entries& entries);
+// The reading rule: every key "##" value run in every line; later entries win.
+void parseStore(std::string_view text, Store::Entries& into);
+
+namespace sFuncs {
+// `new` through the process: documents folder, clock and debug channels of stdReq().
+Store newStore(const std::string& name, Store::Entries defaults = {});
+}  // namespace sFuncs
+
+}  // namespace tr::shell
