@@ -35,10 +35,10 @@ class Audio {
   virtual std::shared_ptr<Sound> load(const std::string& path, std::string* error = nullptr) = 0;
   // The channel used (1-based), or 0 when none was free or the sound is null.
   virtual int play(const std::shared_ptr<Sound>& sound, PlayOptions options = {}) = 0;
-  virtual void stop(int channel) = 0;            // 0: every channel
+  virtual void stop(int channel) = 0;  // 0: every channel
   virtual void fadeOut(int channel, double ms) = 0;
   virtual void setVolume(int channel, double volume) = 0;  // 0..1; channel 0 sets the master volume
-  virtual double volume(int channel) const = 0;             // channel 0: master
+  virtual double volume(int channel) const = 0;            // channel 0: master
   virtual bool isPlaying(int channel) const = 0;
   virtual int channelCount() const = 0;
 

@@ -29,7 +29,7 @@ struct BackendEvent {
 struct BackendOptions {
   bool headless = false;
   int pixelWidth = 640, pixelHeight = 960;  // window or offscreen surface
-  bool softwareRenderer = false;           // window only; headless is always software
+  bool softwareRenderer = false;            // window only; headless is always software
   std::string title = "Tessarune";
 };
 

@@ -21,15 +21,16 @@ class Clock {
   double epochSeconds() const;  // wall-clock seconds since the Unix epoch, with a fraction
 
   // Virtual clock only (ignored by a real one).
-  void advanceMs(double ms);               // moves process time and wall time together
-  void setEpochSeconds(double seconds);    // sets wall time; process time is unchanged
+  void advanceMs(double ms);             // moves process time and wall time together
+  void advanceToMs(double processMs);    // the same, to an exact process time (never backwards)
+  void setEpochSeconds(double seconds);  // sets wall time; process time is unchanged
 
  private:
   explicit Clock(Mode m) : mode_(m) {}
   Mode mode_;
-  std::int64_t realStartNs_ = 0;  // steady clock at start (real mode)
-  double virtualMs_ = 0;          // process ms (virtual mode)
-  double virtualEpochAtZero_ = 0; // wall seconds when processMs was 0 (virtual mode)
+  std::int64_t realStartNs_ = 0;   // steady clock at start (real mode)
+  double virtualMs_ = 0;           // process ms (virtual mode)
+  double virtualEpochAtZero_ = 0;  // wall seconds when processMs was 0 (virtual mode)
 };
 
 }  // namespace tr::platform

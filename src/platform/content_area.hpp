@@ -7,10 +7,10 @@
 namespace tr::platform {
 
 struct ContentArea {
-  double width = 320, height = 480;    // content units
+  double width = 320, height = 480;         // content units
   int pixelWidth = 640, pixelHeight = 960;  // the screen or window, in pixels
-  double scale = 2;                    // pixels per content unit
-  double offsetX = 0, offsetY = 0;     // pixels from the screen's corner to the content's corner
+  double scale = 2;                         // pixels per content unit
+  double offsetX = 0, offsetY = 0;          // pixels from the screen's corner to the content's corner
 
   // What the screen shows, in content units: the content area plus the letterbox bars.
   double actualWidth() const { return pixelWidth / scale; }

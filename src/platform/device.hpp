@@ -11,7 +11,7 @@ struct Insets {
 };
 
 struct DeviceInfo {
-  std::string identifier;            // made once and stored in the documents folder
+  std::string identifier;              // made once and stored in the documents folder
   std::string platformName = "Linux";  // "iPhone OS", "Android", ...
   std::string model = "desktop";
   int screenPixelWidth = 640, screenPixelHeight = 960;

@@ -52,6 +52,9 @@ class DisplayObject : public std::enable_shared_from_this<DisplayObject> {
 
   // Visible and not transparent, along with every parent (what is drawn).
   bool isShownInTree() const;
+  // The (x, y, rotation, scale) step from this object's local frame to its parent's.
+  Point localToParent(Point p) const;
+  Point parentToLocal(Point p) const;
 
   // The text a text object shows (bitmap texts override it); the driver lists these.
   virtual std::optional<std::string> textContent() const { return std::nullopt; }
@@ -68,6 +71,7 @@ using DisplayHandle = std::shared_ptr<DisplayObject>;
 
 class Group : public DisplayObject {
  public:
+  ~Group() override;  // children still held elsewhere are left without a parent
   DisplayKind kind() const override { return DisplayKind::group; }
   Bounds localBounds() const override;  // union of the children's boxes
 
@@ -131,7 +135,10 @@ class CircleShape : public Shape {
 // A polyline through points relative to (x, y); drawn in `stroke` at `strokeWidth`.
 class LineShape : public Shape {
  public:
-  explicit LineShape(std::vector<Point> pts) : points(std::move(pts)) { stroke = {1, 1, 1, 1}; strokeWidth = 1; }
+  explicit LineShape(std::vector<Point> pts) : points(std::move(pts)) {
+    stroke = {1, 1, 1, 1};
+    strokeWidth = 1;
+  }
   DisplayKind kind() const override { return DisplayKind::line; }
   Bounds localBounds() const override;
   std::vector<Point> points;

@@ -4,10 +4,9 @@
 #include <cstdint>
 #include <functional>
 #include <map>
+#include <nlohmann/json.hpp>
 #include <string>
 #include <vector>
-
-#include <nlohmann/json.hpp>
 
 namespace tr::platform {
 
@@ -22,8 +21,8 @@ class AppEvents {
  public:
   ListenerId listen(const std::string& name, std::function<void(const AppEvent&)> listener);
   bool ignore(const std::string& name, ListenerId id);
-  // Delivers to every listener of the name, in subscription order; listeners added or removed
-  // during delivery take effect from the next post.
+  // Delivers to every listener of the name, in subscription order. A listener added during
+  // delivery first hears the next post; one removed during delivery is not called again.
   void post(const AppEvent& event);
   std::size_t listenerCount(const std::string& name) const;
 

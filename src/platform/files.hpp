@@ -13,7 +13,7 @@ class Files {
 
   const std::string& documentsDir() const { return documents_; }
   const std::string& assetsDir() const { return assets_; }
-  std::string documentPath(const std::string& name) const;  // documentsDir/name
+  std::string documentPath(const std::string& name) const;   // documentsDir/name
   std::string assetPath(const std::string& relative) const;  // assetsDir/relative
   bool ensureDocumentsDir() const;  // creates it (and parents); false when that fails
 

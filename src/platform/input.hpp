@@ -4,6 +4,7 @@
 
 #include <map>
 #include <memory>
+#include <vector>
 
 #include "platform/display.hpp"
 
@@ -11,13 +12,16 @@ namespace tr::platform {
 
 enum class TouchPhase { began, moved, ended, cancelled };
 
+class InputDispatcher;
+
 struct TouchEvent {
   TouchPhase phase;
-  double x, y;             // content units
-  double xStart, yStart;   // where this touch began
-  int id = 0;              // one id per finger (the mouse is 0)
-  double timeMs = 0;       // process ms
+  double x, y;            // content units
+  double xStart, yStart;  // where this touch began
+  int id = 0;             // one id per finger (the mouse is 0)
+  double timeMs = 0;      // process ms
   DisplayObject* target = nullptr;
+  InputDispatcher* input = nullptr;  // the dispatcher delivering it: a listener takes the focus here
 };
 
 struct TapEvent {
@@ -40,9 +44,17 @@ class InputDispatcher {
   explicit InputDispatcher(Group& root) : root_(root) {}
 
   void setModalLayer(Group* layer) { modal_ = layer; }
-  void setFocus(DisplayObject* object, int touchId = 0);  // nullptr releases
+  Group* modalLayer() const { return modal_; }
+  // The focused object gets every later phase of that touch, wherever the finger goes, and only
+  // it. Released by nullptr, and when the touch ends or is cancelled. Objects must be shared-owned
+  // (every display object is); the focus does not keep its object alive.
+  void setFocus(DisplayObject* object, int touchId = 0);
   DisplayObject* focus(int touchId = 0) const;
 
+  // Began: to the objects under the finger, front to back, until one returns true. Later phases:
+  // to the focused object, else to the objects under the finger. After an ended touch that moved
+  // less than kTapSlop from where it began, a tap goes to the objects under the finger, front to
+  // back, until one returns true; the tap does not depend on what the touch listeners returned.
   void dispatch(const RawTouch& touch, double nowMs);
 
   static constexpr double kTapSlop = 10;  // content units a finger may move and still tap
@@ -55,6 +67,11 @@ class InputDispatcher {
     double xStart, yStart;
     double maxMove = 0;
   };
+  struct Hit {
+    DisplayObject* raw;
+    std::weak_ptr<DisplayObject> weak;  // empty only for an object not shared-owned (the root)
+  };
+  std::vector<Hit> hits(Point p) const;
   Group& root_;
   Group* modal_ = nullptr;
   std::map<int, std::weak_ptr<DisplayObject>> focus_;

@@ -1,11 +1,10 @@
 // JSON through nlohmann-json; decoding reports a failure as a value with a position and a message.
 #pragma once
 
+#include <nlohmann/json.hpp>
 #include <optional>
 #include <string>
 #include <variant>
-
-#include <nlohmann/json.hpp>
 
 namespace tr::platform {
 

@@ -29,12 +29,12 @@ struct BodyDef {
 class Body {
  public:
   virtual ~Body() = default;
-  virtual Point position() const = 0;           // content units
-  virtual double rotation() const = 0;          // degrees
+  virtual Point position() const = 0;   // content units
+  virtual double rotation() const = 0;  // degrees
   virtual void setTransform(Point p, double rotationDegrees) = 0;
-  virtual Point linearVelocity() const = 0;     // content units a second
+  virtual Point linearVelocity() const = 0;  // content units a second
   virtual void setLinearVelocity(Point v) = 0;
-  virtual double angularVelocity() const = 0;   // degrees a second
+  virtual double angularVelocity() const = 0;  // degrees a second
   virtual void setAngularVelocity(double degreesPerSecond) = 0;
   virtual void applyLinearImpulse(Point impulse) = 0;  // at the centre; content-unit kg/s
   virtual void applyAngularImpulse(double impulse) = 0;
@@ -60,7 +60,8 @@ class PhysicsWorld {
   virtual void setGravity(Point g) = 0;  // content units a second squared
 
   // Adds a body at the object's position and rotation; the object then follows it.
-  virtual Body* addBody(const DisplayHandle& object, const BodyDef& def, std::shared_ptr<void> record = {}) = 0;
+  virtual Body* addBody(const DisplayHandle& object, const BodyDef& def,
+                        std::shared_ptr<void> record = {}) = 0;
   virtual void removeBody(Body* body) = 0;  // deferred to after the step when called inside one
   virtual std::size_t bodyCount() const = 0;
 

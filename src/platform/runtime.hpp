@@ -70,9 +70,11 @@ class Runtime {
   std::shared_ptr<ImageSheet> loadImageSheet(const std::string& pathWithoutExtension, SheetDescription desc,
                                              bool variants, std::string* error = nullptr);
 
-  void pass();                   // one loop pass at the clock's now (frame work when one is due)
-  void advance(double ms);       // virtual clock: runs the loop for ms of virtual time
-  void runUntilQuit();           // real clock: the window's loop
+  void pass();  // one loop pass at the clock's now (frame work when one is due)
+  // Virtual clock: runs the loop for ms of virtual time, stopping at each timer's due time and at
+  // each frame boundary, and tells the audio how much time passed.
+  void advance(double ms);
+  void runUntilQuit();  // real clock: the window's loop
   void quit() { quit_ = true; }
   bool quitting() const { return quit_; }
   void touch(const RawTouch& t);  // injects a touch (the driver); dispatched at once
@@ -101,6 +103,7 @@ class Runtime {
   std::unique_ptr<InputDispatcher> input_;
   std::unique_ptr<SceneManager> scenes_;
   double nextFrameMs_ = 0;
+  std::uint64_t frameIndex_ = 0;  // frame boundaries are frameIndex_ * kFrameMs, exactly
   std::uint64_t frames_run_ = 0;
   bool quit_ = false;
 };

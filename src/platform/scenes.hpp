@@ -5,15 +5,19 @@
 // B.show(did), then A.destroy and A's view is discarded. Going to the scene already shown hides,
 // destroys, creates and shows it again, so it runs its visit afresh. A gotoScene made while one is
 // under way runs after it. Opening a scene first hides the overlay.
+//
+// The current scene's name and view switch to B at B.create; onChange reports a change once it is
+// complete (after the did phases). Without an effect, a change runs inside gotoScene. An overlay
+// stops being modal and stops being named the moment its hide begins. An unknown scene name is a
+// programming error: std::invalid_argument.
 #pragma once
 
 #include <functional>
 #include <map>
 #include <memory>
+#include <nlohmann/json.hpp>
 #include <optional>
 #include <string>
-
-#include <nlohmann/json.hpp>
 
 #include "platform/display.hpp"
 #include "platform/timers.hpp"
@@ -43,11 +47,15 @@ class SceneManager {
   // Scenes are drawn in `sceneLayer`, the overlay in `overlayLayer` (above it).
   SceneManager(Group& sceneLayer, Group& overlayLayer, Timers& timers, Transitions& transitions,
                InputDispatcher& input);
+  SceneManager(const SceneManager&) = delete;
+  SceneManager& operator=(const SceneManager&) = delete;
+  bool changing() const;  // a scene change's effect is under way
 
   void registerScene(const std::string& name, std::shared_ptr<Scene> scene);
   bool has(const std::string& name) const;
 
-  void gotoScene(const std::string& name, nlohmann::json params = nlohmann::json::object(), SceneChange change = {});
+  void gotoScene(const std::string& name, nlohmann::json params = nlohmann::json::object(),
+                 SceneChange change = {});
 
   // Opens `name` as the overlay over the current scene; a modal one keeps touches from the scene.
   // It fades in over fadeMs. Showing an overlay while one is shown replaces it.
@@ -55,7 +63,7 @@ class SceneManager {
                    double fadeMs = 0, bool isModal = true);
   void hideOverlay(double fadeMs = 0);  // hide(will), fade, hide(did), destroy
 
-  std::string currentSceneName() const;          // "" before the first scene
+  std::string currentSceneName() const;  // "" before the first scene
   std::optional<std::string> overlayName() const;
   Group* currentView() const;
   Scene* scene(const std::string& name) const;

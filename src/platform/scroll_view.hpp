@@ -1,5 +1,6 @@
 // A vertical scroll view: a clipped frame whose content group moves with a drag. Horizontal
-// scrolling is always off. Taps on its content still reach the content's listeners.
+// scrolling is always off. Taps on its content still reach the content's listeners (a drag longer
+// than the tap slop is no tap). A drag takes the touch focus until the finger lifts.
 #pragma once
 
 #include <memory>
@@ -15,13 +16,14 @@ class ScrollView : public Group {
   DisplayKind kind() const override { return DisplayKind::scrollView; }
   Bounds localBounds() const override { return {0, 0, width_, height_}; }
 
-  Group& content() { return *content_; }     // insert the scrolled objects here
-  void setScrollHeight(double h);             // total height of the content
+  Group& content() { return *content_; }  // insert the scrolled objects here
+  void setScrollHeight(double h);         // total height of the content; 0: the content's own
   double scrollHeight() const { return scrollHeight_; }
+  double maxScrollY() const;                         // how far the content can move up
   void setLocked(bool locked) { locked_ = locked; }  // vertical scrolling off
   bool locked() const { return locked_; }
-  double scrollY() const;                     // 0 at the top, positive as content moves up
-  void scrollTo(double y);                    // clamped to the scroll range
+  double scrollY() const;   // 0 at the top, positive as content moves up
+  void scrollTo(double y);  // clamped to the scroll range
 
   double frameWidth() const { return width_; }
   double frameHeight() const { return height_; }
@@ -33,6 +35,8 @@ class ScrollView : public Group {
   double scrollHeight_ = 0;
   bool locked_ = false;
   double dragStartY_ = 0, contentStartY_ = 0;
+  bool dragging_ = false;
+  int touchId_ = 0;
 };
 
 }  // namespace tr::platform

@@ -16,8 +16,9 @@ class Timers {
  public:
   explicit Timers(const Clock& clock) : clock_(clock) {}
 
-  // Calls fn delayMs from now, `iterations` times (0: for ever), delayMs apart.
-  // A zero delay runs at the next loop pass, never inside this call.
+  // Calls fn delayMs from now, `iterations` times (0 or less: for ever), delayMs apart.
+  // A zero delay runs at the next loop pass, never inside this call. The repeats of a zero-delay
+  // call run one per pass, so a repeating zero delay cannot hold a pass for ever.
   TimerId performWithDelay(double delayMs, std::function<void()> fn, int iterations = 1);
   bool cancel(TimerId id);  // true when it was pending; safe from inside any callback
   void cancelAll();
@@ -35,12 +36,14 @@ class Timers {
     double delayMs;
     int remaining;  // 0: for ever
     std::function<void()> fn;
+    std::uint64_t firstPass = 0;  // runDue pass from which it may run
   };
   using Key = std::pair<double, std::uint64_t>;  // (due ms, sequence)
   const Clock& clock_;
   std::map<Key, Entry> queue_;
   std::map<TimerId, Key> index_;
   std::uint64_t seq_ = 0;
+  std::uint64_t pass_ = 0;
   TimerId nextId_ = 1;
 };
 

@@ -21,7 +21,8 @@ double ease(Easing e, double t);  // t in 0..1
 
 // Properties to tween towards; absent ones are left alone.
 struct TweenTo {
-  std::optional<double> x, y, alpha, xScale, yScale, rotation;
+  std::optional<double> x{}, y{}, alpha{}, xScale{}, yScale{},
+      rotation{};  // {}: designated initializers stay warning-free
 };
 
 struct TweenOptions {
@@ -42,6 +43,7 @@ class Transitions {
                      std::weak_ptr<void> owner = {});
 
   bool cancel(TransitionId id);
+  bool isRunning(TransitionId id) const;        // started or waiting for its delay; false once done
   void cancelFor(const DisplayObject* target);  // every tween of that object
   void cancelAll();
 

@@ -1,0 +1,147 @@
+#include "platform/runtime.hpp"
+
+#include <algorithm>
+#include <cmath>
+#include <stdexcept>
+
+namespace tr::platform {
+
+Runtime::Runtime(RuntimeOptions options, std::unique_ptr<Backend> backend, std::unique_ptr<Http> http)
+    : clock_(options.clock),
+      timers_(clock_),
+      transitions_(clock_),
+      area_(options.area),
+      device_(std::move(options.device)),
+      files_(std::move(options.documentsDir), std::move(options.assetsDir)),
+      renderEveryFrame_(options.renderEveryFrame),
+      backend_(std::move(backend)),
+      http_(http ? std::move(http) : makeHttp()),
+      physics_(makePhysicsWorld()),
+      stage_(std::make_shared<Group>()),
+      sceneLayer_(std::make_shared<Group>()),
+      overlayLayer_(std::make_shared<Group>()) {
+  if (!backend_) throw std::invalid_argument("Runtime needs a backend");
+  stage_->name = "stage";
+  sceneLayer_->name = "scenes";
+  overlayLayer_->name = "overlay";
+  stage_->insert(sceneLayer_);
+  stage_->insert(overlayLayer_);
+  input_ = std::make_unique<InputDispatcher>(*stage_);
+  scenes_ = std::make_unique<SceneManager>(*sceneLayer_, *overlayLayer_, timers_, transitions_, *input_);
+  if (device_.identifier.empty()) {
+    files_.ensureDocumentsDir();
+    device_.identifier = loadOrMakeDeviceId(files_.documentPath("device_id"));
+  }
+  frameIndex_ = 0;
+  nextFrameMs_ = clock_.processMs();
+}
+
+Runtime::~Runtime() {
+  // Pending calls may hold display objects and scenes: let them go while everything is alive.
+  timers_.cancelAll();
+  transitions_.cancelAll();
+}
+
+std::shared_ptr<ImageSheet> Runtime::loadImageSheet(const std::string& pathWithoutExtension,
+                                                    SheetDescription desc, bool variants,
+                                                    std::string* error) {
+  const std::string base = files_.assetPath(pathWithoutExtension);
+  if (variants) {
+    const ImageVariant v = chooseImageVariant(area_.scale);
+    if (v.factor > 1) {
+      if (auto tex = backend_->loadTexture(variantPath(base, v), nullptr)) {
+        return std::make_shared<ImageSheet>(std::move(tex), std::move(desc), v.factor);
+      }
+      // No such variant on disk: the base image still draws, only less sharply.
+    }
+  }
+  auto tex = backend_->loadTexture(variantPath(base, ImageVariant{"", 1}), error);
+  if (!tex) return nullptr;
+  return std::make_shared<ImageSheet>(std::move(tex), std::move(desc), 1);
+}
+
+void Runtime::pass() {
+  for (const BackendEvent& ev : backend_->pollEvents(area_)) {
+    switch (ev.type) {
+      case BackendEvent::Type::touch:
+        input_->dispatch(ev.touch, clock_.processMs());
+        break;
+      case BackendEvent::Type::quit:
+        quit_ = true;
+        break;
+      case BackendEvent::Type::suspend:
+        suspend();
+        break;
+      case BackendEvent::Type::resume:
+        resume();
+        break;
+    }
+  }
+  http_->poll();
+  audio().deliverCompletions();
+  timers_.runDue();
+  if (clock_.processMs() >= nextFrameMs_) frame();
+}
+
+void Runtime::frame() {
+  const double now = clock_.processMs();
+  // The boundary after now; a real loop that fell behind skips the frames it missed.
+  frameIndex_ =
+      std::max<std::uint64_t>(frameIndex_ + 1, static_cast<std::uint64_t>(std::floor(now / kFrameMs)) + 1);
+  nextFrameMs_ = static_cast<double>(frameIndex_) * kFrameMs;
+  transitions_.step();
+  physics_->step(1.0 / 30.0);
+  frames_.run(now);
+  if (renderEveryFrame_) backend_->render(*stage_, area_);
+  ++frames_run_;
+}
+
+void Runtime::advance(double ms) {
+  if (!clock_.isVirtual()) {
+    const double end = clock_.processMs() + ms;
+    while (!quit_ && clock_.processMs() < end) {
+      pass();
+      const double waitMs = std::min(end, nextFrameMs_) - clock_.processMs();
+      if (waitMs > 0) backend_->waitMs(waitMs);
+    }
+    return;
+  }
+  const double end = clock_.processMs() + std::max(0.0, ms);
+  pass();
+  for (;;) {
+    const double now = clock_.processMs();
+    if (now >= end) break;
+    double stop = std::min(end, nextFrameMs_);
+    // A call still pending at now waits for the next stop; this keeps time moving.
+    if (auto due = timers_.nextDueMs(); due && *due > now && *due < stop) stop = *due;
+    clock_.advanceToMs(stop);
+    audio().advanceMs(clock_.processMs() - now);
+    pass();
+  }
+}
+
+void Runtime::runUntilQuit() {
+  while (!quit_) {
+    if (clock_.isVirtual()) {
+      advance(kFrameMs);
+      continue;
+    }
+    pass();
+    double wakeMs = nextFrameMs_;
+    if (auto due = timers_.nextDueMs()) wakeMs = std::min(wakeMs, *due);
+    const double waitMs = wakeMs - clock_.processMs();
+    if (waitMs > 0) backend_->waitMs(waitMs);
+  }
+}
+
+void Runtime::touch(const RawTouch& t) { input_->dispatch(t, clock_.processMs()); }
+
+void Runtime::suspend() { system_.post(SystemEventType::applicationSuspend); }
+
+void Runtime::resume() { system_.post(SystemEventType::applicationResume); }
+
+bool Runtime::screenshot(const std::string& path, std::string* error) {
+  return backend_->screenshot(*stage_, area_, path, error);
+}
+
+}  // namespace tr::platform
