@@ -1,0 +1,77 @@
+#include "backends/sdl/mixer_device.hpp"
+
+#include <SDL.h>
+
+#include <filesystem>
+
+namespace tr::platform::sdl {
+namespace {
+
+constexpr int kFrequency = 44100;
+constexpr int kChunkBytes = 1024;
+
+bool openOnCurrentDriver(std::string* why) {
+  if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
+    *why = SDL_GetError();
+    return false;
+  }
+  if (Mix_OpenAudio(kFrequency, MIX_DEFAULT_FORMAT, 2, kChunkBytes) != 0) {
+    *why = Mix_GetError();
+    SDL_QuitSubSystem(SDL_INIT_AUDIO);
+    return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+std::unique_ptr<MixerDevice> MixerDevice::open(bool dummyOnly, std::string* error) {
+  std::unique_ptr<MixerDevice> device(new MixerDevice());
+  std::string why;
+  bool opened = false;
+  if (!dummyOnly) {
+    SDL_ResetHint(SDL_HINT_AUDIODRIVER);
+    opened = openOnCurrentDriver(&why);
+    if (!opened) device->fallbackReason_ = why;
+  }
+  if (!opened) {
+    SDL_SetHint(SDL_HINT_AUDIODRIVER, "dummy");
+    opened = openOnCurrentDriver(&why);
+  }
+  if (!opened) {
+    if (error) *error = "cannot open audio: " + why;
+    return nullptr;
+  }
+  Mix_Init(MIX_INIT_MP3 | MIX_INIT_OGG);  // formats it cannot add simply fail to load later
+  const char* driver = SDL_GetCurrentAudioDriver();
+  device->driver_ = driver ? driver : "";
+  Uint16 format = 0;
+  Mix_QuerySpec(&device->frequency_, &format, &device->channels_);
+  device->bytesPerSample_ = SDL_AUDIO_BITSIZE(format) / 8;
+  return device;
+}
+
+MixerDevice::~MixerDevice() {
+  Mix_CloseAudio();
+  Mix_Quit();
+  SDL_QuitSubSystem(SDL_INIT_AUDIO);
+}
+
+Mix_Chunk* MixerDevice::loadChunk(const std::string& path, std::string* error) const {
+  std::error_code ec;
+  if (!std::filesystem::is_regular_file(path, ec)) {
+    if (error) *error = "sound file not found: " + path;
+    return nullptr;
+  }
+  Mix_Chunk* chunk = Mix_LoadWAV(path.c_str());
+  if (!chunk && error) *error = "cannot read sound " + path + ": " + Mix_GetError();
+  return chunk;
+}
+
+double MixerDevice::chunkDurationMs(const Mix_Chunk& chunk) const {
+  const double bytesPerFrame = static_cast<double>(bytesPerSample_) * channels_;
+  if (bytesPerFrame <= 0 || frequency_ <= 0) return 0;
+  return chunk.alen / bytesPerFrame * 1000.0 / frequency_;
+}
+
+}  // namespace tr::platform::sdl

@@ -1,0 +1,165 @@
+#include "backends/sdl/sdl_audio.hpp"
+
+#include <SDL_mixer.h>
+
+#include <algorithm>
+#include <cmath>
+
+namespace tr::platform::sdl {
+namespace {
+
+class MixerSound : public Sound {
+ public:
+  MixerSound(std::string path, Mix_Chunk* chunk, double durationMs)
+      : Sound(std::move(path)), chunk_(chunk), durationMs_(durationMs) {}
+  ~MixerSound() override { Mix_FreeChunk(chunk_); }
+  double durationMs() const override { return durationMs_; }
+  Mix_Chunk* chunk() const { return chunk_; }
+
+ private:
+  Mix_Chunk* chunk_;
+  double durationMs_;
+};
+
+// Where the mixer's audio thread finds the live MixerAudio (its callback has no user pointer).
+struct CallbackTarget {
+  std::mutex mutex;
+  MixerAudio* audio = nullptr;
+};
+CallbackTarget& callbackTarget() {
+  static CallbackTarget target;
+  return target;
+}
+
+int mixerVolume(double v) { return static_cast<int>(std::lround(std::clamp(v, 0.0, 1.0) * MIX_MAX_VOLUME)); }
+
+}  // namespace
+
+std::unique_ptr<MixerAudio> MixerAudio::create(std::unique_ptr<MixerDevice> device, std::string* error) {
+  CallbackTarget& target = callbackTarget();
+  std::unique_ptr<MixerAudio> audio(new MixerAudio(std::move(device)));
+  {
+    // Never hold this lock while calling the mixer: its audio thread takes them the other way round.
+    std::lock_guard<std::mutex> lock(target.mutex);
+    if (target.audio) {
+      if (error) *error = "another mixer audio is already open";
+      return nullptr;
+    }
+    target.audio = audio.get();
+  }
+  audio->owner_ = true;
+  Mix_AllocateChannels(kChannels);
+  Mix_Volume(-1, MIX_MAX_VOLUME);
+  Mix_MasterVolume(MIX_MAX_VOLUME);
+  Mix_ChannelFinished(&MixerAudio::onChannelFinished);
+  return audio;
+}
+
+MixerAudio::MixerAudio(std::unique_ptr<MixerDevice> device)
+    : device_(std::move(device)),
+      eventThread_(std::this_thread::get_id()),
+      playing_(kChannels),
+      volumes_(kChannels, 1.0) {}
+
+MixerAudio::~MixerAudio() {
+  if (!owner_) return;
+  Mix_HaltChannel(-1);
+  Mix_ChannelFinished(nullptr);
+  {
+    CallbackTarget& target = callbackTarget();
+    std::lock_guard<std::mutex> lock(target.mutex);
+    target.audio = nullptr;
+  }
+  playing_.clear();  // frees the chunks while the mixer is still open
+}
+
+void MixerAudio::onChannelFinished(int channel) {
+  // Audio thread (or inside Mix_HaltChannel on the event thread): note it, nothing more.
+  CallbackTarget& target = callbackTarget();
+  std::lock_guard<std::mutex> lock(target.mutex);
+  MixerAudio* self = target.audio;
+  if (!self) return;
+  std::lock_guard<std::mutex> queueLock(self->finishedMutex_);
+  self->finished_.push_back({channel, std::this_thread::get_id() == self->eventThread_});
+}
+
+std::shared_ptr<Sound> MixerAudio::load(const std::string& path, std::string* error) {
+  Mix_Chunk* chunk = device_->loadChunk(path, error);
+  if (!chunk) return nullptr;
+  return std::make_shared<MixerSound>(path, chunk, device_->chunkDurationMs(*chunk));
+}
+
+int MixerAudio::play(const std::shared_ptr<Sound>& sound, PlayOptions options) {
+  auto* mixerSound = dynamic_cast<MixerSound*>(sound.get());
+  if (!mixerSound) return 0;
+  int ticks = -1;
+  bool cutShort = false;
+  if (options.durationMs) {
+    // The mixer reads 0 as "no limit": the shortest limit it has is 1 ms.
+    ticks = std::max(1, static_cast<int>(std::lround(*options.durationMs)));
+    cutShort = *options.durationMs < sound->durationMs();
+  }
+  const int ch = Mix_PlayChannelTimed(-1, mixerSound->chunk(), 0, ticks);
+  if (ch < 0 || ch >= kChannels) return 0;
+  // Any finish the mixer reports for this play is read on this thread later, so queueing it now
+  // cannot miss it.
+  playing_[ch].push_back({sound, std::move(options.onComplete), cutShort});
+  if (onPlay) onPlay(*sound, volumes_[ch] * master_);
+  return ch + 1;
+}
+
+void MixerAudio::stop(int channel) {
+  if (channel == 0) {
+    Mix_HaltChannel(-1);
+  } else if (validChannel(channel)) {
+    Mix_HaltChannel(channel - 1);
+  }
+}
+
+void MixerAudio::fadeOut(int channel, double ms) {
+  const int fadeMs = std::max(1, static_cast<int>(std::lround(ms)));
+  for (int ch = 1; ch <= kChannels; ++ch) {
+    if (channel != 0 && ch != channel) continue;
+    if (!Mix_Playing(ch - 1) || playing_[ch - 1].empty()) continue;
+    playing_[ch - 1].back().interrupted = true;
+    Mix_FadeOutChannel(ch - 1, fadeMs);
+  }
+}
+
+void MixerAudio::setVolume(int channel, double volume) {
+  volume = std::clamp(volume, 0.0, 1.0);
+  if (channel == 0) {
+    master_ = volume;
+    Mix_MasterVolume(mixerVolume(volume));
+  } else if (validChannel(channel)) {
+    volumes_[channel - 1] = volume;
+    Mix_Volume(channel - 1, mixerVolume(volume));
+  }
+}
+
+double MixerAudio::volume(int channel) const {
+  if (channel == 0) return master_;
+  return validChannel(channel) ? volumes_[channel - 1] : 0;
+}
+
+bool MixerAudio::isPlaying(int channel) const {
+  if (channel == 0) return Mix_Playing(-1) > 0;
+  return validChannel(channel) && Mix_Playing(channel - 1) != 0;
+}
+
+void MixerAudio::deliverCompletions() {
+  std::vector<Finished> finished;
+  {
+    std::lock_guard<std::mutex> lock(finishedMutex_);
+    finished.swap(finished_);
+  }
+  for (const Finished& f : finished) {
+    if (f.channel < 0 || f.channel >= kChannels || playing_[f.channel].empty()) continue;
+    Playing done = std::move(playing_[f.channel].front());
+    playing_[f.channel].pop_front();
+    const bool completed = !f.haltedByEventThread && !done.interrupted;
+    if (done.onComplete) done.onComplete(completed);
+  }
+}
+
+}  // namespace tr::platform::sdl

@@ -1,0 +1,256 @@
+// The SDL2 backend: a window with an accelerated (or software) renderer and the mixer, or headless
+// on SDL's dummy video driver with the software renderer drawing into an offscreen surface and
+// sound recorded on virtual time. Both draw with the same DisplayRenderer, so the software window
+// and the headless surface hold the same pixels.
+#include <SDL.h>
+#include <SDL_image.h>
+
+#include <cmath>
+#include <filesystem>
+#include <memory>
+#include <string>
+
+#include "backends/sdl/mixer_device.hpp"
+#include "backends/sdl/recorded_audio.hpp"
+#include "backends/sdl/sdl_audio.hpp"
+#include "backends/sdl/sdl_events.hpp"
+#include "backends/sdl/sdl_renderer.hpp"
+#include "backends/sdl/sdl_texture.hpp"
+#include "platform/backend.hpp"
+
+namespace tr::platform {
+namespace {
+
+using sdl::DisplayRenderer;
+using sdl::EventTranslator;
+using sdl::MixerAudio;
+using sdl::MixerDevice;
+using sdl::RecordedAudio;
+using sdl::RendererLife;
+using sdl::SdlTexture;
+
+constexpr Uint32 kVideoSubsystems = SDL_INIT_VIDEO | SDL_INIT_EVENTS;
+
+void setError(std::string* error, const std::string& text) {
+  if (error) *error = text;
+}
+
+class SdlBackend : public Backend {
+ public:
+  ~SdlBackend() override;
+
+  static std::unique_ptr<Backend> create(const BackendOptions& options, std::string* error);
+
+  bool headless() const override { return headless_; }
+  std::shared_ptr<Texture> loadTexture(const std::string& path, std::string* error) override;
+  void render(const Group& stage, const ContentArea& area) override;
+  bool screenshot(const Group& stage, const ContentArea& area, const std::string& path,
+                  std::string* error) override;
+  std::vector<BackendEvent> pollEvents(const ContentArea& area) override;
+  void waitMs(double ms) override;
+  Audio& audio() override { return *audio_; }
+
+ private:
+  SdlBackend() = default;
+  bool openVideo(const BackendOptions& options, std::string* error);
+  bool openAudio(std::string* error);
+  double pixelsPerWindowUnit() const;
+
+  bool headless_ = false;
+  bool videoInit_ = false;
+  bool imageInit_ = false;
+  SDL_Window* window_ = nullptr;
+  SDL_Surface* surface_ = nullptr;  // headless target
+  SDL_Renderer* renderer_ = nullptr;
+  std::shared_ptr<RendererLife> life_;
+  std::unique_ptr<DisplayRenderer> drawer_;
+  std::shared_ptr<MixerDevice> decoder_;  // headless: decodes sounds to learn their length
+  std::unique_ptr<Audio> audio_;
+  EventTranslator events_;
+};
+
+std::unique_ptr<Backend> SdlBackend::create(const BackendOptions& options, std::string* error) {
+  std::unique_ptr<SdlBackend> backend(new SdlBackend());
+  backend->headless_ = options.headless;
+  if (!backend->openVideo(options, error) || !backend->openAudio(error)) return nullptr;
+  return backend;
+}
+
+bool SdlBackend::openVideo(const BackendOptions& options, std::string* error) {
+  if (options.pixelWidth <= 0 || options.pixelHeight <= 0) {
+    setError(error, "bad pixel size " + std::to_string(options.pixelWidth) + "x" + std::to_string(options.pixelHeight));
+    return false;
+  }
+  if (SDL_WasInit(SDL_INIT_VIDEO)) {
+    // SDL has one video driver per process: a window and a headless backend cannot be live together.
+    const char* current = SDL_GetCurrentVideoDriver();
+    const bool isDummy = current && std::string(current) == "dummy";
+    if (isDummy != headless_) {
+      setError(error, std::string("SDL video already runs on the ") + (current ? current : "?") + " driver");
+      return false;
+    }
+  } else if (headless_) {
+    SDL_SetHint(SDL_HINT_VIDEODRIVER, "dummy");
+  } else {
+    SDL_ResetHint(SDL_HINT_VIDEODRIVER);
+  }
+  // The mouse is touch 0 and fingers are fingers: no synthetic copies of either.
+  SDL_SetHint(SDL_HINT_TOUCH_MOUSE_EVENTS, "0");
+  SDL_SetHint(SDL_HINT_MOUSE_TOUCH_EVENTS, "0");
+  if (SDL_InitSubSystem(kVideoSubsystems) != 0) {
+    setError(error, std::string("cannot start SDL video: ") + SDL_GetError());
+    return false;
+  }
+  videoInit_ = true;
+  IMG_Init(IMG_INIT_PNG);
+  imageInit_ = true;
+
+  if (headless_) {
+    // The same pixel format as a window surface, so software drawing gives the same pixels.
+    surface_ = SDL_CreateRGBSurfaceWithFormat(0, options.pixelWidth, options.pixelHeight, 32, SDL_PIXELFORMAT_RGB888);
+    if (surface_) renderer_ = SDL_CreateSoftwareRenderer(surface_);
+  } else {
+    window_ = SDL_CreateWindow(options.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
+                               options.pixelWidth, options.pixelHeight, SDL_WINDOW_SHOWN);
+    if (!window_) {
+      setError(error, std::string("cannot open a window: ") + SDL_GetError());
+      return false;
+    }
+    if (!options.softwareRenderer) renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_ACCELERATED);
+    if (!renderer_) renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
+  }
+  if (!renderer_) {
+    setError(error, std::string("cannot create a renderer: ") + SDL_GetError());
+    return false;
+  }
+  SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND);
+  life_ = std::make_shared<RendererLife>();
+  drawer_ = std::make_unique<DisplayRenderer>(renderer_);
+  return true;
+}
+
+bool SdlBackend::openAudio(std::string* error) {
+  if (headless_) {
+    std::string why;
+    decoder_ = MixerDevice::open(true, &why);
+    std::shared_ptr<MixerDevice> decoder = decoder_;
+    audio_ = std::make_unique<RecordedAudio>(
+        [decoder, why](const std::string& path, std::string* err) -> std::optional<double> {
+          if (!decoder) {
+            if (err) *err = "cannot decode " + path + ": " + why;
+            return std::nullopt;
+          }
+          Mix_Chunk* chunk = decoder->loadChunk(path, err);
+          if (!chunk) return std::nullopt;
+          const double ms = decoder->chunkDurationMs(*chunk);
+          Mix_FreeChunk(chunk);
+          return ms;
+        });
+    return true;
+  }
+  std::unique_ptr<MixerDevice> device = MixerDevice::open(false, error);
+  if (!device) return false;
+  if (!device->fallbackReason().empty()) {
+    SDL_Log("no sound device (%s): playing on the dummy driver", device->fallbackReason().c_str());
+  }
+  std::unique_ptr<MixerAudio> audio = MixerAudio::create(std::move(device), error);
+  if (!audio) return false;
+  audio_ = std::move(audio);
+  return true;
+}
+
+SdlBackend::~SdlBackend() {
+  audio_.reset();
+  decoder_.reset();
+  drawer_.reset();
+  life_.reset();  // textures still held elsewhere stop touching the renderer from here on
+  if (renderer_) SDL_DestroyRenderer(renderer_);
+  if (surface_) SDL_FreeSurface(surface_);
+  if (window_) SDL_DestroyWindow(window_);
+  if (imageInit_) IMG_Quit();
+  if (videoInit_) SDL_QuitSubSystem(kVideoSubsystems);
+}
+
+std::shared_ptr<Texture> SdlBackend::loadTexture(const std::string& path, std::string* error) {
+  std::error_code ec;
+  if (!std::filesystem::is_regular_file(path, ec)) {
+    setError(error, "image file not found: " + path);
+    return nullptr;
+  }
+  SDL_Surface* surface = IMG_Load(path.c_str());
+  if (!surface) {
+    setError(error, "cannot read image " + path + ": " + IMG_GetError());
+    return nullptr;
+  }
+  SDL_Texture* texture = SDL_CreateTextureFromSurface(renderer_, surface);
+  const int w = surface->w, h = surface->h;
+  SDL_FreeSurface(surface);
+  if (!texture) {
+    setError(error, "cannot make a texture of " + path + ": " + SDL_GetError());
+    return nullptr;
+  }
+  SDL_SetTextureBlendMode(texture, SDL_BLENDMODE_BLEND);
+  return std::make_shared<SdlTexture>(texture, w, h, life_);
+}
+
+void SdlBackend::render(const Group& stage, const ContentArea& area) {
+  drawer_->draw(stage, area);
+  SDL_RenderPresent(renderer_);
+}
+
+bool SdlBackend::screenshot(const Group& stage, const ContentArea& area, const std::string& path,
+                            std::string* error) {
+  drawer_->draw(stage, area);
+  int w = 0, h = 0;
+  if (SDL_GetRendererOutputSize(renderer_, &w, &h) != 0) {
+    setError(error, std::string("cannot read the frame size: ") + SDL_GetError());
+    return false;
+  }
+  SDL_Surface* shot = SDL_CreateRGBSurfaceWithFormat(0, w, h, 24, SDL_PIXELFORMAT_RGB24);
+  if (!shot) {
+    setError(error, std::string("cannot make a screenshot surface: ") + SDL_GetError());
+    return false;
+  }
+  // Read before presenting: after a present the back buffer's contents are undefined.
+  bool ok = SDL_RenderReadPixels(renderer_, nullptr, SDL_PIXELFORMAT_RGB24, shot->pixels, shot->pitch) == 0;
+  if (!ok) {
+    setError(error, std::string("cannot read the frame: ") + SDL_GetError());
+  } else if (IMG_SavePNG(shot, path.c_str()) != 0) {
+    setError(error, "cannot write " + path + ": " + IMG_GetError());
+    ok = false;
+  }
+  SDL_FreeSurface(shot);
+  SDL_RenderPresent(renderer_);
+  return ok;
+}
+
+double SdlBackend::pixelsPerWindowUnit() const {
+  if (!window_) return 1;
+  int ww = 0, wh = 0, pw = 0, ph = 0;
+  SDL_GetWindowSize(window_, &ww, &wh);
+  SDL_GetRendererOutputSize(renderer_, &pw, &ph);
+  return ww > 0 && pw > 0 ? static_cast<double>(pw) / ww : 1;
+}
+
+std::vector<BackendEvent> SdlBackend::pollEvents(const ContentArea& area) {
+  std::vector<BackendEvent> out;
+  const double k = pixelsPerWindowUnit();
+  SDL_Event event;
+  while (SDL_PollEvent(&event)) {
+    if (auto e = events_.translate(event, area, k)) out.push_back(*e);
+  }
+  return out;
+}
+
+void SdlBackend::waitMs(double ms) {
+  if (!(ms > 0)) return;
+  SDL_WaitEventTimeout(nullptr, static_cast<int>(std::ceil(ms)));
+}
+
+}  // namespace
+
+std::unique_ptr<Backend> makeSdlBackend(const BackendOptions& options, std::string* error) {
+  return SdlBackend::create(options, error);
+}
+
+}  // namespace tr::platform

@@ -1,0 +1,72 @@
+#include "backends/sdl/sdl_events.hpp"
+
+namespace tr::platform::sdl {
+
+std::optional<BackendEvent> EventTranslator::touch(TouchPhase phase, double px, double py, int id,
+                                                   const ContentArea& area) const {
+  const Point p = area.toContent(px, py);
+  BackendEvent e{BackendEvent::Type::touch, {}};
+  e.touch = RawTouch{phase, p.x, p.y, id};
+  return e;
+}
+
+std::optional<BackendEvent> EventTranslator::lifecycle(bool suspend) {
+  if (suspend == suspended_) return std::nullopt;  // minimise and background can both arrive
+  suspended_ = suspend;
+  return BackendEvent{suspend ? BackendEvent::Type::suspend : BackendEvent::Type::resume, {}};
+}
+
+std::optional<BackendEvent> EventTranslator::translate(const SDL_Event& event, const ContentArea& area,
+                                                       double pixelsPerWindowUnit) {
+  const double k = pixelsPerWindowUnit;
+  switch (event.type) {
+    case SDL_MOUSEBUTTONDOWN:
+      if (event.button.which == SDL_TOUCH_MOUSEID || event.button.button != SDL_BUTTON_LEFT) break;
+      mouseDown_ = true;
+      return touch(TouchPhase::began, event.button.x * k, event.button.y * k, 0, area);
+    case SDL_MOUSEMOTION:
+      if (event.motion.which == SDL_TOUCH_MOUSEID || !mouseDown_) break;
+      return touch(TouchPhase::moved, event.motion.x * k, event.motion.y * k, 0, area);
+    case SDL_MOUSEBUTTONUP:
+      if (event.button.which == SDL_TOUCH_MOUSEID || event.button.button != SDL_BUTTON_LEFT || !mouseDown_) break;
+      mouseDown_ = false;
+      return touch(TouchPhase::ended, event.button.x * k, event.button.y * k, 0, area);
+
+    case SDL_FINGERDOWN: {
+      const int id = nextFingerId_++;
+      fingers_[event.tfinger.fingerId] = id;
+      return touch(TouchPhase::began, event.tfinger.x * area.pixelWidth, event.tfinger.y * area.pixelHeight, id,
+                   area);
+    }
+    case SDL_FINGERMOTION: {
+      auto it = fingers_.find(event.tfinger.fingerId);
+      if (it == fingers_.end()) break;
+      return touch(TouchPhase::moved, event.tfinger.x * area.pixelWidth, event.tfinger.y * area.pixelHeight,
+                   it->second, area);
+    }
+    case SDL_FINGERUP: {
+      auto it = fingers_.find(event.tfinger.fingerId);
+      if (it == fingers_.end()) break;
+      const int id = it->second;
+      fingers_.erase(it);
+      return touch(TouchPhase::ended, event.tfinger.x * area.pixelWidth, event.tfinger.y * area.pixelHeight, id,
+                   area);
+    }
+
+    case SDL_QUIT:
+      return BackendEvent{BackendEvent::Type::quit, {}};
+    case SDL_APP_WILLENTERBACKGROUND:
+      return lifecycle(true);
+    case SDL_APP_DIDENTERFOREGROUND:
+      return lifecycle(false);
+    case SDL_WINDOWEVENT:
+      if (event.window.event == SDL_WINDOWEVENT_MINIMIZED) return lifecycle(true);
+      if (event.window.event == SDL_WINDOWEVENT_RESTORED) return lifecycle(false);
+      break;
+    default:
+      break;
+  }
+  return std::nullopt;
+}
+
+}  // namespace tr::platform::sdl

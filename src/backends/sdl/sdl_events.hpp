@@ -1,0 +1,31 @@
+// SDL's input and lifecycle events as the platform's backend events: the mouse is touch 0 (while a
+// button is held), fingers get their own ids, positions arrive in content units; quitting, going to
+// the background and minimising become quit, suspend and resume.
+#pragma once
+
+#include <SDL.h>
+
+#include <map>
+#include <optional>
+
+#include "platform/backend.hpp"
+
+namespace tr::platform::sdl {
+
+class EventTranslator {
+ public:
+  // `pixelsPerWindowUnit`: renderer pixels per window coordinate (above 1 on high-density screens).
+  std::optional<BackendEvent> translate(const SDL_Event& event, const ContentArea& area,
+                                        double pixelsPerWindowUnit = 1);
+
+ private:
+  std::optional<BackendEvent> touch(TouchPhase phase, double px, double py, int id, const ContentArea& area) const;
+  std::optional<BackendEvent> lifecycle(bool suspend);
+
+  bool mouseDown_ = false;
+  bool suspended_ = false;
+  std::map<SDL_FingerID, int> fingers_;
+  int nextFingerId_ = 1;  // 0 is the mouse
+};
+
+}  // namespace tr::platform::sdl
