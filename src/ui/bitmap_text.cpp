@@ -1,0 +1,93 @@
+#include "ui/bitmap_text.hpp"
+
+#include <algorithm>
+
+#include "ui/formatting.hpp"
+
+namespace tr::ui {
+
+BitmapText::BitmapText(std::shared_ptr<const TextStyle> style, const std::string& text,
+                       const TextLayoutParams& params)
+    : style_(std::move(style)), text_(text), params_(params) {
+  relayout();
+}
+
+void BitmapText::relayout() {
+  for (auto& glyph : glyphImages_) remove(glyph.get());
+  glyphImages_.clear();
+  TextLayout layout = layoutText(style_->charset, text_, params_);
+  lines_ = std::move(layout.lines);
+  glyphImages_.reserve(layout.glyphs.size());
+  for (const PositionedGlyph& g : layout.glyphs) {
+    auto image = std::make_shared<platform::Image>(style_->glyphs, g.frame, g.width, g.height);
+    image->x = g.centerX;
+    image->y = g.centerY;
+    insert(image);
+    glyphImages_.push_back(std::move(image));
+  }
+  ++layouts_;
+}
+
+double BitmapText::width() const {
+  if (glyphImages_.empty()) return 0;
+  double lo = glyphImages_.front()->x - glyphImages_.front()->width / 2, hi = lo;
+  for (const auto& g : glyphImages_) {
+    lo = std::min(lo, g->x - g->width / 2);
+    hi = std::max(hi, g->x + g->width / 2);
+  }
+  return hi - lo;
+}
+
+double BitmapText::height() const {
+  if (glyphImages_.empty()) return 0;
+  double lo = glyphImages_.front()->y - glyphImages_.front()->height / 2, hi = lo;
+  for (const auto& g : glyphImages_) {
+    lo = std::min(lo, g->y - g->height / 2);
+    hi = std::max(hi, g->y + g->height / 2);
+  }
+  return hi - lo;
+}
+
+void BitmapText::changeText(const std::string& text) {
+  if (released_ || text == text_) return;
+  text_ = text;
+  relayout();
+}
+
+void BitmapText::changeText(double number) { changeText(plainNumber(number)); }
+
+void BitmapText::updateGlyphs(const std::string& text) {
+  if (released_) return;
+  if (text.size() != glyphImages_.size()) return changeText(text);
+  std::vector<int> frames;
+  for (char c : text) {
+    if (c == ' ') continue;
+    const std::optional<int> frame = style_->charset.frameOf(c);
+    if (!frame) return changeText(text);  // a character it cannot swap in: lay out properly
+    frames.push_back(*frame);
+  }
+  const Charset& cs = style_->charset;
+  std::size_t i = 0;
+  for (char c : text) {
+    if (c == ' ') continue;
+    platform::Image& image = *glyphImages_[i];
+    image.frame = frames[i];
+    image.width = cs.glyphWidth(c);
+    image.height = cs.glyphHeight(c);
+    ++i;
+  }
+  text_ = text;
+}
+
+double BitmapText::lineWidth(int lineNumber) const {
+  if (lineNumber < 1 || lineNumber > static_cast<int>(lines_.size())) return 0;
+  return lines_[lineNumber - 1].width;
+}
+
+void BitmapText::release() {
+  for (auto& glyph : glyphImages_) remove(glyph.get());
+  glyphImages_.clear();
+  released_ = true;
+}
+
+}  // namespace tr::ui

@@ -1,0 +1,90 @@
+#include "ui/graphic_sheets.hpp"
+
+namespace tr::ui {
+
+const std::vector<SheetFile>& GraphicSheets::gameSheets() {
+  static const std::vector<SheetFile> sheets = {
+      {"BACKGROUND_LETTER_TILES", "background_letter_tiles"},
+      {"PLAYING_TILES", "playing_tiles"},
+      {"BUTTONS", "buttons"},
+      {"BUTTONS2", "buttons2"},
+      {"BUTTONS3", "buttons3"},
+      {"FLAGS", "flags"},
+  };
+  return sheets;
+}
+
+std::shared_ptr<GraphicSheets> GraphicSheets::create(ImageSheetLoader loader,
+                                                     const std::string& imageSheetDir, platform::Group* stage,
+                                                     const std::vector<SheetFile>& sheets) {
+  std::shared_ptr<GraphicSheets> gsi(new GraphicSheets());
+  gsi->stage_ = stage;
+  for (const SheetFile& sheet : sheets) gsi->sheetFile_[sheet.key] = sheet.file;
+
+  for (const SheetFile& sheet : sheets) {
+    const std::string base = joinPath(imageSheetDir, sheet.file);
+    SheetInfoResult loaded = loadSheetInfo(base);
+    if (!loaded.info) {
+      gsi->problems_.push_back(loaded.error);
+      continue;
+    }
+    for (const std::string& name : loaded.info->frameNames()) gsi->map_.emplace(name, sheet.key);
+    std::string error;
+    std::shared_ptr<platform::ImageSheet> image;
+    if (loader) image = loader(base, loaded.info->getSheet(), true, &error);
+    if (image) {
+      gsi->sheetImage_[sheet.key] = std::move(image);
+    } else {
+      gsi->problems_.push_back(base + ".png: " + (error.empty() ? "not loaded" : error));
+    }
+    gsi->sheetInfo_.emplace(sheet.key, std::move(*loaded.info));
+  }
+  return gsi;
+}
+
+std::shared_ptr<platform::Image> GraphicSheets::getImage(const std::string& name, double width, double height,
+                                                         platform::Group* group) const {
+  auto keyIt = map_.find(name);
+  if (keyIt == map_.end()) throw ImageNotFound(name);
+  const std::string& key = keyIt->second;
+
+  auto imageIt = sheetImage_.find(key);
+  auto infoIt = sheetInfo_.find(key);
+  if (imageIt == sheetImage_.end() || !imageIt->second || infoIt == sheetInfo_.end()) {
+    throw ImageError("Problem getting graphics data for (" + key + ")");
+  }
+
+  const std::optional<int> frame = infoIt->second.getFrameIndex(name);
+  if (!frame) throw ImageError("Problem getting graphics data for (" + key + "," + name + ")");
+
+  if (imageIt->second->frame(*frame) == nullptr) {
+    throw ImageError("Image (" + name + ") not found on sheetKey (" + key + ") index (" +
+                     std::to_string(*frame) + ")");
+  }
+  auto image = std::make_shared<platform::Image>(imageIt->second, *frame, width, height);
+  if (group) {
+    group->insert(image);
+  } else if (stage_) {
+    stage_->insert(image);
+  }
+  if (onImage) onImage(name, key, *frame);
+  return image;
+}
+
+std::optional<std::string> GraphicSheets::sheetKeyOf(const std::string& name) const {
+  auto it = map_.find(name);
+  if (it == map_.end()) return std::nullopt;
+  return it->second;
+}
+
+const SheetInfo* GraphicSheets::sheetInfo(const std::string& key) const {
+  auto it = sheetInfo_.find(key);
+  return it == sheetInfo_.end() ? nullptr : &it->second;
+}
+
+std::shared_ptr<const platform::ImageSheet> GraphicSheets::sheetImage(const std::string& key) const {
+  auto it = sheetImage_.find(key);
+  return it == sheetImage_.end() ? nullptr : it->second;
+}
+
+}  // namespace tr::ui

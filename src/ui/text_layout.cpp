@@ -1,0 +1,159 @@
+// The layout rules, one step per function, in the order they apply:
+//   1. lines and wrapping   2. a character's step   3. line width   4. line height and block height
+//   5. origin of the block  6. alignment of each line   7. glyph positions
+#include "ui/text_layout.hpp"
+
+#include <algorithm>
+
+namespace tr::ui {
+
+namespace {
+
+// Step 3: the advances of a line plus the spacing between consecutive characters.
+double lineWidthOf(const Charset& style, const std::string& line, double spacing) {
+  if (line.empty()) return 0;
+  double w = 0;
+  for (char c : line) w += style.advance(c);
+  return w + spacing * static_cast<double>(line.size() - 1);
+}
+
+// Step 1, wrapping: whenever the line built so far is wider than the wrap width, break it at its
+// rightmost blank (dropped) or hyphen (kept on the first part), whichever is later. A line with
+// neither stays whole.
+void wrapInto(const Charset& style, const std::string& line, double wrapWidth, double spacing,
+              std::vector<std::string>& out) {
+  std::string current;
+  for (char c : line) {
+    current += c;
+    while (lineWidthOf(style, current, spacing) > wrapWidth) {
+      const std::size_t at = current.find_last_of(" -");
+      if (at == std::string::npos) break;
+      const bool blank = current[at] == ' ';
+      out.push_back(current.substr(0, blank ? at : at + 1));
+      current.erase(0, at + 1);
+    }
+  }
+  out.push_back(current);
+}
+
+// Step 2: pen movement after character i of a line.
+double stepOf(const Charset& style, const std::string& line, std::size_t i, double spacing) {
+  double step = style.advance(line[i]) + spacing;
+  if (i + 1 < line.size()) step += style.pairAmount(line[i], line[i + 1]);
+  return step;
+}
+
+// Step 5.
+double blockLeftFor(HOrigin origin, double blockWidth) {
+  switch (origin) {
+    case HOrigin::LEFT:
+      return 0;
+    case HOrigin::CENTER:
+      return -blockWidth / 2;
+    case HOrigin::RIGHT:
+      return -blockWidth;
+  }
+  return 0;
+}
+
+double blockTopFor(VOrigin origin, double blockHeight) {
+  switch (origin) {
+    case VOrigin::TOP:
+      return 0;
+    case VOrigin::CENTER:
+      return -blockHeight / 2;
+    case VOrigin::BOTTOM:
+      return -blockHeight;
+  }
+  return 0;
+}
+
+// Step 6.
+double lineStartFor(LineAlign align, double blockLeft, double blockWidth, double lineWidth) {
+  switch (align) {
+    case LineAlign::LEFT:
+      return blockLeft;
+    case LineAlign::CENTER:
+      return blockLeft + (blockWidth - lineWidth) / 2;
+    case LineAlign::RIGHT:
+      return blockLeft + (blockWidth - lineWidth);
+  }
+  return blockLeft;
+}
+
+}  // namespace
+
+// Step 1: "|" starts a new line (leading ones are dropped, empty lines keep their place);
+// characters the style lacks are left out; then each line is wrapped.
+std::vector<std::string> splitTextLines(const Charset& style, const std::string& text, double wrapWidth,
+                                        double charSpacing) {
+  const double spacing = charSpacing * style.scale();
+  const std::size_t first = std::min(text.find_first_not_of('|'), text.size());
+  std::vector<std::string> lines;
+  std::string line;
+  auto finish = [&] {
+    if (wrapWidth > 0) {
+      wrapInto(style, line, wrapWidth, spacing, lines);
+    } else {
+      lines.push_back(line);
+    }
+    line.clear();
+  };
+  for (std::size_t i = first; i < text.size(); ++i) {
+    const char c = text[i];
+    if (c == '|') {
+      finish();
+    } else if (style.has(c)) {
+      line += c;
+    }
+  }
+  finish();
+  return lines;
+}
+
+TextLayout layoutText(const Charset& style, const std::string& text, const TextLayoutParams& params) {
+  const double s = style.scale();
+  const double spacing = params.charSpacing * s;
+  TextLayout layout;
+
+  // Steps 1 and 3.
+  for (std::string& line : splitTextLines(style, text, params.wrapWidth, params.charSpacing)) {
+    LaidOutLine laid;
+    laid.width = lineWidthOf(style, line, spacing);
+    laid.text = std::move(line);
+    layout.blockWidth = std::max(layout.blockWidth, laid.width);
+    layout.lines.push_back(std::move(laid));
+  }
+
+  // Step 4.
+  const double n = static_cast<double>(layout.lines.size());
+  layout.lineHeight = style.lineHeight();
+  const double lineGap = params.lineSpacing * s;
+  layout.blockHeight = n * layout.lineHeight + (n - 1) * lineGap;
+
+  // Step 5.
+  layout.blockLeft = blockLeftFor(params.hOrigin, layout.blockWidth);
+  layout.blockTop = blockTopFor(params.vOrigin, layout.blockHeight);
+
+  // Steps 6 and 7.
+  int lineNumber = 0;
+  for (LaidOutLine& line : layout.lines) {
+    line.left = lineStartFor(params.align, layout.blockLeft, layout.blockWidth, line.width);
+    line.top = layout.blockTop + lineNumber * (layout.lineHeight + lineGap);
+    ++lineNumber;
+    double pen = line.left;
+    for (std::size_t i = 0; i < line.text.size(); ++i) {
+      const char c = line.text[i];
+      const double step = stepOf(style, line.text, i, spacing);
+      if (auto frame = style.frameOf(c)) {
+        layout.glyphs.push_back({c, *frame, pen + step / 2,
+                                 line.top + layout.lineHeight / 2 + style.yOffset(c), style.glyphWidth(c),
+                                 style.glyphHeight(c), lineNumber});
+      }
+      pen += step;
+    }
+  }
+  return layout;
+}
+
+}  // namespace tr::ui
