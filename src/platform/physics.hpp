@@ -36,7 +36,9 @@ class Body {
   virtual void setLinearVelocity(Point v) = 0;
   virtual double angularVelocity() const = 0;  // degrees a second
   virtual void setAngularVelocity(double degreesPerSecond) = 0;
-  virtual void applyLinearImpulse(Point impulse) = 0;  // at the centre; content-unit kg/s
+  // Impulses in Box2D's own units, the mass being density x area in square metres (the backend
+  // says the scale): kg m/s at the centre, and kg m^2/s with positive turning clockwise.
+  virtual void applyLinearImpulse(Point impulse) = 0;
   virtual void applyAngularImpulse(double impulse) = 0;
   virtual void setLinearDamping(double d) = 0;
   virtual void setAngularDamping(double d) = 0;

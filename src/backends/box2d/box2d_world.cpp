@@ -1,0 +1,112 @@
+// PhysicsWorld over a b2World. Contacts are collected while Box2D steps and handed to the game
+// after the step, when bodies may be created and destroyed again.
+#include <box2d/b2_contact.h>
+#include <box2d/b2_fixture.h>
+#include <box2d/b2_world.h>
+#include <box2d/b2_world_callbacks.h>
+
+#include <algorithm>
+#include <memory>
+#include <utility>
+#include <vector>
+
+#include "backends/box2d/box2d_body.hpp"
+#include "backends/box2d/box2d_units.hpp"
+#include "platform/physics.hpp"
+
+namespace tr::backends::box2d {
+namespace {
+
+using platform::Body;
+using platform::BodyDef;
+using platform::Point;
+
+constexpr int kVelocityIterations = 8;
+constexpr int kPositionIterations = 3;
+constexpr double kDefaultGravity = 9.8 * kUnitsPerMetre;  // content units/s^2, downwards
+
+Box2dBody* ownerOf(b2Fixture* f) { return reinterpret_cast<Box2dBody*>(f->GetBody()->GetUserData().pointer); }
+
+// Runs inside b2World::Step, where the world is locked: it only takes notes.
+class ContactCollector final : public b2ContactListener {
+ public:
+  void BeginContact(b2Contact* contact) override {
+    begun.emplace_back(ownerOf(contact->GetFixtureA()), ownerOf(contact->GetFixtureB()));
+  }
+  std::vector<std::pair<Box2dBody*, Box2dBody*>> begun;
+};
+
+class Box2dWorld final : public platform::PhysicsWorld {
+ public:
+  Box2dWorld() : world_(b2Vec2(0, toMetres(kDefaultGravity))) { world_.SetContactListener(&collector_); }
+
+  void start() override { running_ = true; }
+  void pause() override { running_ = false; }
+  bool running() const override { return running_; }
+  void setGravity(Point g) override { world_.SetGravity(toMetres(g)); }
+
+  Body* addBody(const platform::DisplayHandle& object, const BodyDef& def,
+                std::shared_ptr<void> record) override {
+    bodies_.push_back(std::make_unique<Box2dBody>(world_, object, def, std::move(record)));
+    return bodies_.back().get();
+  }
+
+  void removeBody(Body* body) override {
+    auto it = std::find_if(bodies_.begin(), bodies_.end(), [&](const auto& b) { return b.get() == body; });
+    if (it == bodies_.end() || (*it)->removalPending) return;
+    if (world_.IsLocked() || delivering_) {
+      (*it)->removalPending = true;  // contacts still to be delivered may name it
+      return;
+    }
+    destroy(it);
+  }
+
+  std::size_t bodyCount() const override {
+    return std::count_if(bodies_.begin(), bodies_.end(), [](const auto& b) { return !b->removalPending; });
+  }
+
+  void step(double seconds) override {
+    if (!running_ || delivering_ || !(seconds > 0)) return;
+    for (auto& b : bodies_) b->pullFromObject();
+    world_.Step(static_cast<float>(seconds), kVelocityIterations, kPositionIterations);
+    for (auto& b : bodies_) b->pushToObject();
+    deliverContacts();
+  }
+
+ private:
+  void deliverContacts() {
+    std::vector<std::pair<Box2dBody*, Box2dBody*>> begun;
+    begun.swap(collector_.begun);
+    delivering_ = true;
+    for (const auto& [a, b] : begun) {
+      // A body removed by an earlier report of this step reports nothing more.
+      if (a->removalPending || b->removalPending || !onBeginContact) continue;
+      onBeginContact(platform::Contact{a, b});
+    }
+    delivering_ = false;
+    for (auto it = bodies_.begin(); it != bodies_.end();) {
+      it = (*it)->removalPending ? destroy(it) : std::next(it);
+    }
+  }
+
+  std::vector<std::unique_ptr<Box2dBody>>::iterator destroy(
+      std::vector<std::unique_ptr<Box2dBody>>::iterator it) {
+    world_.DestroyBody((*it)->native());
+    return bodies_.erase(it);
+  }
+
+  ContactCollector collector_;  // outlives the world that calls it
+  b2World world_;
+  std::vector<std::unique_ptr<Box2dBody>> bodies_;
+  bool running_ = false;
+  bool delivering_ = false;
+};
+
+}  // namespace
+}  // namespace tr::backends::box2d
+
+namespace tr::platform {
+
+std::unique_ptr<PhysicsWorld> makePhysicsWorld() { return std::make_unique<backends::box2d::Box2dWorld>(); }
+
+}  // namespace tr::platform
