@@ -35,7 +35,6 @@ std::string valueText(const ParamValue& value);
 // Line feeds become CR LF; every byte but ASCII letters, digits and space becomes %XX
 // (upper-case hex); spaces become "+".
 std::string urlEncode(const ParamValue& value);
-std::string urlEncode(std::string_view text);
 // The server's side of it: "+" to space, %XX to its byte; nullopt on a malformed escape.
 std::optional<std::string> urlDecode(std::string_view text);
 

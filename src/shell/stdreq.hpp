@@ -28,6 +28,9 @@ struct StdReq {
 StdReq stdReq();
 bool constantsLoaded();
 
+// Sets globals.runtime and the debug channels' clock (start-up; tests may pass their own).
+void attachRuntime(platform::Runtime* runtime);
+
 // The Runtime start-up attached; stops with "no runtime attached" when there is none.
 platform::Runtime& runtime();
 

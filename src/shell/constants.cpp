@@ -1,0 +1,142 @@
+#include "shell/constants.hpp"
+
+#include <cmath>
+
+#include "shell/fatal.hpp"
+
+namespace tr::shell {
+
+namespace {
+
+int hexDigit(char c) {
+  if (c >= '0' && c <= '9') return c - '0';
+  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+  return -1;
+}
+
+constexpr std::string_view kHexMessage = "The hex value must be passed in the form of #XXXXXX";
+
+std::map<std::string, platform::Color> makeColors() {
+  return {{"BACKGROUND_LETTER_TEXT", hexColor("#161650")},
+          {"BACKGROUND_LETTER_FILL", hexColor("#212178")},
+          {"YELLOW_LETTER_TEXT", hexColor("#ffab2a")},
+          {"ORANGE", hexColor("#ff822a")},
+          {"RED", hexColor("#ff552a")},
+          {"DARK_RED", hexColor("#ff2a2a")},
+          {"YELLOW_BACKGROUND", hexColor("#fcd08d")},
+          {"LIGHT_ORANGE", hexColor("#ffc093")}};
+}
+
+double insetOr10(const std::optional<double>& inset) { return (!inset || *inset == 0) ? 10 : *inset; }
+
+}  // namespace
+
+platform::Color hexColor(std::string_view hex) {
+  if (hex.size() != 7) stopProgram(kHexMessage);
+  std::string digits;
+  for (char c : hex)
+    if (c != '#') digits += c;
+  if (digits.size() != 6) stopProgram(kHexMessage);
+  double parts[3];
+  for (int i = 0; i < 3; ++i) {
+    int hi = hexDigit(digits[2 * i]), lo = hexDigit(digits[2 * i + 1]);
+    if (hi < 0 || lo < 0) stopProgram(kHexMessage);
+    parts[i] = (hi * 16 + lo) / 255.0;
+  }
+  return {parts[0], parts[1], parts[2], 1};
+}
+
+Constants makeConstants(const Settings& settings, const LayoutInputs& layout) {
+  Constants c;
+  c.TEST = settings.test;
+  c.FBAPPID = settings.fbAppId;
+  c.IOS_AD_ID = settings.iosAdId;
+  c.GOOGLE_AD_ID = settings.googleAdId;
+  c.GOOGLE_APP_ID = settings.googleAppId;
+  c.APPLE_APP_ID = settings.appleAppId;
+  c.GOOGLE_URL = settings.googleUrl;
+  c.APPLE_URL = settings.appleUrl;
+  c.GOOGLE_STORE_URL = settings.googleStoreUrl;
+  c.FACEBOOK_PAGE = settings.facebookPage;
+  c.deployment = settings;
+
+  const double W = layout.width, H = layout.height;
+  c.TOP_INSET = insetOr10(layout.topInset);
+  c.BOTTOM_INSET = insetOr10(layout.bottomInset);
+  c.LEFT_INSET = layout.leftInset.value_or(0);
+  c.RIGHT_INSET = layout.rightInset.value_or(0);
+
+  // Tile measure: a seventh of the width, unless six rows of it would not fit the height.
+  double t = W / 7;
+  c.squash = H / 12 < t;
+  if (c.squash) t = H / 12;
+  double b = std::floor(W / 8);
+  if (H / 12 < b) b = H / 12;
+
+  c.PLAYING_TILE_SIZE = std::floor(t) - 2;
+  c.PLAYING_TILE_LIFTED_SIZE = std::floor(t) * 1.2;
+  c.BAR_BUTTON_SIZE = b;
+  c.BAR_SPACER_SIZE = b / 3;
+  c.BAR_BOTTOM_SPACER_SIZE = c.BOTTOM_INSET + 10;
+  c.SOLUTION_TILE_SIZE = t * 0.7;
+  c.RACK_CENTER_Y = c.BOTTOM_INSET + 2 * std::floor(W / 8) + 10;  // not the lowered b
+  c.RACK_PLACE_SIZE = std::floor(t);
+  c.COLORS = makeColors();
+  return c;
+}
+
+std::optional<platform::Json> Constants::find(std::string_view key) const {
+  platform::Json colors = platform::Json::object();
+  for (const auto& [name, col] : COLORS) colors[name] = {col.r, col.g, col.b};
+  const platform::Json table = {
+      {"TEST", TEST},
+      {"API_VERSION", API_VERSION},
+      {"FBAPPID", FBAPPID},
+      {"AD_TYPE", AD_TYPE},
+      {"IOS_AD_ID", IOS_AD_ID},
+      {"GOOGLE_AD_ID", GOOGLE_AD_ID},
+      {"GOOGLE_APP_ID", GOOGLE_APP_ID},
+      {"APPLE_APP_ID", APPLE_APP_ID},
+      {"GOOGLE_URL", GOOGLE_URL},
+      {"APPLE_URL", APPLE_URL},
+      {"GOOGLE_STORE_URL", GOOGLE_STORE_URL},
+      {"FACEBOOK_PAGE", FACEBOOK_PAGE},
+      {"OWNER", OWNER},
+      {"APP_NAME", APP_NAME},
+      {"TADJ", TADJ},
+      {"IMAGE_SHEET_DIR", IMAGE_SHEET_DIR},
+      {"FONTS_DIR", FONTS_DIR},
+      {"BACKGROUND_TILE_SIZE", BACKGROUND_TILE_SIZE},
+      {"PLAYING_TILE_SIZE", PLAYING_TILE_SIZE},
+      {"PLAYING_TILE_LIFTED_SIZE", PLAYING_TILE_LIFTED_SIZE},
+      {"LINEAR_DAMPING", LINEAR_DAMPING},
+      {"ANGULAR_DAMPING", ANGULAR_DAMPING},
+      {"SCALEUP", SCALEUP},
+      {"SCALEBACK", SCALEBACK},
+      {"HAND_BUTTON_SIZE", HAND_BUTTON_SIZE},
+      {"BAR_BUTTON_SIZE", BAR_BUTTON_SIZE},
+      {"BAR_SPACER_SIZE", BAR_SPACER_SIZE},
+      {"BAR_BOTTOM_SPACER_SIZE", BAR_BOTTOM_SPACER_SIZE},
+      {"EDGE_GAP", EDGE_GAP},
+      {"SOLUTION_TILE_SIZE", SOLUTION_TILE_SIZE},
+      {"TOP_INSET", TOP_INSET},
+      {"BOTTOM_INSET", BOTTOM_INSET},
+      {"LEFT_INSET", LEFT_INSET},
+      {"RIGHT_INSET", RIGHT_INSET},
+      {"RACK_CENTER_Y", RACK_CENTER_Y},
+      {"RACK_PLACE_SIZE", RACK_PLACE_SIZE},
+      {"COLORS", colors},
+      {"SOURCE_WIDTH", SOURCE_WIDTH},
+      {"SOURCE_HEIGHT", SOURCE_HEIGHT},
+      {"S_DATA_FILE", S_DATA_FILE},
+      {"S_SEPERATOR", S_SEPERATOR},
+      {"NULL", NULL_CHAR},
+      {"LAST", LAST},
+  };
+  auto it = table.find(std::string(key));
+  if (it == table.end()) return std::nullopt;
+  return *it;
+}
+
+}  // namespace tr::shell
