@@ -77,13 +77,23 @@ class Box2dWorld final : public platform::PhysicsWorld {
   void deliverContacts() {
     std::vector<std::pair<Box2dBody*, Box2dBody*>> begun;
     begun.swap(collector_.begun);
-    delivering_ = true;
+    // Removals asked for by the reports wait until the last one, even when a listener throws.
+    struct Delivering {
+      Box2dWorld& w;
+      explicit Delivering(Box2dWorld& world) : w(world) { w.delivering_ = true; }
+      ~Delivering() {
+        w.delivering_ = false;
+        w.destroyPendingRemovals();
+      }
+    } delivering(*this);
     for (const auto& [a, b] : begun) {
       // A body removed by an earlier report of this step reports nothing more.
       if (a->removalPending || b->removalPending || !onBeginContact) continue;
       onBeginContact(platform::Contact{a, b});
     }
-    delivering_ = false;
+  }
+
+  void destroyPendingRemovals() {
     for (auto it = bodies_.begin(); it != bodies_.end();) {
       it = (*it)->removalPending ? destroy(it) : std::next(it);
     }

@@ -48,7 +48,7 @@ AddrList resolve(const std::string& host, int port, Clock::time_point deadline) 
   if (getaddrinfo(host.c_str(), service.c_str(), &hints, &list) == 0) return AddrList(list);
 
   auto lookup = std::make_shared<Lookup>();
-  hints.ai_flags = AI_NUMERICSERV | AI_ADDRCONFIG;
+  hints.ai_flags = AI_NUMERICSERV;  // no AI_ADDRCONFIG: it hides localhost on a machine with only loopback
   std::thread([lookup, host, service, hints] {
     addrinfo* found = nullptr;
     const bool ok = getaddrinfo(host.c_str(), service.c_str(), &hints, &found) == 0;
