@@ -24,8 +24,8 @@ class Sound {
 };
 
 struct PlayOptions {
-  std::optional<double> durationMs;  // stop after this long (counts as not played to its end)
-  std::function<void(bool completed)> onComplete;
+  std::optional<double> durationMs{};  // stop after this long (counts as not played to its end)
+  std::function<void(bool completed)> onComplete{};
 };
 
 class Audio {

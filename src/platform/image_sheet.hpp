@@ -12,7 +12,7 @@ class Texture;  // backend-owned pixels (see backend.hpp)
 
 struct SheetFrame {
   int x = 0, y = 0, width = 0, height = 0;  // units of the description (base units or pixels)
-  std::optional<int> sourceX, sourceY, sourceWidth, sourceHeight;  // set for trimmed frames
+  std::optional<int> sourceX{}, sourceY{}, sourceWidth{}, sourceHeight{};  // set for trimmed frames
 };
 
 struct SheetDescription {

@@ -18,7 +18,7 @@ struct BodyDef {
   // Shape: a box of the object's size (width x height) unless `radius` or `polygon` is given.
   double width = 0, height = 0;
   double radius = 0;
-  std::vector<Point> polygon;
+  std::vector<Point> polygon{};
   double density = 1;
   double friction = 0.2;
   double bounce = 0;  // restitution

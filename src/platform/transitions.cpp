@@ -7,7 +7,8 @@
 namespace tr::platform {
 
 double ease(Easing e, double t) {
-  t = std::clamp(t, 0.0, 1.0);
+  if (!(t > 0)) return 0;  // exact ends, whatever rounding the curve does there
+  if (t >= 1) return 1;
   switch (e) {
     case Easing::linear:
       return t;
@@ -18,7 +19,7 @@ double ease(Easing e, double t) {
     case Easing::inOutQuad:
       return t < 0.5 ? 2 * t * t : 1 - 2 * (1 - t) * (1 - t);
     case Easing::outExpo:
-      return t >= 1 ? 1 : 1 - std::pow(2, -10 * t);
+      return 1 - std::pow(2, -10 * t);
     case Easing::inOutSine:
       return (1 - std::cos(std::numbers::pi * t)) / 2;
     case Easing::outBack: {

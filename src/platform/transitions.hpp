@@ -29,7 +29,7 @@ struct TweenOptions {
   double timeMs = 500;
   double delayMs = 0;
   Easing easing = Easing::linear;
-  std::function<void()> onComplete;  // runs once, after the last step; not on cancel
+  std::function<void()> onComplete{};  // runs once, after the last step; not on cancel
 };
 
 class Transitions {
