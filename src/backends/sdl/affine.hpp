@@ -36,19 +36,11 @@ struct Affine {
   }
 };
 
-// The point of an object's own box that sits at its (x, y): the anchor share of the box.
-// Groups (and scroll views) have no anchor: their origin is (x, y).
-inline Point anchorPoint(const DisplayObject& obj, const Bounds& box) {
-  if (obj.kind() == DisplayKind::group || obj.kind() == DisplayKind::scrollView) return {0, 0};
-  return {box.xMin + obj.anchorX * box.width(), box.yMin + obj.anchorY * box.height()};
-}
-
-// Parent units from the object's local units: position, rotation, scale, then the anchor.
-inline Affine localTransform(const DisplayObject& obj, const Bounds& box) {
-  const Point anchor = anchorPoint(obj, box);
+// Parent units from the object's local units, as DisplayObject::localToParent maps them: scale,
+// rotation, then position. Anchors are already in the object's local box (localBounds()).
+inline Affine localTransform(const DisplayObject& obj) {
   Affine m = Affine::translate(obj.x, obj.y).then(Affine::rotate(obj.rotation));
   if (obj.xScale != 1 || obj.yScale != 1) m = m.then(Affine::scale(obj.xScale, obj.yScale));
-  if (anchor.x != 0 || anchor.y != 0) m = m.then(Affine::translate(-anchor.x, -anchor.y));
   return m;
 }
 

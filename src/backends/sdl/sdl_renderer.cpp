@@ -54,11 +54,11 @@ void DisplayRenderer::drawObject(const DisplayObject& obj, const Affine& parent,
   if (a <= 0) return;
   const DisplayKind kind = obj.kind();
   if (kind == DisplayKind::group || kind == DisplayKind::scrollView) {
-    drawGroup(static_cast<const Group&>(obj), parent.then(localTransform(obj, {})), a);
+    drawGroup(static_cast<const Group&>(obj), parent.then(localTransform(obj)), a);
     return;
   }
   const Bounds box = obj.localBounds();
-  const Affine m = parent.then(localTransform(obj, box));
+  const Affine m = parent.then(localTransform(obj));
   switch (kind) {
     case DisplayKind::image:
       drawImage(static_cast<const Image&>(obj), m, a);
@@ -256,8 +256,8 @@ void DisplayRenderer::drawSunbeam(const Shape& shape, const std::vector<Point>& 
 void DisplayRenderer::drawLine(const LineShape& line, const Affine& m, double alpha) {
   if (line.points.size() < 2 || line.strokeWidth <= 0 || line.stroke.a * alpha <= 0) return;
   useTexture(nullptr);
-  const std::vector<Point> path = placedIn(line.points, line.localBounds());
-  addTriangles(strokeTriangles(path, false, line.strokeWidth), m, toSdlColour(line.stroke, alpha));
+  // A line's points are its own coordinates: no anchor moves them.
+  addTriangles(strokeTriangles(line.points, false, line.strokeWidth), m, toSdlColour(line.stroke, alpha));
 }
 
 void DisplayRenderer::useTexture(SDL_Texture* texture) {
