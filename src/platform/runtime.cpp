@@ -87,8 +87,9 @@ void Runtime::frame() {
   const double now = clock_.processMs();
   // The boundary after now; a real loop that fell behind skips the frames it missed.
   frameIndex_ =
-      std::max<std::uint64_t>(frameIndex_ + 1, static_cast<std::uint64_t>(std::floor(now / kFrameMs)) + 1);
-  nextFrameMs_ = static_cast<double>(frameIndex_) * kFrameMs;
+      std::max<std::uint64_t>(frameIndex_ + 1, static_cast<std::uint64_t>(std::floor(now * 30 / 1000)) + 1);
+  // k * 1000 / 30 rather than k * kFrameMs: whole seconds land exactly on a boundary.
+  nextFrameMs_ = static_cast<double>(frameIndex_) * 1000.0 / 30.0;
   transitions_.step();
   physics_->step(1.0 / 30.0);
   frames_.run(now);

@@ -1,0 +1,194 @@
+#include "platform/runtime.hpp"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdint>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+namespace tr::platform {
+namespace {
+
+namespace fs = std::filesystem;
+
+// A 16-bit mono PCM WAV file of silence.
+void writeWav(const fs::path& path, double ms) {
+  const std::uint32_t rate = 22050;
+  const std::uint32_t samples = static_cast<std::uint32_t>(rate * ms / 1000);
+  const std::uint32_t dataBytes = samples * 2;
+  std::ofstream out(path, std::ios::binary);
+  auto u32 = [&](std::uint32_t v) { out.write(reinterpret_cast<const char*>(&v), 4); };
+  auto u16 = [&](std::uint16_t v) { out.write(reinterpret_cast<const char*>(&v), 2); };
+  out.write("RIFF", 4);
+  u32(36 + dataBytes);
+  out.write("WAVEfmt ", 8);
+  u32(16);
+  u16(1);  // PCM
+  u16(1);  // mono
+  u32(rate);
+  u32(rate * 2);
+  u16(2);
+  u16(16);
+  out.write("data", 4);
+  u32(dataBytes);
+  const std::vector<char> silence(dataBytes, 0);
+  out.write(silence.data(), static_cast<std::streamsize>(silence.size()));
+}
+
+struct RuntimeFixture : ::testing::Test {
+  fs::path dir;
+  std::unique_ptr<Runtime> rt;
+
+  void SetUp() override {
+    dir = fs::path(TESSARUNE_BINARY_DIR) / "test-tmp" / "runtime" /
+          ::testing::UnitTest::GetInstance()->current_test_info()->name();
+    fs::remove_all(dir);
+    fs::create_directories(dir);
+    BackendOptions bo;
+    bo.headless = true;
+    bo.pixelWidth = 64;
+    bo.pixelHeight = 96;
+    std::string error;
+    auto backend = makeSdlBackend(bo, &error);
+    ASSERT_TRUE(backend) << error;
+    RuntimeOptions ro{.clock = Clock::makeVirtual(1'700'000'000),
+                      .area = letterbox(32, 48, 64, 96),
+                      .device = {},
+                      .documentsDir = (dir / "docs").string(),
+                      .assetsDir = dir.string(),
+                      .renderEveryFrame = false};
+    rt = std::make_unique<Runtime>(std::move(ro), std::move(backend), nullptr);
+  }
+};
+
+TEST_F(RuntimeFixture, TimersFireAtTheirExactDueTimeBetweenFrames) {
+  std::vector<double> fired;
+  rt->timers().performWithDelay(500, [&] { fired.push_back(rt->clock().processMs()); });
+  rt->timers().performWithDelay(510, [&] { fired.push_back(rt->clock().processMs()); });
+  rt->timers().performWithDelay(0, [&] { fired.push_back(rt->clock().processMs()); });
+  rt->advance(1000);
+  EXPECT_EQ(fired, (std::vector<double>{0, 500, 510}));
+  EXPECT_EQ(rt->clock().processMs(), 1000);
+  EXPECT_DOUBLE_EQ(rt->clock().epochSeconds(), 1'700'000'001);
+}
+
+TEST_F(RuntimeFixture, ThirtyFramesASecondInPassOrder) {
+  std::vector<double> frameTimes;
+  std::vector<std::string> order;
+  auto box = rt->stage().add<RectShape>(10, 10);
+  TweenTo to;
+  to.x = 100;
+  rt->transitions().to(box, to, {.timeMs = 100});
+  rt->frames().add([&](double now) {
+    frameTimes.push_back(now);
+    if (now > 60 && now < 70) order.push_back("frame x=" + std::to_string(static_cast<int>(box->x)));
+  });
+  // Due exactly on the frame boundary at 66.67: the timer runs first, then transitions, then frames.
+  rt->timers().performWithDelay(
+      2 * Runtime::kFrameMs, [&] { order.push_back("timer x=" + std::to_string(static_cast<int>(box->x))); });
+  rt->advance(1000);
+  ASSERT_EQ(frameTimes.size(), 31u);  // 0, 33.3, ..., 1000
+  EXPECT_EQ(rt->framesRun(), 31u);
+  for (std::size_t i = 0; i < frameTimes.size(); ++i) EXPECT_NEAR(frameTimes[i], i * Runtime::kFrameMs, 1e-9);
+  EXPECT_EQ(order, (std::vector<std::string>{"timer x=33", "frame x=66"}));
+}
+
+TEST_F(RuntimeFixture, PhysicsStepsOnEveryFrame) {
+  auto ball = rt->stage().add<CircleShape>(2);
+  rt->physics().setGravity({0, 0});
+  BodyDef def;
+  def.radius = 2;
+  Body* body = rt->physics().addBody(ball, def);
+  ASSERT_NE(body, nullptr);
+  body->setLinearVelocity({30, 0});
+  rt->physics().start();
+  rt->advance(1000);
+  EXPECT_NEAR(ball->x, 30, 1.5);  // 30 or 31 steps of 1/30 s at 30 units a second
+  EXPECT_NEAR(ball->y, 0, 1e-6);
+}
+
+TEST_F(RuntimeFixture, AudioRunsOnTheSameVirtualTime) {
+  writeWav(dir / "beep.wav", 500);
+  std::string error;
+  auto sound = rt->audio().load((dir / "beep.wav").string(), &error);
+  ASSERT_TRUE(sound) << error;
+  std::vector<bool> done;
+  ASSERT_GT(rt->audio().play(
+                sound, {.durationMs = {}, .onComplete = [&](bool completed) { done.push_back(completed); }}),
+            0);
+  rt->advance(480);
+  EXPECT_TRUE(done.empty());
+  rt->advance(60);
+  EXPECT_EQ(done, (std::vector<bool>{true}));
+}
+
+TEST_F(RuntimeFixture, SuspendAndResumeArePostedAsSystemEvents) {
+  std::vector<SystemEventType> seen;
+  rt->system().listen([&](SystemEventType t) { seen.push_back(t); });
+  rt->suspend();
+  rt->resume();
+  EXPECT_EQ(seen, (std::vector<SystemEventType>{SystemEventType::applicationSuspend,
+                                                SystemEventType::applicationResume}));
+}
+
+TEST_F(RuntimeFixture, SceneEffectAndInjectedTapRunOnTheLoop) {
+  struct Empty : Scene {};
+  rt->scenes().registerScene("a", std::make_shared<Empty>());
+  rt->scenes().registerScene("b", std::make_shared<Empty>());
+  rt->scenes().gotoScene("a");
+  rt->scenes().gotoScene("b", nlohmann::json::object(), {.timeMs = 200});
+  EXPECT_TRUE(rt->scenes().changing());
+  rt->advance(200);
+  EXPECT_FALSE(rt->scenes().changing());
+  EXPECT_EQ(rt->sceneLayer().numChildren(), 1u);
+
+  int taps = 0;
+  auto button = rt->scenes().currentView()->add<RectShape>(10, 10);
+  button->x = button->y = 16;
+  button->onTap = [&](const TapEvent&) { return ++taps > 0; };
+  rt->touch({TouchPhase::began, 16, 16});
+  rt->touch({TouchPhase::ended, 17, 16});
+  EXPECT_EQ(taps, 1);
+}
+
+TEST_F(RuntimeFixture, DeviceIdIsMadeOnceInTheDocumentsFolder) {
+  const std::string id = rt->device().identifier;
+  EXPECT_EQ(id.size(), 36u);
+  EXPECT_EQ(loadOrMakeDeviceId((dir / "docs" / "device_id").string()), id);
+}
+
+TEST_F(RuntimeFixture, ScreenshotAndImageSheetVariants) {
+  std::string error;
+  ASSERT_TRUE(rt->screenshot((dir / "sheet.png").string(), &error)) << error;
+  EXPECT_GT(fs::file_size(dir / "sheet.png"), 0u);
+  SheetDescription desc;
+  desc.frames = {{0, 0, 8, 8}};
+  // The content scale is 2: @2_0x is wanted, the base serves while it is missing.
+  auto base = rt->loadImageSheet("sheet", desc, true, &error);
+  ASSERT_TRUE(base) << error;
+  EXPECT_EQ(base->factor(), 1);
+  fs::copy_file(dir / "sheet.png", dir / "sheet@2_0x.png");
+  auto sharp = rt->loadImageSheet("sheet", desc, true, &error);
+  ASSERT_TRUE(sharp);
+  EXPECT_EQ(sharp->factor(), 2);
+  EXPECT_EQ(rt->loadImageSheet("sheet", desc, false)->factor(), 1);
+  EXPECT_FALSE(rt->loadImageSheet("missing", desc, true, &error));
+  EXPECT_FALSE(error.empty());
+  EXPECT_FALSE(rt->screenshot((dir / "no" / "such" / "dir" / "x.png").string(), &error));
+}
+
+TEST_F(RuntimeFixture, NetworkCompletionsArriveFromTheLoop) {
+  std::optional<HttpResult> result;
+  rt->http().request("GET", "http://127.0.0.1:1/", 2000, [&](const HttpResult& r) { result = r; });
+  // The connection fails in real time; virtual time only keeps the loop passing.
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+  while (!result && std::chrono::steady_clock::now() < deadline) rt->advance(Runtime::kFrameMs);
+  ASSERT_TRUE(result);
+  EXPECT_TRUE(result->isError);
+}
+
+}  // namespace
+}  // namespace tr::platform
