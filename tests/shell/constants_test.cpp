@@ -1,0 +1,142 @@
+#include "shell/constants.hpp"
+
+#include <gtest/gtest.h>
+
+#include <type_traits>
+
+#include "shell/stdreq.hpp"
+
+namespace tr::shell {
+namespace {
+
+// The table reaches modules only as a const record: a write is a compile error.
+static_assert(std::is_const_v<std::remove_reference_t<decltype(std::declval<StdReq>().constants)>>);
+
+struct MetricsCase {
+  const char* name;
+  LayoutInputs in;
+  bool squash;
+  double playingTile, liftedTile, rackPlace, barButton, rackCenterY, barBottomSpacer, topInset, bottomInset,
+      leftInset, solutionTile;
+};
+
+TEST(Constants, LayoutMetrics) {
+  const MetricsCase cases[] = {
+      {"270x480 no insets",
+       {270, 480, {}, {}, {}, {}},
+       false,
+       36,
+       38 * 1.2,
+       38,
+       33,
+       86,
+       20,
+       10,
+       10,
+       0,
+       270.0 / 7 * 0.7},
+      {"320x427 no insets",
+       {320, 427, {}, {}, {}, {}},
+       true,
+       33,
+       35 * 1.2,
+       35,
+       427.0 / 12,
+       100,
+       20,
+       10,
+       10,
+       0,
+       427.0 / 12 * 0.7},
+      {"zero top and left insets",
+       {320, 480, 0.0, 0.0, 34.0, 0.0},
+       true,
+       38,
+       40 * 1.2,
+       40,
+       40,
+       124,
+       44,
+       10,
+       34,
+       0,
+       40 * 0.7},
+      {"notched phone",
+       {222, 480, 44.0, 3.0, 0.0, 5.0},
+       false,
+       29,
+       31 * 1.2,
+       31,
+       27,
+       74,
+       20,
+       44,
+       10,
+       3,
+       222.0 / 7 * 0.7},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const Constants k = makeConstants(Settings{}, c.in);
+    EXPECT_EQ(k.squash, c.squash);
+    EXPECT_DOUBLE_EQ(k.PLAYING_TILE_SIZE, c.playingTile);
+    EXPECT_DOUBLE_EQ(k.PLAYING_TILE_LIFTED_SIZE, c.liftedTile);
+    EXPECT_DOUBLE_EQ(k.RACK_PLACE_SIZE, c.rackPlace);
+    EXPECT_DOUBLE_EQ(k.BAR_BUTTON_SIZE, c.barButton);
+    EXPECT_DOUBLE_EQ(k.BAR_SPACER_SIZE, c.barButton / 3);
+    EXPECT_DOUBLE_EQ(k.RACK_CENTER_Y, c.rackCenterY);
+    EXPECT_DOUBLE_EQ(k.BAR_BOTTOM_SPACER_SIZE, c.barBottomSpacer);
+    EXPECT_DOUBLE_EQ(k.TOP_INSET, c.topInset);
+    EXPECT_DOUBLE_EQ(k.BOTTOM_INSET, c.bottomInset);
+    EXPECT_DOUBLE_EQ(k.LEFT_INSET, c.leftInset);
+    EXPECT_DOUBLE_EQ(k.SOLUTION_TILE_SIZE, c.solutionTile);
+  }
+}
+
+TEST(Constants, ColoursAreBytesOver255) {
+  const Constants k = makeConstants(Settings{}, {});
+  ASSERT_EQ(k.COLORS.size(), 8u);
+  const platform::Color red = k.COLORS.at("RED");  // #ff552a
+  EXPECT_DOUBLE_EQ(red.r, 1.0);
+  EXPECT_DOUBLE_EQ(red.g, 85 / 255.0);
+  EXPECT_DOUBLE_EQ(red.b, 42 / 255.0);
+  const platform::Color fill = k.COLORS.at("BACKGROUND_LETTER_FILL");  // #212178
+  EXPECT_DOUBLE_EQ(fill.r, 0x21 / 255.0);
+  EXPECT_DOUBLE_EQ(fill.b, 0x78 / 255.0);
+  EXPECT_DOUBLE_EQ(hexColor("#FCD08D").g, 0xd0 / 255.0);
+}
+
+TEST(ConstantsDeathTest, MalformedColourStops) {
+  EXPECT_DEATH(hexColor("#fff"), "The hex value must be passed in the form of #XXXXXX");
+  EXPECT_DEATH(hexColor("#12345g"), "The hex value must be passed in the form of #XXXXXX");
+}
+
+TEST(Constants, ReadByKey) {
+  Settings s;
+  s.fbAppId = "1234567890123456";
+  s.test = true;
+  const Constants k = makeConstants(s, {270, 480, {}, {}, {}, {}});
+  EXPECT_EQ(k.find("FBAPPID"), platform::Json("1234567890123456"));
+  EXPECT_EQ(k.find("TEST"), platform::Json(true));
+  EXPECT_EQ(k.find("S_SEPERATOR"), platform::Json("##"));
+  EXPECT_EQ(k.find("NULL"), platform::Json(std::string(1, '\0')));
+  EXPECT_EQ(k.find("PLAYING_TILE_SIZE"), platform::Json(36.0));
+  EXPECT_EQ(k.find("API_VERSION"), platform::Json("2"));
+  EXPECT_DOUBLE_EQ(k.find("SCALEBACK")->get<double>(), 0.8333333333333334);
+  EXPECT_EQ(k.find("NO_SUCH_KEY"), std::nullopt);
+  EXPECT_EQ((*k.find("COLORS"))["DARK_RED"][1].get<double>(), 42 / 255.0);
+}
+
+TEST(Constants, LoadingSetsSquashInGlobals) {
+  resetShared();
+  loadConstants(Settings{}, {320, 427, {}, {}, {}, {}});
+  EXPECT_EQ(stdReq().globals.SQUASH, true);
+  EXPECT_DOUBLE_EQ(stdReq().constants.PLAYING_TILE_SIZE, 33);
+  loadConstants(Settings{}, {270, 480, {}, {}, {}, {}});
+  EXPECT_EQ(stdReq().globals.SQUASH, false);
+  resetShared();
+  EXPECT_FALSE(constantsLoaded());
+}
+
+}  // namespace
+}  // namespace tr::shell
