@@ -113,7 +113,10 @@ Bounds Group::localBounds() const {
 void Group::insert(const DisplayHandle& child) { insert(children_.size(), child); }
 
 void Group::insert(std::size_t index, const DisplayHandle& child) {
-  if (!child || child.get() == this) return;
+  if (!child) return;
+  for (const DisplayObject* o = this; o; o = o->parent_) {
+    if (o == child.get()) return;  // a group cannot hold its own ancestor
+  }
   DisplayHandle keep = child;  // the old parent may hold the last reference
   if (keep->parent_) keep->parent_->remove(keep.get());
   index = std::min(index, children_.size());

@@ -75,7 +75,8 @@ class Group : public DisplayObject {
   DisplayKind kind() const override { return DisplayKind::group; }
   Bounds localBounds() const override;  // union of the children's boxes
 
-  // Inserts at the top (or at index), taking the object out of any group it was in.
+  // Inserts at the top (or at index), taking the object out of any group it was in. Inserting
+  // the group itself or one of its parents does nothing.
   void insert(const DisplayHandle& child);
   void insert(std::size_t index, const DisplayHandle& child);
   void remove(DisplayObject* child);  // harmless when not a child

@@ -14,6 +14,13 @@ bool eraseId(Items& items, ListenerId id) {
   return true;
 }
 
+template <class Items, class Fn>
+ListenerId append(Items& items, ListenerId& nextId, Fn fn) {
+  const ListenerId id = nextId++;
+  items.emplace_back(id, std::move(fn));
+  return id;
+}
+
 template <class Items>
 bool hasId(const Items& items, ListenerId id) {
   return std::any_of(items.begin(), items.end(), [id](const auto& p) { return p.first == id; });
@@ -37,9 +44,7 @@ void deliver(const Items& items, Call call) {
 }  // namespace
 
 ListenerId AppEvents::listen(const std::string& name, std::function<void(const AppEvent&)> listener) {
-  const ListenerId id = nextId_++;
-  listeners_[name].emplace_back(id, std::move(listener));
-  return id;
+  return append(listeners_[name], nextId_, std::move(listener));
 }
 
 bool AppEvents::ignore(const std::string& name, ListenerId id) {
@@ -68,9 +73,7 @@ std::size_t AppEvents::listenerCount(const std::string& name) const {
 }
 
 ListenerId FrameListeners::add(std::function<void(double nowMs)> fn) {
-  const ListenerId id = nextId_++;
-  items_.emplace_back(id, std::move(fn));
-  return id;
+  return append(items_, nextId_, std::move(fn));
 }
 
 bool FrameListeners::remove(ListenerId id) { return eraseId(items_, id); }
@@ -80,9 +83,7 @@ void FrameListeners::run(double nowMs) {
 }
 
 ListenerId SystemEvents::listen(std::function<void(SystemEventType)> fn) {
-  const ListenerId id = nextId_++;
-  items_.emplace_back(id, std::move(fn));
-  return id;
+  return append(items_, nextId_, std::move(fn));
 }
 
 bool SystemEvents::ignore(ListenerId id) { return eraseId(items_, id); }

@@ -64,6 +64,11 @@ TEST(DisplayTest, InsertMovesBetweenGroupsAndKeepsOrder) {
   EXPECT_EQ(r2->parent(), nullptr);
   r2->removeSelf();  // harmless
   EXPECT_EQ(a->numChildren(), 2u);
+  auto inner = a->add<Group>();
+  inner->insert(a);  // would make a cycle
+  EXPECT_EQ(a->parent(), nullptr);
+  EXPECT_EQ(inner->numChildren(), 0u);
+  inner->removeSelf();
   a.reset();  // children held elsewhere outlive their group
   EXPECT_EQ(r1->parent(), nullptr);
 }

@@ -68,6 +68,13 @@ struct SceneFixture : ::testing::Test {
     timers.runDue();
     transitions.step();
   }
+  // A 100 x 100 button at (50, 50) in the current scene that counts its taps in sceneTaps.
+  int sceneTaps = 0;
+  void addSceneButton() {
+    auto button = scenes.currentView()->add<RectShape>(100, 100);
+    button->x = button->y = 50;
+    button->onTap = [this](const TapEvent&) { return ++sceneTaps > 0; };
+  }
   void tap(double x, double y) {
     input.dispatch({TouchPhase::began, x, y}, clock.processMs());
     input.dispatch({TouchPhase::ended, x, y}, clock.processMs());
@@ -139,10 +146,7 @@ TEST_F(SceneFixture, UnknownSceneIsAProgrammingError) {
 
 TEST_F(SceneFixture, ModalOverlayFadesInKeepsTouchesAndFadesOut) {
   scenes.gotoScene("A");
-  int sceneTaps = 0;
-  auto button = scenes.currentView()->add<RectShape>(100, 100);
-  button->x = button->y = 50;
-  button->onTap = [&](const TapEvent&) { return ++sceneTaps > 0; };
+  addSceneButton();
   log.clear();
 
   scenes.showOverlay("popup", {{"popupType", "hint"}}, 100);
@@ -175,10 +179,7 @@ TEST_F(SceneFixture, ModalOverlayFadesInKeepsTouchesAndFadesOut) {
 
 TEST_F(SceneFixture, NonModalOverlayLetsTouchesThrough) {
   scenes.gotoScene("A");
-  int sceneTaps = 0;
-  auto button = scenes.currentView()->add<RectShape>(100, 100);
-  button->x = button->y = 50;
-  button->onTap = [&](const TapEvent&) { return ++sceneTaps > 0; };
+  addSceneButton();
   scenes.showOverlay("popup", nlohmann::json::object(), 0, false);
   tap(50, 50);
   EXPECT_EQ(sceneTaps, 1);
