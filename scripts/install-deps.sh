@@ -9,7 +9,7 @@ packages=(
   libbox2d-dev libcurl4-openssl-dev nlohmann-json3-dev libsqlite3-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   libcpp-httplib-dev libssl-dev libpq-dev postgresql
-  libmaxminddb-dev
+  libmaxminddb-dev geoip-database libgeoip-dev
   xvfb xauth
 )
 

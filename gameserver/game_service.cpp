@@ -1,0 +1,236 @@
+#include "gameserver/game_service.hpp"
+
+#include "gameserver/envelope.hpp"
+
+namespace tr::gameserver {
+
+namespace {
+
+// Day ids the game may send: -1 (no puzzle held) up to the year 5000.
+constexpr std::int64_t kMaxDayId = 95617584000;
+constexpr int kTimesInChart = 30;
+
+bool isDayId(std::int64_t id) { return id >= 0 && id % kSecondsPerDay == 0; }
+
+}  // namespace
+
+Reply refusal(int httpStatus, std::string_view reason) { return {httpStatus, errorEnvelope(reason)}; }
+
+GameService::GameService(Store& store, const Clock& clock, const PuzzleBank& bank,
+                         const CountryDirectory& countries)
+    : store_(store), clock_(clock), bank_(bank), countries_(countries) {}
+
+void GameService::prepareToday() { today(); }
+
+Reply GameService::handle(std::string_view script, const ParamLookup& params, const std::string& address) {
+  ParamReader in(params);
+  try {
+    if (script == "zq_get_current") return getCurrent(in, address);
+    if (script == "zq_check_current") return checkCurrent(in);
+    if (script == "zq_get_results") return getResults(in, address);
+    if (script == "zq_get_yesterday") return getYesterday(in);
+    if (script == "zq_get_countries") return getCountries(in);
+    if (script == "zq_add_pushID") return addPushId(in);
+    if (script == "zq_log" || script == "zq_get_results2") return refusal(400, "NOT SUPPORTED");
+  } catch (const StoreError&) {
+    return refusal(503, "SERVER BUSY, TRY AGAIN");
+  }
+  return refusal(404, "NO SUCH SCRIPT");
+}
+
+std::shared_ptr<const GameService::Today> GameService::today() {
+  const std::int64_t dayId = clock_.todayId();
+  auto current = today_.load();
+  if (current && current->dayId == dayId) return current;
+  std::lock_guard lock(todayMutex_);
+  current = today_.load();
+  if (current && current->dayId == dayId) return current;
+  auto next = std::make_shared<Today>();
+  next->dayId = dayId;
+  next->puzzle = puzzleOfDay(dayId);
+  nlohmann::json record = puzzleToJson(next->puzzle);
+  record["id"] = dayId;
+  record["status"] = 1;
+  next->puzzleAnswer = okEnvelope(record);
+  next->sameAnswer = okEnvelope(nlohmann::json{{"status", 2}});
+  today_.store(next);
+  return next;
+}
+
+std::optional<Puzzle> GameService::storedPuzzle(std::int64_t dayId) {
+  auto text = store_.dayPuzzle(dayId);
+  if (!text) return std::nullopt;
+  auto parsed = nlohmann::json::parse(*text, nullptr, false);
+  if (parsed.is_discarded()) return std::nullopt;
+  return puzzleFromJson(parsed);
+}
+
+Puzzle GameService::puzzleOfDay(std::int64_t dayId) {
+  if (auto stored = storedPuzzle(dayId)) return *stored;
+  const std::string candidate = puzzleToJson(bank_.forDay(dayId)).dump();
+  auto parsed = nlohmann::json::parse(store_.fixDayPuzzle(dayId, candidate), nullptr, false);
+  auto puzzle = parsed.is_discarded() ? std::nullopt : puzzleFromJson(parsed);
+  if (!puzzle) throw StoreError("stored puzzle of day " + std::to_string(dayId) + " is unreadable");
+  return *puzzle;
+}
+
+std::optional<std::int64_t> GameService::startOf(std::int64_t dayId, const std::string& deviceId) {
+  if (auto cached = starts_.find(dayId, deviceId)) return cached;
+  auto stored = store_.startedAt(dayId, deviceId);
+  if (stored) starts_.remember(dayId, deviceId, *stored);
+  return stored;
+}
+
+Reply GameService::getCurrent(ParamReader& in, const std::string& address) {
+  const std::string device = in.deviceId();
+  const std::int64_t currentId = in.number("CURRENTID", -1, kMaxDayId);
+  if (in.error()) return refusal(400, in.error()->message);
+  auto day = today();
+  if (currentId == day->dayId) return {200, day->sameAnswer};
+  if (!startOf(day->dayId, device)) {
+    // The first download starts this device's clock.
+    auto start = store_.recordStart(day->dayId, device, clock_.nowEpochSeconds(),
+                                    countries_.countryOfAddress(address));
+    starts_.remember(day->dayId, device, start.startedAtEpochSeconds);
+  }
+  return {200, day->puzzleAnswer};
+}
+
+Reply GameService::checkCurrent(ParamReader& in) {
+  in.deviceId();
+  const std::int64_t currentId = in.number("CURRENTID", -1, kMaxDayId);
+  if (in.error()) return refusal(400, in.error()->message);
+  static const std::string newer = okEnvelope(nlohmann::json{{"status", 1}});
+  static const std::string same = okEnvelope(nlohmann::json{{"status", 2}});
+  return {200, currentId == clock_.todayId() ? same : newer};
+}
+
+Reply GameService::getResults(ParamReader& in, const std::string& address) {
+  const std::string device = in.deviceId();
+  const std::int64_t dayId = in.number("CURRENTID", -1, kMaxDayId);
+  const std::string solution = in.word("SOLUTION");
+  in.number("VERSION", 0, 9999);
+  if (in.error()) return refusal(400, in.error()->message);
+
+  auto day = today();
+  if (dayId != day->dayId) {
+    // Another day's figures, read only: completions count on their own day alone.
+    auto puzzle = isDayId(dayId) ? storedPuzzle(dayId) : std::nullopt;
+    if (!puzzle) return refusal(400, "UNKNOWN PUZZLE");
+    auto stats = store_.dayStats(dayId);
+    auto own = store_.completionOf(dayId, device);
+    return {200, okEnvelope(resultsRecord(dayId, *puzzle, *stats, own ? own->seconds : 0))};
+  }
+
+  const auto startedAt = startOf(dayId, device);
+  const auto wordIndex = day->puzzle.answerIndex(solution);
+  const std::int64_t now = clock_.nowEpochSeconds();
+  if (startedAt && wordIndex) {
+    CompletionInput completion{dayId,
+                               device,
+                               *wordIndex,
+                               std::max<std::int64_t>(0, now - *startedAt),
+                               countries_.countryOfAddress(address),
+                               now};
+    auto outcome = store_.recordCompletion(completion);
+    return {200, okEnvelope(resultsRecord(dayId, day->puzzle, *outcome.stats, outcome.record.seconds))};
+  }
+  // Not counted: a device that never downloaded today's puzzle, or a wrong answer.
+  auto stats = store_.dayStats(dayId);
+  std::int64_t seconds = 0;
+  if (auto own = store_.completionOf(dayId, device)) {
+    seconds = own->seconds;
+  } else if (startedAt) {
+    seconds = std::max<std::int64_t>(0, now - *startedAt);
+  }
+  return {200, okEnvelope(resultsRecord(dayId, day->puzzle, *stats, seconds))};
+}
+
+Reply GameService::getYesterday(ParamReader& in) {
+  in.deviceId();
+  if (in.error()) return refusal(400, in.error()->message);
+  const std::int64_t dayId = today()->dayId - kSecondsPerDay;
+  const Puzzle puzzle = puzzleOfDay(dayId);
+  auto stats = store_.dayStats(dayId);
+  nlohmann::json record = {{"id", dayId}, {"started", stats->started}, {"completed", stats->completed}};
+  addLeadingCountries(record, *stats);
+  record["solutions"] = solutions(puzzle, *stats);
+  return {200, okEnvelope(record)};
+}
+
+Reply GameService::getCountries(ParamReader& in) {
+  in.deviceId();
+  const std::int64_t dayId = in.number("CURRENTID", -1, kMaxDayId);
+  if (in.error()) return refusal(400, in.error()->message);
+  if (!isDayId(dayId)) return refusal(400, "CURRENTID INVALID");
+  auto stats = store_.dayStats(dayId);
+  nlohmann::json list = nlohmann::json::array();
+  for (const auto& [iso, completed] : stats->countries) {
+    if (iso == kNoCountry) continue;
+    list.push_back({{"iso", iso}, {"country", countries_.nameOf(iso)}, {"completed", completed}});
+  }
+  return {200, okEnvelope(list)};
+}
+
+Reply GameService::addPushId(ParamReader& in) {
+  PushRegistration registration;
+  registration.deviceId = in.deviceId();
+  registration.pushId = in.pushId("PID");
+  registration.platform = in.platform("PLATFORM");
+  registration.tzOffsetSeconds = in.number("TZ", -kSecondsPerDay, kSecondsPerDay);
+  registration.minutes = in.number("MINUTES", 0, 59);
+  if (in.error()) return refusal(400, in.error()->message);
+  registration.nowEpochSeconds = clock_.nowEpochSeconds();
+  store_.savePushRegistration(registration);
+  return {200, okEnvelope(nlohmann::json{{"status", 1}})};
+}
+
+nlohmann::json GameService::solutions(const Puzzle& puzzle, const DayStats& stats) const {
+  nlohmann::json list = nlohmann::json::array();
+  for (std::size_t i = 0; i < puzzle.answers.size(); ++i) {
+    list.push_back({{"word", puzzle.answers[i].word},
+                    {"def", puzzle.answers[i].definition},
+                    {"count", stats.wordCount(static_cast<int>(i))}});
+  }
+  return list;
+}
+
+void GameService::addLeadingCountries(nlohmann::json& record, const DayStats& stats) const {
+  std::size_t next = 0;
+  for (int place = 1; place <= 3; ++place) {
+    while (next < stats.countries.size() && stats.countries[next].first == kNoCountry) ++next;
+    const std::string key = "c" + std::to_string(place);
+    if (next < stats.countries.size()) {
+      const auto& [iso, completed] = stats.countries[next++];
+      record[key] = iso;
+      record[key + "en"] = countries_.nameOf(iso);
+      record[key + "n"] = completed;
+    } else {
+      record[key] = kNoCountry;
+      record[key + "en"] = "";
+      record[key + "n"] = 0;
+    }
+  }
+}
+
+nlohmann::json GameService::resultsRecord(std::int64_t dayId, const Puzzle& puzzle, const DayStats& stats,
+                                          std::int64_t timeCompleteSeconds) const {
+  nlohmann::json record = {{"id", dayId},
+                           {"timeComplete", timeCompleteSeconds},
+                           {"started", stats.started},
+                           {"completed", stats.completed}};
+  addLeadingCountries(record, stats);
+  record["solutions"] = solutions(puzzle, stats);
+  // The player's time is under `under` steps of 10 seconds.
+  const std::int64_t under = stepOf(timeCompleteSeconds) + 1;
+  record["under"] = under;
+  record["underCount"] = stats.completedUnder(under);
+  nlohmann::json times = nlohmann::json::array();
+  for (int i = 0; i < kTimesInChart; ++i) {
+    times.push_back(static_cast<std::size_t>(i) < stats.stepCounts.size() ? stats.stepCounts[i] : 0);
+  }
+  record["times"] = times;
+  return record;
+}
+
+}  // namespace tr::gameserver

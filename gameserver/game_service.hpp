@@ -1,0 +1,75 @@
+// The game's scripts, independent of HTTP: each request's parameters are checked, the day is the
+// server clock's, and every answer is a finished envelope with its HTTP status.
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+#include <memory>
+#include <mutex>
+#include <nlohmann/json.hpp>
+#include <string>
+#include <string_view>
+
+#include "gameserver/clock.hpp"
+#include "gameserver/countries.hpp"
+#include "gameserver/params.hpp"
+#include "gameserver/puzzle_bank.hpp"
+#include "gameserver/start_cache.hpp"
+#include "gameserver/store.hpp"
+
+namespace tr::gameserver {
+
+struct Reply {
+  int httpStatus = 200;
+  std::string body;
+};
+
+class GameService {
+ public:
+  // Borrows everything; the owner keeps them alive for the service's life.
+  GameService(Store& store, const Clock& clock, const PuzzleBank& bank, const CountryDirectory& countries);
+
+  // `script` is the name without ".php"; `address` the client's IP address.
+  Reply handle(std::string_view script, const ParamLookup& params, const std::string& address);
+
+  // Fixes today's puzzle in the store and prepares its answers now rather than at the first request.
+  void prepareToday();
+
+ private:
+  // Today's answers, built once per day.
+  struct Today {
+    std::int64_t dayId = 0;
+    Puzzle puzzle;
+    std::string puzzleAnswer;  // status 1 with the puzzle record
+    std::string sameAnswer;    // status 2: the named puzzle is still today's
+  };
+
+  std::shared_ptr<const Today> today();
+  Puzzle puzzleOfDay(std::int64_t dayId);
+  std::optional<Puzzle> storedPuzzle(std::int64_t dayId);
+  std::optional<std::int64_t> startOf(std::int64_t dayId, const std::string& deviceId);
+
+  Reply getCurrent(ParamReader& in, const std::string& address);
+  Reply checkCurrent(ParamReader& in);
+  Reply getResults(ParamReader& in, const std::string& address);
+  Reply getYesterday(ParamReader& in);
+  Reply getCountries(ParamReader& in);
+  Reply addPushId(ParamReader& in);
+
+  nlohmann::json resultsRecord(std::int64_t dayId, const Puzzle& puzzle, const DayStats& stats,
+                               std::int64_t timeCompleteSeconds) const;
+  void addLeadingCountries(nlohmann::json& record, const DayStats& stats) const;
+  nlohmann::json solutions(const Puzzle& puzzle, const DayStats& stats) const;
+
+  Store& store_;
+  const Clock& clock_;
+  const PuzzleBank& bank_;
+  const CountryDirectory& countries_;
+  StartCache starts_;
+  std::mutex todayMutex_;
+  std::atomic<std::shared_ptr<const Today>> today_;
+};
+
+Reply refusal(int httpStatus, std::string_view reason);
+
+}  // namespace tr::gameserver

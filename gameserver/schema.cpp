@@ -1,0 +1,134 @@
+#include "gameserver/schema.hpp"
+
+#include <string>
+#include <vector>
+
+namespace tr::gameserver {
+
+namespace {
+
+struct Migration {
+  int version;
+  std::vector<std::string> statements;  // "{WITHOUT_ROWID}" is SQLite's clustered-table suffix
+};
+
+const std::vector<Migration>& migrations() {
+  static const std::vector<Migration> all = {
+      {1,
+       {
+           "CREATE TABLE days (day_id BIGINT PRIMARY KEY, puzzle TEXT NOT NULL, fixed_at BIGINT NOT NULL)",
+           "CREATE TABLE starts (day_id BIGINT NOT NULL, device_id TEXT NOT NULL, started_at BIGINT NOT NULL,"
+           " country TEXT NOT NULL, PRIMARY KEY (day_id, device_id)){WITHOUT_ROWID}",
+           "CREATE TABLE completions (day_id BIGINT NOT NULL, device_id TEXT NOT NULL, word_index INTEGER "
+           "NOT NULL,"
+           " seconds BIGINT NOT NULL, country TEXT NOT NULL, completed_at BIGINT NOT NULL,"
+           " PRIMARY KEY (day_id, device_id)){WITHOUT_ROWID}",
+           "CREATE TABLE day_counts (day_id BIGINT NOT NULL, shard INTEGER NOT NULL, started BIGINT NOT NULL,"
+           " completed BIGINT NOT NULL, PRIMARY KEY (day_id, shard))",
+           "CREATE TABLE word_counts (day_id BIGINT NOT NULL, word_index INTEGER NOT NULL, shard INTEGER NOT "
+           "NULL,"
+           " n BIGINT NOT NULL, PRIMARY KEY (day_id, word_index, shard))",
+           "CREATE TABLE step_counts (day_id BIGINT NOT NULL, step INTEGER NOT NULL, shard INTEGER NOT NULL,"
+           " n BIGINT NOT NULL, PRIMARY KEY (day_id, step, shard))",
+           "CREATE TABLE country_counts (day_id BIGINT NOT NULL, country TEXT NOT NULL, shard INTEGER NOT "
+           "NULL,"
+           " n BIGINT NOT NULL, PRIMARY KEY (day_id, country, shard))",
+           "CREATE TABLE push_registrations (device_id TEXT PRIMARY KEY, push_id TEXT NOT NULL,"
+           " platform TEXT NOT NULL, tz_offset_seconds BIGINT NOT NULL, minutes INTEGER NOT NULL,"
+           " updated_at BIGINT NOT NULL)",
+       }},
+  };
+  return all;
+}
+
+std::string forDialect(std::string sql, SqlDialect dialect) {
+  const std::string token = "{WITHOUT_ROWID}";
+  if (auto at = sql.find(token); at != std::string::npos) {
+    sql.replace(at, token.size(), dialect == SqlDialect::kSqlite ? " WITHOUT ROWID" : "");
+  }
+  return sql;
+}
+
+}  // namespace
+
+int latestSchemaVersion() { return migrations().back().version; }
+
+int currentSchemaVersion(SqlConnection& connection) {
+  auto rows = connection.query("SELECT COALESCE(MAX(version), 0) FROM schema_migrations", {});
+  return rows.empty() ? 0 : static_cast<int>(cellInt(rows[0], 0));
+}
+
+void migrate(SqlConnection& connection) {
+  const bool sqlite = connection.dialect() == SqlDialect::kSqlite;
+  connection.exec(sqlite ? "BEGIN IMMEDIATE" : "BEGIN");
+  try {
+    // One server migrates at a time; the others wait here and then find nothing left to do.
+    if (!sqlite) connection.exec("SELECT pg_advisory_xact_lock(7261524)");
+    connection.exec(
+        "CREATE TABLE IF NOT EXISTS schema_migrations (version INTEGER PRIMARY KEY, applied_at BIGINT NOT "
+        "NULL)");
+    const int current = currentSchemaVersion(connection);
+    for (const auto& migration : migrations()) {
+      if (migration.version <= current) continue;
+      for (const auto& sql : migration.statements) connection.exec(forDialect(sql, connection.dialect()));
+      connection.query(sqlite ? "INSERT INTO schema_migrations (version, applied_at) VALUES (?, "
+                                "CAST(strftime('%s','now') AS INTEGER))"
+                              : "INSERT INTO schema_migrations (version, applied_at) VALUES (?, "
+                                "CAST(EXTRACT(EPOCH FROM now()) AS BIGINT))",
+                       {static_cast<std::int64_t>(migration.version)});
+    }
+    connection.exec("COMMIT");
+  } catch (...) {
+    try {
+      connection.exec("ROLLBACK");
+    } catch (...) {
+    }
+    throw;
+  }
+}
+
+void prepareStatements(SqlConnection& c) {
+  c.prepare(kInsertDay,
+            "INSERT INTO days (day_id, puzzle, fixed_at) VALUES (?, ?, ?) ON CONFLICT (day_id) DO NOTHING");
+  c.prepare(kSelectDay, "SELECT puzzle FROM days WHERE day_id = ?");
+  c.prepare(kInsertStart,
+            "INSERT INTO starts (day_id, device_id, started_at, country) VALUES (?, ?, ?, ?)"
+            " ON CONFLICT (day_id, device_id) DO NOTHING RETURNING started_at");
+  c.prepare(kSelectStart, "SELECT started_at FROM starts WHERE day_id = ? AND device_id = ?");
+  c.prepare(kAddStarted,
+            "INSERT INTO day_counts (day_id, shard, started, completed) VALUES (?, ?, 1, 0)"
+            " ON CONFLICT (day_id, shard) DO UPDATE SET started = day_counts.started + 1");
+  c.prepare(kInsertCompletion,
+            "INSERT INTO completions (day_id, device_id, word_index, seconds, country, completed_at)"
+            " VALUES (?, ?, ?, ?, ?, ?) ON CONFLICT (day_id, device_id) DO NOTHING RETURNING word_index");
+  c.prepare(kSelectCompletion,
+            "SELECT word_index, seconds FROM completions WHERE day_id = ? AND device_id = ?");
+  c.prepare(kAddCompleted,
+            "INSERT INTO day_counts (day_id, shard, started, completed) VALUES (?, ?, 0, 1)"
+            " ON CONFLICT (day_id, shard) DO UPDATE SET completed = day_counts.completed + 1");
+  c.prepare(kAddWord,
+            "INSERT INTO word_counts (day_id, word_index, shard, n) VALUES (?, ?, ?, 1)"
+            " ON CONFLICT (day_id, word_index, shard) DO UPDATE SET n = word_counts.n + 1");
+  c.prepare(kAddStep,
+            "INSERT INTO step_counts (day_id, step, shard, n) VALUES (?, ?, ?, 1)"
+            " ON CONFLICT (day_id, step, shard) DO UPDATE SET n = step_counts.n + 1");
+  c.prepare(kAddCountry,
+            "INSERT INTO country_counts (day_id, country, shard, n) VALUES (?, ?, ?, 1)"
+            " ON CONFLICT (day_id, country, shard) DO UPDATE SET n = country_counts.n + 1");
+  c.prepare(kSumDay,
+            "SELECT COALESCE(SUM(started), 0), COALESCE(SUM(completed), 0) FROM day_counts WHERE day_id = ?");
+  c.prepare(kSumWords, "SELECT word_index, SUM(n) FROM word_counts WHERE day_id = ? GROUP BY word_index");
+  c.prepare(kSumSteps, "SELECT step, SUM(n) FROM step_counts WHERE day_id = ? GROUP BY step");
+  c.prepare(kSumCountries, "SELECT country, SUM(n) FROM country_counts WHERE day_id = ? GROUP BY country");
+  c.prepare(
+      kUpsertPush,
+      "INSERT INTO push_registrations (device_id, push_id, platform, tz_offset_seconds, minutes, updated_at)"
+      " VALUES (?, ?, ?, ?, ?, ?) ON CONFLICT (device_id) DO UPDATE SET push_id = excluded.push_id,"
+      " platform = excluded.platform, tz_offset_seconds = excluded.tz_offset_seconds,"
+      " minutes = excluded.minutes, updated_at = excluded.updated_at");
+  c.prepare(kSelectPush,
+            "SELECT push_id, platform, tz_offset_seconds, minutes, updated_at FROM push_registrations"
+            " WHERE device_id = ?");
+}
+
+}  // namespace tr::gameserver

@@ -1,0 +1,49 @@
+#include "gameserver/server_instance.hpp"
+
+#include "gameserver/game_service.hpp"
+#include "gameserver/http_server.hpp"
+
+namespace tr::gameserver {
+
+ServerInstance::ServerInstance(const ServerSettings& settings) {
+  if (settings.clock) {
+    clock_ = settings.clock;
+  } else if (settings.clockStartEpochSeconds) {
+    clock_ = std::make_shared<OffsetClock>(*settings.clockStartEpochSeconds);
+  } else {
+    clock_ = std::make_shared<SystemClock>();
+  }
+  bank_ = std::make_unique<PuzzleBank>(PuzzleBank::load(settings.bankPath));
+  std::shared_ptr<const CountryLocator> locator = settings.locator;
+  if (!locator) locator = GeoIpLocator::open(settings.geoIpV4Path, settings.geoIpV6Path);
+  std::optional<std::filesystem::path> countriesPath;
+  std::error_code ec;
+  if (settings.countriesPath && std::filesystem::exists(*settings.countriesPath, ec)) {
+    countriesPath = settings.countriesPath;
+  }
+  countries_ = std::make_unique<CountryDirectory>(locator, countriesPath, settings.defaultCountry);
+  store_ = openStore(settings.databaseUrl);
+  service_ = std::make_unique<GameService>(*store_, *clock_, *bank_, *countries_);
+  service_->prepareToday();
+  HttpOptions http;
+  http.host = settings.host;
+  http.port = settings.port;
+  http.threads = settings.threads;
+  http.trustForwardedFor = settings.trustForwardedFor;
+  http_ = std::make_unique<HttpServer>(*service_, http);
+  http_->bind();
+}
+
+ServerInstance::~ServerInstance() {
+  // The HTTP front goes first, so no request reaches a closed store.
+  if (http_) http_->stop();
+  http_.reset();
+  service_.reset();
+  store_.reset();
+}
+
+int ServerInstance::port() const { return http_->port(); }
+void ServerInstance::serve() { http_->serve(); }
+void ServerInstance::stop() { http_->stop(); }
+
+}  // namespace tr::gameserver

@@ -1,0 +1,49 @@
+// Everything a running game server is set up with, and the command line that fills it in.
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "gameserver/clock.hpp"
+#include "gameserver/countries.hpp"
+
+namespace tr::gameserver {
+
+struct ServerSettings {
+  std::string databaseUrl;  // "sqlite:PATH" or "postgresql://..."
+  std::string host = "127.0.0.1";
+  int port = 8080;  // 0 picks a free port
+  std::filesystem::path bankPath;
+  std::optional<std::filesystem::path> countriesPath;  // used when the file exists
+  std::filesystem::path geoIpV4Path = "/usr/share/GeoIP/GeoIP.dat";
+  std::filesystem::path geoIpV6Path = "/usr/share/GeoIP/GeoIPv6.dat";
+  std::optional<std::string> defaultCountry;           // where unplaceable addresses count; "XX" when unset
+  std::optional<std::int64_t> clockStartEpochSeconds;  // run the clock from this moment
+  int threads = 0;
+  bool trustForwardedFor = false;
+
+  // Set from code only (tests, embedding): these replace the defaults built from the fields above.
+  std::shared_ptr<const Clock> clock;
+  std::shared_ptr<const CountryLocator> locator;
+};
+
+std::filesystem::path defaultBankPath();
+std::filesystem::path defaultCountriesPath();
+ServerSettings defaultSettings();
+
+struct CommandLine {
+  enum class Action { kServe, kHelp, kVersion, kError } action = Action::kError;
+  ServerSettings settings;
+  std::string error;
+};
+
+// argv without the program name: "serve --listen HOST:PORT --db URL [options]", "--help", "--version".
+CommandLine parseCommandLine(const std::vector<std::string>& args);
+std::string usageText();
+std::string versionText();
+
+}  // namespace tr::gameserver

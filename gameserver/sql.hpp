@@ -1,0 +1,40 @@
+// A thin layer over one database connection (SQLite or PostgreSQL): the same prepared statements,
+// bound values and text results on both, so the store is written once.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <variant>
+#include <vector>
+
+namespace tr::gameserver {
+
+using SqlValue = std::variant<std::int64_t, std::string>;
+using SqlRow = std::vector<std::optional<std::string>>;
+using SqlRows = std::vector<SqlRow>;
+
+enum class SqlDialect { kSqlite, kPostgres };
+
+class SqlConnection {
+ public:
+  virtual ~SqlConnection() = default;
+  virtual SqlDialect dialect() const = 0;
+  // Runs fixed SQL (transaction control, schema). Throws StoreError.
+  virtual void exec(const std::string& sql) = 0;
+  // Prepares a statement under an id; '?' marks each parameter.
+  virtual void prepare(int id, const std::string& sql) = 0;
+  // Runs a prepared statement; rows come back as text. Throws StoreError.
+  virtual SqlRows run(int id, const std::vector<SqlValue>& params) = 0;
+  // Runs unprepared SQL with parameters (migrations and tools only).
+  virtual SqlRows query(const std::string& sql, const std::vector<SqlValue>& params) = 0;
+};
+
+std::unique_ptr<SqlConnection> openSqlite(const std::string& path);
+std::unique_ptr<SqlConnection> openPostgres(const std::string& url);
+
+std::int64_t cellInt(const SqlRow& row, std::size_t column);
+std::string cellText(const SqlRow& row, std::size_t column);
+
+}  // namespace tr::gameserver

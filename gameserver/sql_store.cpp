@@ -1,0 +1,294 @@
+#include "gameserver/sql_store.hpp"
+
+#include <algorithm>
+
+#include "gameserver/schema.hpp"
+
+namespace tr::gameserver {
+
+class SqlStore::Reader {
+ public:
+  Reader(SqlStore& store, std::unique_ptr<SqlConnection> connection)
+      : store_(store), connection_(std::move(connection)) {}
+  Reader(Reader&&) = default;
+  ~Reader() {
+    if (!connection_ || failed_) return;
+    std::lock_guard lock(store_.readersMutex_);
+    if (static_cast<int>(store_.idleReaders_.size()) < store_.options_.maxIdleReaders) {
+      store_.idleReaders_.push_back(std::move(connection_));
+    }
+  }
+
+  // A connection that failed is closed rather than pooled.
+  SqlRows run(int id, const std::vector<SqlValue>& params) {
+    try {
+      return connection_->run(id, params);
+    } catch (...) {
+      failed_ = true;
+      throw;
+    }
+  }
+  SqlConnection& connection() { return *connection_; }
+  void markFailed() { failed_ = true; }
+
+ private:
+  SqlStore& store_;
+  std::unique_ptr<SqlConnection> connection_;
+  bool failed_ = false;
+};
+
+SqlStore::SqlStore(ConnectionFactory factory, SqlStoreOptions options)
+    : factory_(std::move(factory)), options_(options) {
+  {
+    auto first = factory_();
+    migrate(*first);
+  }
+  const int writers = std::max(1, options_.writers);
+  for (int i = 0; i < writers; ++i) writerConnections_.push_back(connect());
+  for (int i = 0; i < writers; ++i) writers_.emplace_back([this, i] { writerLoop(options_.shardBase + i); });
+}
+
+SqlStore::~SqlStore() {
+  {
+    std::lock_guard lock(queueMutex_);
+    stopping_ = true;
+  }
+  queueReady_.notify_all();
+  for (auto& t : writers_) t.join();
+}
+
+std::unique_ptr<SqlConnection> SqlStore::connect() {
+  auto connection = factory_();
+  prepareStatements(*connection);
+  return connection;
+}
+
+SqlStore::Reader SqlStore::reader() {
+  {
+    std::lock_guard lock(readersMutex_);
+    if (!idleReaders_.empty()) {
+      auto connection = std::move(idleReaders_.back());
+      idleReaders_.pop_back();
+      return Reader(*this, std::move(connection));
+    }
+  }
+  return Reader(*this, connect());
+}
+
+void SqlStore::submitAndWait(const std::shared_ptr<WriteOp>& op) {
+  auto future = op->done.get_future();
+  {
+    std::lock_guard lock(queueMutex_);
+    if (stopping_) throw StoreError("store is shutting down");
+    queue_.push_back(op);
+  }
+  queueReady_.notify_one();
+  future.get();
+}
+
+void SqlStore::writerLoop(int shard) {
+  SqlConnection& connection = *writerConnections_[static_cast<std::size_t>(shard - options_.shardBase)];
+  std::vector<std::shared_ptr<WriteOp>> batch;
+  for (;;) {
+    {
+      std::unique_lock lock(queueMutex_);
+      queueReady_.wait(lock, [this] { return stopping_ || !queue_.empty(); });
+      if (queue_.empty()) return;  // stopping, and nothing left to write
+      const std::size_t n = std::min(queue_.size(), static_cast<std::size_t>(options_.maxBatch));
+      for (std::size_t i = 0; i < n; ++i) {
+        batch.push_back(std::move(queue_.front()));
+        queue_.pop_front();
+      }
+    }
+    runBatch(connection, shard, batch);
+    batch.clear();
+  }
+}
+
+void SqlStore::runBatch(SqlConnection& connection, int shard, std::vector<std::shared_ptr<WriteOp>>& batch) {
+  const bool sqlite = connection.dialect() == SqlDialect::kSqlite;
+  auto transaction = [&](std::vector<std::shared_ptr<WriteOp>>& ops) {
+    connection.exec(sqlite ? "BEGIN IMMEDIATE" : "BEGIN");
+    try {
+      for (auto& op : ops) op->apply(connection, shard);
+      std::vector<std::pair<std::int64_t, std::shared_ptr<const DayStats>>> read;
+      for (auto& op : ops) {
+        if (!op->statsDay) continue;
+        auto it = std::find_if(read.begin(), read.end(), [&](auto& r) { return r.first == *op->statsDay; });
+        if (it == read.end()) {
+          read.emplace_back(*op->statsDay, readDayStats(connection, *op->statsDay));
+          it = read.end() - 1;
+        }
+        op->stats = it->second;
+      }
+      connection.exec("COMMIT");
+    } catch (...) {
+      try {
+        connection.exec("ROLLBACK");
+      } catch (...) {
+      }
+      throw;
+    }
+  };
+  try {
+    transaction(batch);
+  } catch (const std::exception&) {
+    // One bad write must not sink the others: retry each on its own.
+    for (auto& op : batch) {
+      std::vector<std::shared_ptr<WriteOp>> one{op};
+      try {
+        transaction(one);
+        op->done.set_value();
+      } catch (...) {
+        op->done.set_exception(std::current_exception());
+      }
+    }
+    return;
+  }
+  // Answer only now: everything in the batch is committed.
+  for (auto& op : batch) op->done.set_value();
+}
+
+std::shared_ptr<const DayStats> readDayStats(SqlConnection& c, std::int64_t dayId) {
+  auto stats = std::make_shared<DayStats>();
+  stats->dayId = dayId;
+  auto totals = c.run(kSumDay, {dayId});
+  if (!totals.empty()) {
+    stats->started = cellInt(totals[0], 0);
+    stats->completed = cellInt(totals[0], 1);
+  }
+  for (const auto& row : c.run(kSumWords, {dayId})) {
+    const auto index = cellInt(row, 0);
+    if (index < 0 || index >= 64) continue;
+    if (stats->wordCounts.size() <= static_cast<std::size_t>(index)) stats->wordCounts.resize(index + 1, 0);
+    stats->wordCounts[static_cast<std::size_t>(index)] = cellInt(row, 1);
+  }
+  for (const auto& row : c.run(kSumSteps, {dayId})) {
+    const auto step = cellInt(row, 0);
+    if (step < 0 || step > kLastStep) continue;
+    if (stats->stepCounts.size() <= static_cast<std::size_t>(step)) stats->stepCounts.resize(step + 1, 0);
+    stats->stepCounts[static_cast<std::size_t>(step)] = cellInt(row, 1);
+  }
+  for (const auto& row : c.run(kSumCountries, {dayId})) {
+    stats->countries.emplace_back(cellText(row, 0), cellInt(row, 1));
+  }
+  std::sort(stats->countries.begin(), stats->countries.end(), [](const auto& a, const auto& b) {
+    return a.second != b.second ? a.second > b.second : a.first < b.first;
+  });
+  stats->finish();
+  return stats;
+}
+
+std::string SqlStore::fixDayPuzzle(std::int64_t dayId, const std::string& candidateJson) {
+  auto stored = std::make_shared<std::string>();
+  auto op = std::make_shared<WriteOp>();
+  op->apply = [=](SqlConnection& c, int) {
+    c.run(kInsertDay, {dayId, candidateJson, dayId});
+    auto rows = c.run(kSelectDay, {dayId});
+    *stored = rows.empty() ? candidateJson : cellText(rows[0], 0);
+  };
+  submitAndWait(op);
+  return *stored;
+}
+
+std::optional<std::string> SqlStore::dayPuzzle(std::int64_t dayId) {
+  auto r = reader();
+  auto rows = r.run(kSelectDay, {dayId});
+  if (rows.empty()) return std::nullopt;
+  return cellText(rows[0], 0);
+}
+
+StartOutcome SqlStore::recordStart(std::int64_t dayId, const std::string& deviceId,
+                                   std::int64_t nowEpochSeconds, const std::string& country) {
+  auto outcome = std::make_shared<StartOutcome>();
+  auto op = std::make_shared<WriteOp>();
+  op->apply = [=](SqlConnection& c, int shard) {
+    auto inserted = c.run(kInsertStart, {dayId, deviceId, nowEpochSeconds, country});
+    if (!inserted.empty()) {
+      c.run(kAddStarted, {dayId, static_cast<std::int64_t>(shard)});
+      *outcome = {nowEpochSeconds, true};
+      return;
+    }
+    auto rows = c.run(kSelectStart, {dayId, deviceId});
+    *outcome = {rows.empty() ? nowEpochSeconds : cellInt(rows[0], 0), false};
+  };
+  submitAndWait(op);
+  return *outcome;
+}
+
+std::optional<std::int64_t> SqlStore::startedAt(std::int64_t dayId, const std::string& deviceId) {
+  auto r = reader();
+  auto rows = r.run(kSelectStart, {dayId, deviceId});
+  if (rows.empty()) return std::nullopt;
+  return cellInt(rows[0], 0);
+}
+
+CompletionOutcome SqlStore::recordCompletion(const CompletionInput& in) {
+  auto outcome = std::make_shared<CompletionOutcome>();
+  auto op = std::make_shared<WriteOp>();
+  op->statsDay = in.dayId;
+  op->apply = [=](SqlConnection& c, int shard) {
+    const auto s = static_cast<std::int64_t>(shard);
+    auto inserted = c.run(kInsertCompletion, {in.dayId, in.deviceId, static_cast<std::int64_t>(in.wordIndex),
+                                              in.seconds, in.country, in.nowEpochSeconds});
+    if (inserted.empty()) {
+      auto rows = c.run(kSelectCompletion, {in.dayId, in.deviceId});
+      outcome->counted = false;
+      if (!rows.empty()) outcome->record = {static_cast<int>(cellInt(rows[0], 0)), cellInt(rows[0], 1)};
+      return;
+    }
+    c.run(kAddCompleted, {in.dayId, s});
+    c.run(kAddWord, {in.dayId, static_cast<std::int64_t>(in.wordIndex), s});
+    c.run(kAddStep, {in.dayId, stepOf(in.seconds), s});
+    c.run(kAddCountry, {in.dayId, in.country, s});
+    outcome->counted = true;
+    outcome->record = {in.wordIndex, in.seconds};
+  };
+  submitAndWait(op);
+  outcome->stats = op->stats;
+  return *outcome;
+}
+
+std::optional<CompletionRecord> SqlStore::completionOf(std::int64_t dayId, const std::string& deviceId) {
+  auto r = reader();
+  auto rows = r.run(kSelectCompletion, {dayId, deviceId});
+  if (rows.empty()) return std::nullopt;
+  return CompletionRecord{static_cast<int>(cellInt(rows[0], 0)), cellInt(rows[0], 1)};
+}
+
+std::shared_ptr<const DayStats> SqlStore::dayStats(std::int64_t dayId) {
+  auto r = reader();
+  try {
+    return readDayStats(r.connection(), dayId);
+  } catch (...) {
+    r.markFailed();
+    throw;
+  }
+}
+
+void SqlStore::savePushRegistration(const PushRegistration& p) {
+  auto op = std::make_shared<WriteOp>();
+  op->apply = [=](SqlConnection& c, int) {
+    c.run(kUpsertPush, {p.deviceId, p.pushId, p.platform, p.tzOffsetSeconds, p.minutes, p.nowEpochSeconds});
+  };
+  submitAndWait(op);
+}
+
+std::optional<PushRegistration> SqlStore::pushRegistration(const std::string& deviceId) {
+  auto r = reader();
+  auto rows = r.run(kSelectPush, {deviceId});
+  if (rows.empty()) return std::nullopt;
+  return PushRegistration{deviceId,
+                          cellText(rows[0], 0),
+                          cellText(rows[0], 1),
+                          cellInt(rows[0], 2),
+                          cellInt(rows[0], 3),
+                          cellInt(rows[0], 4)};
+}
+
+int SqlStore::schemaVersion() {
+  auto r = reader();
+  return currentSchemaVersion(r.connection());
+}
+
+}  // namespace tr::gameserver

@@ -1,0 +1,80 @@
+// The store on a SQL database. Reads run on a pool of connections; every write goes through a small
+// number of writer threads, each with its own connection, that commit whatever has queued up in one
+// short transaction (group commit) and only then answer the waiting requests. Each writer bumps its
+// own shard of the counters.
+#pragma once
+
+#include <condition_variable>
+#include <deque>
+#include <functional>
+#include <future>
+#include <memory>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+#include "gameserver/sql.hpp"
+#include "gameserver/store.hpp"
+
+namespace tr::gameserver {
+
+struct SqlStoreOptions {
+  int writers = 1;          // SQLite takes one writer at a time: 1 there
+  int shardBase = 0;        // first counter shard of this server's writers
+  int maxBatch = 512;       // writes per transaction at most
+  int maxIdleReaders = 64;  // idle read connections kept open
+};
+
+class SqlStore : public Store {
+ public:
+  using ConnectionFactory = std::function<std::unique_ptr<SqlConnection>()>;
+
+  SqlStore(ConnectionFactory factory, SqlStoreOptions options);
+  ~SqlStore() override;
+
+  std::string fixDayPuzzle(std::int64_t dayId, const std::string& candidateJson) override;
+  std::optional<std::string> dayPuzzle(std::int64_t dayId) override;
+  StartOutcome recordStart(std::int64_t dayId, const std::string& deviceId, std::int64_t nowEpochSeconds,
+                           const std::string& country) override;
+  std::optional<std::int64_t> startedAt(std::int64_t dayId, const std::string& deviceId) override;
+  CompletionOutcome recordCompletion(const CompletionInput& input) override;
+  std::optional<CompletionRecord> completionOf(std::int64_t dayId, const std::string& deviceId) override;
+  std::shared_ptr<const DayStats> dayStats(std::int64_t dayId) override;
+  void savePushRegistration(const PushRegistration& registration) override;
+  std::optional<PushRegistration> pushRegistration(const std::string& deviceId) override;
+  int schemaVersion() override;
+
+ private:
+  struct WriteOp {
+    std::function<void(SqlConnection&, int shard)> apply;
+    std::optional<std::int64_t> statsDay;  // figures wanted right after the commit
+    std::shared_ptr<const DayStats> stats;
+    std::promise<void> done;
+  };
+
+  class Reader;  // a pooled read connection, returned on destruction
+
+  Reader reader();
+  void submitAndWait(const std::shared_ptr<WriteOp>& op);
+  void writerLoop(int shard);
+  void runBatch(SqlConnection& connection, int shard, std::vector<std::shared_ptr<WriteOp>>& batch);
+  std::unique_ptr<SqlConnection> connect();
+
+  ConnectionFactory factory_;
+  SqlStoreOptions options_;
+
+  std::mutex readersMutex_;
+  std::vector<std::unique_ptr<SqlConnection>> idleReaders_;
+
+  std::mutex queueMutex_;
+  std::condition_variable queueReady_;
+  std::deque<std::shared_ptr<WriteOp>> queue_;
+  bool stopping_ = false;
+  std::vector<std::unique_ptr<SqlConnection>> writerConnections_;
+  std::vector<std::thread> writers_;
+};
+
+// Reads the day's figures from the counters on one connection.
+std::shared_ptr<const DayStats> readDayStats(SqlConnection& connection, std::int64_t dayId);
+
+}  // namespace tr::gameserver

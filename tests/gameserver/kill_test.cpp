@@ -1,0 +1,170 @@
+// The tessarune-server program: its command line, and a SIGKILL in the middle of a load that must
+// not lose any completion it had answered.
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cstdio>
+#include <mutex>
+#include <set>
+#include <thread>
+
+#include "gameserver/sql.hpp"
+#include "test_support.hpp"
+
+namespace tr::gameserver {
+namespace {
+
+constexpr const char* kDayText = "1784073600";
+
+// Runs the program with arguments; gives its exit status and standard output.
+std::pair<int, std::string> runProgram(const std::string& args) {
+  std::string out;
+  FILE* pipe = popen((std::string(TESSARUNE_SERVER_BINARY) + " " + args + " 2>&1").c_str(), "r");
+  if (!pipe) return {-1, ""};
+  char buffer[512];
+  while (std::fgets(buffer, sizeof(buffer), pipe)) out += buffer;
+  const int status = pclose(pipe);
+  return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, out};
+}
+
+// A server process on a free port; killed on destruction if still running.
+class ServerProcess {
+ public:
+  explicit ServerProcess(const std::vector<std::string>& args) {
+    int fds[2];
+    if (pipe(fds) != 0) return;
+    pid_ = fork();
+    if (pid_ == 0) {
+      dup2(fds[1], STDOUT_FILENO);
+      close(fds[0]);
+      close(fds[1]);
+      std::vector<char*> argv{const_cast<char*>(TESSARUNE_SERVER_BINARY)};
+      for (const auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+      argv.push_back(nullptr);
+      execv(TESSARUNE_SERVER_BINARY, argv.data());
+      _exit(127);
+    }
+    close(fds[1]);
+    // The first line names the port: "... listening on http://127.0.0.1:PORT/".
+    FILE* out = fdopen(fds[0], "r");
+    char line[256];
+    if (out && std::fgets(line, sizeof(line), out)) {
+      std::string text = line;
+      const auto colon = text.rfind(':');
+      if (colon != std::string::npos) port_ = std::atoi(text.c_str() + colon + 1);
+    }
+    if (out) std::fclose(out);
+  }
+  ~ServerProcess() {
+    if (pid_ > 0 && !reaped_) {
+      kill(pid_, SIGKILL);
+      waitpid(pid_, nullptr, 0);
+    }
+  }
+  int port() const { return port_; }
+  int signalAndWait(int signal) {
+    kill(pid_, signal);
+    int status = 0;
+    waitpid(pid_, &status, 0);
+    reaped_ = true;
+    return status;
+  }
+
+ private:
+  pid_t pid_ = -1;
+  int port_ = 0;
+  bool reaped_ = false;
+};
+
+std::vector<std::string> serveArgs(const testing::TempDir& dir) {
+  return {"serve",
+          "--listen",
+          "127.0.0.1:0",
+          "--db",
+          "sqlite:" + (dir.path() / "game.db").string(),
+          "--bank",
+          testing::fixtureBankPath().string(),
+          "--clock",
+          "2026-07-15T12:00:00Z"};
+}
+
+TEST(ServerProgramTest, HelpVersionAndBadArguments) {
+  auto [helpStatus, help] = runProgram("--help");
+  EXPECT_EQ(helpStatus, 0);
+  EXPECT_NE(help.find("serve --listen HOST:PORT --db URL"), std::string::npos);
+  auto [versionStatus, version] = runProgram("--version");
+  EXPECT_EQ(versionStatus, 0);
+  EXPECT_EQ(version.rfind("tessarune-server ", 0), 0u);
+  EXPECT_EQ(runProgram("serve --listen 127.0.0.1:0").first, 2);
+  EXPECT_EQ(runProgram("serve --db sqlite:/tmp/x --clock yesterday").first, 2);
+  EXPECT_EQ(runProgram("serve --listen 127.0.0.1:0 --db sqlite:/tmp/x.db --bank /nonexistent.jsonl").first,
+            1);
+}
+
+TEST(ServerProgramTest, ClockSettingDecidesTheDayAndSigtermStopsCleanly) {
+  testing::TempDir dir;
+  ServerProcess server(serveArgs(dir));
+  ASSERT_GT(server.port(), 0);
+  const auto a = testing::Client(server.port()).call("zq_get_current", "DEVICEID=d&CURRENTID=%2D1");
+  ASSERT_TRUE(a.ok()) << a.text;
+  EXPECT_EQ(std::to_string(a.body["id"].get<std::int64_t>()), kDayText);
+  const int status = server.signalAndWait(SIGTERM);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+}
+
+TEST(ServerProgramTest, AKillDuringLoadLosesNoAnsweredCompletion) {
+  testing::TempDir dir;
+  ServerProcess server(serveArgs(dir));
+  ASSERT_GT(server.port(), 0);
+  std::mutex mutex;
+  std::set<std::string> answered;
+  std::atomic<bool> stop{false};
+  std::vector<std::thread> players;
+  for (int t = 0; t < 8; ++t) {
+    players.emplace_back([&, t] {
+      testing::Client client(server.port());
+      for (int i = 0; i < 5000 && !stop; ++i) {
+        const std::string device = "k" + std::to_string(t) + "-" + std::to_string(i);
+        if (!client.call("zq_get_current", "DEVICEID=" + device + "&CURRENTID=%2D1").ok()) return;
+        const auto r = client.call("zq_get_results", "DEVICEID=" + device + "&CURRENTID=" + kDayText +
+                                                         "&SOLUTION=DANGERS&VERSION=2");
+        if (!r.ok()) return;
+        std::lock_guard lock(mutex);
+        answered.insert(device);
+      }
+    });
+  }
+  for (;;) {
+    {
+      std::lock_guard lock(mutex);
+      if (answered.size() >= 400) break;
+    }
+    std::this_thread::yield();
+  }
+  server.signalAndWait(SIGKILL);
+  stop = true;
+  for (auto& p : players) p.join();
+
+  auto db = openSqlite((dir.path() / "game.db").string());
+  std::set<std::string> stored;
+  for (const auto& row :
+       db->query("SELECT device_id FROM completions WHERE day_id = ?", {std::int64_t{1784073600}})) {
+    stored.insert(cellText(row, 0));
+  }
+  std::size_t lost = 0;
+  for (const auto& device : answered) lost += stored.count(device) == 0;
+  EXPECT_EQ(lost, 0u) << "of " << answered.size() << " answered completions";
+  EXPECT_GE(stored.size(), answered.size());
+  // The counters agree with the rows: each commit wrote both or neither.
+  auto counted =
+      db->query("SELECT COALESCE(SUM(completed), 0), COALESCE(SUM(started), 0) FROM day_counts", {});
+  EXPECT_EQ(static_cast<std::size_t>(cellInt(counted[0], 0)), stored.size());
+  auto starts = db->query("SELECT COUNT(*) FROM starts", {});
+  EXPECT_EQ(cellInt(counted[0], 1), cellInt(starts[0], 0));
+}
+
+}  // namespace
+}  // namespace tr::gameserver

@@ -1,0 +1,231 @@
+// The pieces under the scripts: parameter checks, the clock, the envelope, the bank, countries and
+// the command line.
+#include <gtest/gtest.h>
+
+#include <fstream>
+
+#include "gameserver/clock.hpp"
+#include "gameserver/countries.hpp"
+#include "gameserver/envelope.hpp"
+#include "gameserver/params.hpp"
+#include "gameserver/puzzle_bank.hpp"
+#include "gameserver/query_string.hpp"
+#include "gameserver/server_settings.hpp"
+#include "gameserver/store.hpp"
+#include "test_support.hpp"
+
+namespace tr::gameserver {
+namespace {
+
+TEST(ParamsTest, WholeNumbers) {
+  const std::pair<const char*, std::optional<std::int64_t>> cases[] = {
+      {"0", 0},
+      {"-1", -1},
+      {"1784073600", 1784073600},
+      {"", std::nullopt},
+      {"-", std::nullopt},
+      {"1.5", std::nullopt},
+      {"+3", std::nullopt},
+      {" 3", std::nullopt},
+      {"1e5", std::nullopt},
+      {"0x10", std::nullopt},
+      {"1234567890123456789", std::nullopt},
+      {"123456789012345678", 123456789012345678}};
+  for (const auto& [text, expected] : cases) EXPECT_EQ(parseWholeNumber(text), expected) << text;
+}
+
+TEST(ParamsTest, TextsAreCheckedForLengthAndCharacters) {
+  EXPECT_TRUE(isValidDeviceId("3F2504E0-4F89-11D3-9A0C-0305E82C3301"));
+  EXPECT_TRUE(isValidDeviceId("android:a1b2_c3.d4"));
+  EXPECT_FALSE(isValidDeviceId(""));
+  EXPECT_FALSE(isValidDeviceId(std::string(129, 'a')));
+  EXPECT_FALSE(isValidDeviceId("a b"));
+  EXPECT_FALSE(isValidDeviceId("a'b"));
+  EXPECT_FALSE(isValidDeviceId(std::string("a\0b", 3)));
+  EXPECT_TRUE(isValidWord("ANGLERS"));
+  EXPECT_FALSE(isValidWord("anglers"));
+  EXPECT_FALSE(isValidWord("ANGLER5"));
+  EXPECT_FALSE(isValidWord(std::string(17, 'A')));
+  EXPECT_TRUE(isValidPushId("ExponentPushToken[abc-123]"));
+  EXPECT_FALSE(isValidPushId("a b"));
+  EXPECT_FALSE(isValidPushId("caf\xc3\xa9"));
+  EXPECT_TRUE(isValidPlatform("iPhone OS"));
+  EXPECT_FALSE(isValidPlatform("<Android>"));
+}
+
+TEST(ParamsTest, ReaderReportsTheFirstProblem) {
+  std::multimap<std::string, std::string> given = {{"DEVICEID", "d1"}, {"TZ", "99"}, {"TZ", "98"}};
+  ParamReader in([&](std::string_view name, bool& duplicated) -> std::optional<std::string> {
+    auto range = given.equal_range(std::string(name));
+    if (range.first == range.second) return std::nullopt;
+    duplicated = std::next(range.first) != range.second;
+    return range.first->second;
+  });
+  EXPECT_EQ(in.deviceId(), "d1");
+  EXPECT_FALSE(in.error());
+  in.number("TZ", -10, 10);
+  in.number("MINUTES", 0, 59);
+  ASSERT_TRUE(in.error());
+  EXPECT_EQ(in.error()->message, "TZ GIVEN MORE THAN ONCE");
+}
+
+TEST(QueryStringTest, DecodesTheGamesEncoding) {
+  const auto params =
+      parseQuery("/zq_add_pushID.php?DEVICEID=abc&CURRENTID=%2D1&PLATFORM=iPhone+OS&X=%0D%0A&Y=%G1%4&Z");
+  EXPECT_EQ(params.find("CURRENTID")->second, "-1");
+  EXPECT_EQ(params.find("PLATFORM")->second, "iPhone OS");
+  EXPECT_EQ(params.find("X")->second, "\r\n");
+  EXPECT_EQ(params.find("Y")->second, "%G1%4");
+  EXPECT_EQ(params.find("Z")->second, "");
+  EXPECT_EQ(parseQuery("/a.php?K=1&K=2").count("K"), 2u);
+  EXPECT_TRUE(parseQuery("/a.php").empty());
+}
+
+TEST(ClockTest, DayIdsAreUtcMidnights) {
+  EXPECT_EQ(dayIdOf(1784073600), 1784073600);
+  EXPECT_EQ(dayIdOf(1784073600 + 86399), 1784073600);
+  EXPECT_EQ(dayIdOf(1784073600 + 86400), 1784073600 + 86400);
+  EXPECT_EQ(dayIdOf(-1), -86400);
+  ManualClock clock(1784073600 - 1);
+  EXPECT_EQ(clock.todayId(), 1784073600 - 86400);
+  clock.advance(1);
+  EXPECT_EQ(clock.todayId(), 1784073600);
+}
+
+TEST(ClockTest, ClockSettingForms) {
+  EXPECT_EQ(parseClockSetting("2026-07-15T00:00:00Z"), 1784073600);
+  EXPECT_EQ(parseClockSetting("2026-07-15T23:59:59Z"), 1784073600 + 86399);
+  EXPECT_EQ(parseClockSetting("2026-07-15"), 1784073600);
+  EXPECT_EQ(parseClockSetting("1784073600"), 1784073600);
+  EXPECT_EQ(parseClockSetting("2000-02-29T12:00:00Z"), 951825600);
+  EXPECT_FALSE(parseClockSetting("2026-13-01"));
+  EXPECT_FALSE(parseClockSetting("2026-07-15T24:00:00Z"));
+  EXPECT_FALSE(parseClockSetting("tomorrow"));
+  EXPECT_FALSE(parseClockSetting(""));
+}
+
+TEST(EnvelopeTest, BodiesNeverHoldTheSeparator) {
+  const std::string text = okEnvelope(nlohmann::json{{"hint", "A ### B #"}});
+  EXPECT_EQ(text, "OK###{\"hint\":\"A \\u0023\\u0023\\u0023 B \\u0023\"}###OK");
+  const auto back = testing::unpack(200, text);
+  ASSERT_TRUE(back.ok());
+  EXPECT_EQ(back.body["hint"], "A ### B #");
+  const auto refused = testing::unpack(400, errorEnvelope("BAD ###"));
+  EXPECT_EQ(refused.head, "ERROR");
+  EXPECT_EQ(refused.body["error"], "BAD ###");
+}
+
+TEST(PuzzleBankTest, LoadsUsableLinesAndSkipsTheRest) {
+  const PuzzleBank bank = PuzzleBank::load(testing::fixtureBankPath());
+  EXPECT_EQ(bank.size(), 3u);
+  EXPECT_EQ(bank.skippedLines(), 2u);
+  const Puzzle& first = bank.forDay(0);
+  EXPECT_EQ(first.anagram, "DRAGENS");
+  ASSERT_EQ(first.answers.size(), 3u);
+  EXPECT_EQ(first.answerIndex("GARDENS"), 2);
+  EXPECT_FALSE(first.answerIndex("DRAGENS"));
+  // Consecutive days take consecutive lines and wrap at the end.
+  EXPECT_EQ(bank.forDay(86400).anagram, "TNESERP");
+  EXPECT_EQ(bank.forDay(3 * 86400).anagram, "DRAGENS");
+  EXPECT_EQ(bank.forDay(-86400).anagram, bank.forDay(2 * 86400).anagram);
+}
+
+TEST(PuzzleBankTest, UnreadableBanksAreClearErrors) {
+  testing::TempDir dir;
+  EXPECT_THROW(PuzzleBank::load(dir.path() / "missing.jsonl"), std::runtime_error);
+  std::ofstream(dir.path() / "junk.jsonl") << "nothing here\n{\"anagram\":\"AB\"}\n";
+  EXPECT_THROW(PuzzleBank::load(dir.path() / "junk.jsonl"), std::runtime_error);
+}
+
+TEST(PuzzleTest, RecordRoundTripsAndRejectsBadAnswers) {
+  auto parsed = puzzleFromJson(nlohmann::json::parse(
+      R"({"anagram":"TNESERP","s1":"PRESENT","d1":"(ADJECTIVE) HERE","s2":"SERPENT","d2":"(NOUN) SNAKE","hint":"H","difficulty":"HARD"})"));
+  ASSERT_TRUE(parsed);
+  EXPECT_EQ(puzzleToJson(*parsed)["s2"], "SERPENT");
+  EXPECT_FALSE(puzzleToJson(*parsed).contains("s3"));
+  std::string why;
+  EXPECT_FALSE(puzzleFromJson(nlohmann::json::parse(R"({"anagram":"TNESERP","s1":"PRESENT"})"), &why));
+  EXPECT_EQ(why, "d1 missing");
+  EXPECT_FALSE(
+      puzzleFromJson(nlohmann::json::parse(R"({"anagram":"TNESERP","s1":"present","d1":"x"})"), &why));
+}
+
+TEST(DayStatsTest, CompletedUnderSumsTheStepsBelow) {
+  DayStats stats;
+  stats.stepCounts = {1, 2, 0, 4};
+  stats.finish();
+  EXPECT_EQ(stats.completedUnder(0), 0);
+  EXPECT_EQ(stats.completedUnder(1), 1);
+  EXPECT_EQ(stats.completedUnder(2), 3);
+  EXPECT_EQ(stats.completedUnder(4), 7);
+  EXPECT_EQ(stats.completedUnder(400), 7);
+  EXPECT_EQ(stepOf(9), 0);
+  EXPECT_EQ(stepOf(10), 1);
+  EXPECT_EQ(stepOf(10 * 86400), kLastStep);
+}
+
+TEST(CountriesTest, ListNamesAndDefaultCountry) {
+  auto locator = std::make_shared<testing::TableLocator>(
+      std::map<std::string, std::string>{{"1.1.1.1", "fr"}, {"2.2.2.2", "eu"}, {"3.3.3.3", "zz"}});
+  CountryDirectory withList(locator, testing::fixtureCountriesPath(), std::string("NZ"));
+  EXPECT_TRUE(withList.hasList());
+  EXPECT_EQ(withList.countryOfAddress("1.1.1.1"), "fr");
+  EXPECT_EQ(withList.countryOfAddress("2.2.2.2"), "nz");  // a region, not a country
+  EXPECT_EQ(withList.countryOfAddress("3.3.3.3"), "nz");  // no flag for it
+  EXPECT_EQ(withList.countryOfAddress("127.0.0.1"), "nz");
+  EXPECT_EQ(withList.nameOf("gb"), "UNITED KINGDOM");
+  EXPECT_EQ(withList.nameOf(kNoCountry), "");
+
+  CountryDirectory noList(locator, std::nullopt, std::nullopt);
+  EXPECT_EQ(noList.countryOfAddress("3.3.3.3"), "zz");
+  EXPECT_EQ(noList.countryOfAddress("10.0.0.1"), kNoCountry);
+}
+
+TEST(CountriesTest, GeoIpDatabasePlacesPublicAddressesOnly) {
+  auto geo = GeoIpLocator::open("/usr/share/GeoIP/GeoIP.dat", "/usr/share/GeoIP/GeoIPv6.dat");
+  if (!geo) GTEST_SKIP() << "GeoIP country database not installed";
+  EXPECT_EQ(geo->countryOf("8.8.8.8"), "us");
+  EXPECT_EQ(geo->countryOf("::ffff:8.8.8.8"), "us");
+  EXPECT_FALSE(geo->countryOf("127.0.0.1"));
+  EXPECT_FALSE(geo->countryOf("192.168.1.20"));
+  EXPECT_FALSE(geo->countryOf("::1"));
+  EXPECT_FALSE(geo->countryOf("not an address"));
+  EXPECT_EQ(geo->nameOf("fr"), "France");
+  CountryDirectory names(std::shared_ptr<const CountryLocator>(std::move(geo)), std::nullopt, std::nullopt);
+  EXPECT_EQ(names.nameOf("de"), "GERMANY");
+}
+
+TEST(CommandLineTest, ServeHelpVersionAndMistakes) {
+  auto serve = parseCommandLine(
+      {"serve", "--listen", "127.0.0.1:9000", "--db", "sqlite:/tmp/x.db", "--clock", "2026-07-15T23:59:59Z"});
+  ASSERT_EQ(serve.action, CommandLine::Action::kServe) << serve.error;
+  EXPECT_EQ(serve.settings.host, "127.0.0.1");
+  EXPECT_EQ(serve.settings.port, 9000);
+  EXPECT_EQ(serve.settings.databaseUrl, "sqlite:/tmp/x.db");
+  EXPECT_EQ(serve.settings.clockStartEpochSeconds, 1784073600 + 86399);
+  EXPECT_EQ(serve.settings.bankPath, defaultBankPath());
+  EXPECT_EQ(parseCommandLine({"--help"}).action, CommandLine::Action::kHelp);
+  EXPECT_EQ(parseCommandLine({"--version"}).action, CommandLine::Action::kVersion);
+  const std::vector<std::string> mistakes[] = {{},
+                                               {"serve"},
+                                               {"serve", "--db"},
+                                               {"serve", "--db", "x", "--listen", "nocolon"},
+                                               {"serve", "--db", "x", "--listen", "h:70000"},
+                                               {"serve", "--db", "x", "--clock", "soon"},
+                                               {"serve", "--db", "x", "--bogus", "1"},
+                                               {"launch"}};
+  for (const auto& args : mistakes) {
+    auto parsed = parseCommandLine(args);
+    EXPECT_EQ(parsed.action, CommandLine::Action::kError);
+    EXPECT_FALSE(parsed.error.empty());
+  }
+}
+
+TEST(StoreTest, UnknownDatabaseUrlsAreRefused) {
+  EXPECT_THROW(openStore("mysql://x"), StoreError);
+  EXPECT_THROW(openStore("sqlite:"), StoreError);
+  EXPECT_THROW(openStore("sqlite:/nonexistent-folder/x.db"), StoreError);
+}
+
+}  // namespace
+}  // namespace tr::gameserver
