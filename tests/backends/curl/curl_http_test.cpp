@@ -10,7 +10,7 @@
 #include <thread>
 #include <vector>
 
-#include "backends/curl/local_server.hpp"
+#include "local_server.hpp"
 #include "platform/http.hpp"
 
 namespace tr::platform {

@@ -3,7 +3,7 @@
 
 #include <string>
 
-#include "backends/curl/local_server.hpp"
+#include "local_server.hpp"
 #include "platform/http.hpp"
 
 namespace tr::platform {
