@@ -10,7 +10,7 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   libcpp-httplib-dev libssl-dev libpq-dev postgresql
   libmaxminddb-dev geoip-database libgeoip-dev
-  xvfb xauth
+  xvfb xauth tzdata
 )
 
 missing=()
