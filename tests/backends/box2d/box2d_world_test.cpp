@@ -188,6 +188,21 @@ TEST_F(WorldTest, TwoBodiesCollidingGiveOneReportWithBothRecords) {
   EXPECT_GT(b->linearVelocity().x, 0);
 }
 
+TEST_F(WorldTest, SensorReportsTheContactButLetsTheBodyPass) {
+  BodyDef sensor;
+  sensor.type = BodyType::staticBody;
+  sensor.isSensor = true;
+  box(150, 100, sensor);
+  Body* mover = box(50, 100);
+  mover->setLinearVelocity({300, 0});
+  int reports = 0;
+  world->onBeginContact = [&](const Contact&) { ++reports; };
+  run(30);
+  EXPECT_EQ(reports, 1);
+  EXPECT_NEAR(mover->position().x, 350, 1);
+  EXPECT_NEAR(mover->linearVelocity().x, 300, 0.5);
+}
+
 TEST_F(WorldTest, RemovingABodyInsideTheContactCallbackIsSafe) {
   // The middle body starts overlapping both others: two contacts begin in the first step.
   Body* middle = box(100, 100);
