@@ -3,7 +3,8 @@
 #include <cctype>
 #include <cmath>
 #include <cstdio>
-#include <stdexcept>
+
+#include "shell/fatal.hpp"
 
 namespace tr::ui {
 
@@ -69,7 +70,7 @@ HoursMinutesSeconds secondsAsHMS(double seconds) {
 }
 
 std::string secondsToDisplayNLZ(std::optional<double> seconds) {
-  if (!seconds) throw std::logic_error("NO SECONDS");
+  if (!seconds) shell::stopProgram("NO SECONDS");
   const double s = *seconds;
   const double h = std::floor(s / 3600);
   if (h > 0) return "59:59+";

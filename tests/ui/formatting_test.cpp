@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <stdexcept>
 
 namespace tr::ui {
 namespace {
@@ -33,13 +32,8 @@ TEST(Formatting, SecondsToDisplayNLZ) {
   for (const auto& [s, expected] : cases) EXPECT_EQ(secondsToDisplayNLZ(s), expected) << s;
 }
 
-TEST(Formatting, SecondsToDisplayNLZWithoutValueStops) {
-  try {
-    secondsToDisplayNLZ(std::nullopt);
-    FAIL() << "no error";
-  } catch (const std::logic_error& e) {
-    EXPECT_STREQ(e.what(), "NO SECONDS");
-  }
+TEST(FormattingDeathTest, SecondsToDisplayNLZWithoutValueStops) {
+  EXPECT_DEATH(secondsToDisplayNLZ(std::nullopt), "NO SECONDS");
 }
 
 TEST(Formatting, MkUnderString) {

@@ -1,0 +1,81 @@
+// `makeButton`: an image button with an optional second state (two images that swap on each tap),
+// a press flash, and an inactive cover. Taps are ignored while inactive and while a new day's
+// puzzle is due.
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <optional>
+#include <set>
+#include <string>
+
+#include "platform/display.hpp"
+#include "platform/timers.hpp"
+
+namespace tr::ui {
+
+struct ButtonPosition {
+  double x = 0, y = 0;  // centre of the first image
+  double w = 0, h = 0;
+  double r = 6;  // corner radius
+};
+
+inline constexpr double kButtonCornerRadius = 6;
+inline constexpr double kButtonFlashMs = 100;       // the highlight shows this long
+inline constexpr double kButtonActionDelayMs = 50;  // then the action runs this much later
+
+struct ButtonOptions {
+  std::optional<std::string> image2;        // a two-state button's second image
+  std::function<void()> func2;              // and its action
+  std::optional<std::string> initialState;  // "off": start in state 2
+};
+
+class Button;
+std::shared_ptr<Button> makeButton(platform::Group* group, const std::string& imageName, double x, double y,
+                                   double width, double height, std::function<void()> func1,
+                                   ButtonOptions options);
+
+class Button {
+ public:
+  ~Button();  // cancels a flash or an action still pending
+
+  void inactive();  // covers the button (only when made with a group)
+  void active();
+  ButtonPosition getPosition() const { return position_; }
+
+  int state() const { return state_; }  // 1: first image shown, 2: second
+  bool isInactive() const { return inactive_; }
+  std::shared_ptr<platform::Image> image1() const { return image1_.lock(); }
+  std::shared_ptr<platform::Image> image2() const { return image2_.lock(); }
+  std::shared_ptr<platform::RectShape> highlight() const { return highlight_.lock(); }
+  std::shared_ptr<platform::RectShape> grey() const { return grey_.lock(); }
+
+ private:
+  friend struct ButtonMaker;
+  friend std::shared_ptr<Button> makeButton(platform::Group*, const std::string&, double, double, double,
+                                            double, std::function<void()>, ButtonOptions);
+  Button() = default;
+  void tapped();
+  void showState(int state);
+
+  std::function<void()> func1_, func2_;
+  int state_ = 1;
+  // The display tree owns the images; the tap listeners own this record.
+  std::weak_ptr<platform::Image> image1_, image2_;
+  std::weak_ptr<platform::RectShape> highlight_, grey_;
+  platform::Group* group_ = nullptr;
+  std::weak_ptr<platform::DisplayObject> groupAlive_;
+  bool inactive_ = false;
+  ButtonPosition position_;
+  platform::Timers* timers_ = nullptr;
+  std::set<platform::TimerId> pending_;
+  std::weak_ptr<Button> self_;
+};
+
+// Images come from `globals.gsi`, timers from the Runtime, the tap sound is `Sounds.button`.
+// Without a group the images go to the stage and the button cannot be made inactive.
+std::shared_ptr<Button> makeButton(platform::Group* group, const std::string& imageName, double x, double y,
+                                   double width, double height, std::function<void()> func1,
+                                   ButtonOptions options = {});
+
+}  // namespace tr::ui

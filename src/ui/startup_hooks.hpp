@@ -1,0 +1,22 @@
+// What start-up asks of the presentation kit: the text renderer with its seven styles, and the
+// image-sheet registry, both stored in the shared state. Fill StartUpHooks with these.
+#pragma once
+
+namespace tr::platform {
+class Runtime;
+}
+namespace tr::shell {
+struct Globals;
+}
+
+namespace tr::ui {
+
+// Creates `textRenderer` (new texts go to the stage) and registers the styles for the visible
+// content width. Throws std::runtime_error when a font cannot be read.
+void createTextRenderer(platform::Runtime& runtime, shell::Globals& globals);
+
+// Creates `gsi` from the image sheets under the assets folder. A sheet that cannot be read is
+// logged on the "top" channel; its frames fail when asked for.
+void createImageSheetRegistry(platform::Runtime& runtime, shell::Globals& globals);
+
+}  // namespace tr::ui
