@@ -174,6 +174,7 @@ bool Driver::run(const std::string& rawLine) {
     auto t = w.size() == 2 ? parseIsoTime(w[1]) : std::nullopt;
     if (!t) return bad("expected an ISO 8601 date-time"), true;
     rt_.clock().setEpochSeconds(*t);
+    if (onClockChanged) onClockChanged();
     trace("clock " + w[1]);
   } else if (cmd == "advance") {
     if (!numbers(1, 1) || n[0] < 0 || n[0] > 1e9) return bad("expected milliseconds (0 to 1e9)"), true;

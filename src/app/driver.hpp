@@ -3,6 +3,7 @@
 // and how anyone can reproduce a bug without a phone.
 #pragma once
 
+#include <functional>
 #include <iosfwd>
 #include <string>
 
@@ -25,6 +26,7 @@ class Driver {
   void trace(const std::string& text);  // "<ms> <text>"
 
   double settleDefaultMs = 5000;
+  std::function<void()> onClockChanged;  // after a `clock` command
 
  private:
   void advance(double ms);

@@ -1,0 +1,45 @@
+// Puts the game together on a Runtime: the game server it talks to (the embedded local one unless
+// --server names another), the deployment settings from the command line, and the start-up with
+// every module's step plugged in.
+#pragma once
+
+#include <memory>
+#include <string>
+
+#include "app/command_line.hpp"
+#include "platform/runtime.hpp"
+
+namespace tr::gameserver {
+class EmbeddedServer;
+class ManualClock;
+}  // namespace tr::gameserver
+namespace tr::shell {
+class Shell;
+}
+
+namespace tr::app {
+
+class GameSetup {
+ public:
+  GameSetup(platform::Runtime& runtime, AppOptions options);
+  ~GameSetup();
+
+  // Starts the embedded server when needed, then runs the game's start-up. False (and `error`)
+  // when the server cannot start.
+  bool start(std::string* error);
+
+  // The virtual clock moved by a jump (the driver's `clock`): the embedded server follows it.
+  void clockChanged();
+  const std::string& serverBaseUrl() const { return serverUrl_; }
+
+ private:
+  platform::Runtime& rt_;
+  AppOptions options_;
+  std::string serverUrl_;
+  std::shared_ptr<gameserver::ManualClock> serverClock_;  // under the virtual clock only
+  std::unique_ptr<gameserver::EmbeddedServer> server_;
+  std::unique_ptr<shell::Shell> shell_;
+  platform::ListenerId clockFollower_ = 0;
+};
+
+}  // namespace tr::app
