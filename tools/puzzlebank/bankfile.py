@@ -1,0 +1,140 @@
+"""The bank file: one compact JSON object per line, ASCII only, fields in a fixed order; and
+the checks every line of a committed bank must pass."""
+
+import json
+import re
+
+import textrules
+
+ANSWER = re.compile(r"^[A-Z]{7}$")
+DIFFICULTIES = ("EASY", "MEDIUM", "HARD")
+FIELD_ORDER = ["anagram"] + [f for n in range(1, 7) for f in ("s%d" % n, "d%d" % n)] + ["hint", "difficulty"]
+MINIMUM_PUZZLES = 1826
+
+
+def encode(record):
+    return json.dumps(record, ensure_ascii=True, separators=(",", ":"))
+
+
+def write(path, records):
+    with open(path, "w", encoding="ascii", newline="\n") as fh:
+        for record in records:
+            fh.write(encode(record) + "\n")
+
+
+def check_record(record):
+    """List of problems with one decoded line (empty when it is valid)."""
+    problems = []
+    if not isinstance(record, dict):
+        return ["not a JSON object"]
+    keys = list(record.keys())
+    unknown = [k for k in keys if k not in FIELD_ORDER]
+    if unknown:
+        problems.append("unknown fields " + ",".join(unknown))
+    if [k for k in FIELD_ORDER if k in record] != keys:
+        problems.append("fields out of order")
+    for k, v in record.items():
+        if not isinstance(v, str):
+            problems.append(k + " is not a text")
+    if problems:
+        return problems
+
+    answers = []
+    for n in range(1, 7):
+        s, d = record.get("s%d" % n), record.get("d%d" % n)
+        if s is None and d is None:
+            # Answers are numbered without gaps.
+            if any(("s%d" % m) in record or ("d%d" % m) in record for m in range(n + 1, 7)):
+                problems.append("gap before s%d" % (n + 1))
+            break
+        if s is None or d is None:
+            problems.append("s%d and d%d must come together" % (n, n))
+            continue
+        if not ANSWER.match(s):
+            problems.append("s%d is not seven letters A-Z" % n)
+        answers.append(s)
+    if not answers:
+        problems.append("no answer")
+        return problems
+    if len(set(answers)) != len(answers):
+        problems.append("repeated answer")
+
+    anagram = record.get("anagram", "")
+    if not ANSWER.match(anagram):
+        problems.append("anagram is not seven letters A-Z")
+    letters = sorted(anagram)
+    for a in answers:
+        if sorted(a) != letters:
+            problems.append(a + " is not made of the anagram's letters")
+        if a == anagram or a[::-1] == anagram:
+            problems.append("the anagram reads as " + a)
+
+    for n, a in enumerate(answers, start=1):
+        d = record["d%d" % n]
+        cls = d[1 : d.find(")")] if d.startswith("(") and ")" in d else None
+        if cls not in textrules.CLASSES:
+            problems.append("d%d does not start with a known class" % n)
+        if textrules.contains_answer(d, answers):
+            problems.append("d%d contains an answer" % n)
+        if any(ch not in textrules.ALLOWED for ch in d):
+            problems.append("d%d has characters the fonts lack" % n)
+        if len(d) <= len(cls or "") + 3:
+            problems.append("d%d is empty" % n)
+
+    hint = record.get("hint")
+    if not hint:
+        problems.append("no hint")
+    else:
+        if textrules.contains_answer(hint, answers):
+            problems.append("the hint contains an answer")
+        if any(ch not in textrules.ALLOWED for ch in hint):
+            problems.append("the hint has characters the fonts lack")
+    if record.get("difficulty") not in DIFFICULTIES:
+        problems.append("difficulty is not one of " + ", ".join(DIFFICULTIES))
+    return problems
+
+
+def validate_lines(lines, minimum=MINIMUM_PUZZLES):
+    """Problems of a whole bank given as lines of text; empty when it is valid."""
+    problems = []
+    seen = {}
+    count = 0
+    for number, line in enumerate(lines, start=1):
+        line = line.rstrip("\n")
+        if not line.strip():
+            problems.append("line %d: empty" % number)
+            continue
+        if any(ord(ch) > 126 or ord(ch) < 32 for ch in line):
+            problems.append("line %d: not printable ASCII" % number)
+        try:
+            record = json.loads(line)
+        except ValueError as e:
+            problems.append("line %d: not JSON (%s)" % (number, e))
+            continue
+        count += 1
+        for p in check_record(record):
+            problems.append("line %d: %s" % (number, p))
+        if isinstance(record, dict) and isinstance(record.get("anagram"), str):
+            key = "".join(sorted(record["anagram"]))
+            if key in seen:
+                problems.append("line %d: same letters as line %d" % (number, seen[key]))
+            else:
+                seen[key] = number
+            if encode(record) != line:
+                problems.append("line %d: not in the compact form" % number)
+    if count < minimum:
+        problems.append("%d puzzles, fewer than %d" % (count, minimum))
+    return problems
+
+
+def validate_file(path, minimum=MINIMUM_PUZZLES):
+    try:
+        with open(path, encoding="ascii", newline="") as fh:
+            text = fh.read()
+    except (OSError, UnicodeDecodeError) as e:
+        return ["cannot read %s: %s" % (path, e)]
+    if text and not text.endswith("\n"):
+        return ["the last line has no line end"]
+    if "\r" in text:
+        return ["carriage returns in the file"]
+    return validate_lines(text.split("\n")[:-1] if text else [], minimum)

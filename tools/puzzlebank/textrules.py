@@ -1,0 +1,137 @@
+"""Text rules of the bank: turning a WordNet gloss into the capitals the game can draw,
+blanking answers out of definitions, and telling whether a text gives an answer away."""
+
+import re
+
+# Characters the game's small bitmap fonts draw (besides A-Z and digits). "|" starts a new
+# line and "{}[]*" draw ordinal suffixes and a star, so none of those may appear.
+PUNCTUATION = "&'():,-=!%.+?\";/"
+ALLOWED = frozenset("ABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789 " + PUNCTUATION)
+# The fonts have no underscore, so a blanked word is shown as dots.
+BLANK = "..."
+
+CLASSES = ("NOUN", "VERB", "VERB-TRANSITIVE", "VERB-INTRANSITIVE", "ADJECTIVE", "ADVERB")
+
+LEADING_LABEL = re.compile(r"^\s*\(([^)]*)\)\s*")
+LETTER_RUN = re.compile(r"[A-Z]+")
+
+
+def definition_part(gloss):
+    """The defining part of a gloss: WordNet appends quoted example sentences after "; "."""
+    parts = gloss.split(";")
+    kept = []
+    for part in parts:
+        if part.strip().startswith('"'):
+            break
+        kept.append(part)
+    text = ";".join(kept).strip() if kept else gloss.strip()
+    return text.rstrip(" ;,")
+
+
+USAGE_NOTE = re.compile(r"^\s*used (especially |chiefly |mainly )?(of|for|with|in) [^;]{1,40};\s*", re.I)
+
+
+def strip_usage_note(text):
+    """Drops an opening "used of animals;" style restriction, which reads badly as the
+    start of a definition."""
+    return USAGE_NOTE.sub("", text, count=1)
+
+
+def leading_label(text):
+    """The domain label a gloss starts with, such as "law" in "(law) ...", or None."""
+    m = LEADING_LABEL.match(text)
+    return m.group(1) if m else None
+
+
+def strip_leading_label(text):
+    return LEADING_LABEL.sub("", text, count=1)
+
+
+def has_unsupported(text):
+    """True when the upper-cased text holds a character the fonts lack (before cleaning)."""
+    return any(ch not in ALLOWED for ch in text.replace("`", "'").upper())
+
+
+def to_display(text):
+    """Upper case, WordNet's `quotes' as apostrophes, characters the fonts lack dropped,
+    blanks collapsed."""
+    text = text.replace("`", "'").upper()
+    text = "".join(ch if ch in ALLOWED else " " for ch in text)
+    text = re.sub(r" +", " ", text).strip()
+    # Dropped characters can leave a blank before punctuation.
+    return re.sub(r" ([,;:.!?)])", r"\1", text)
+
+
+# A long definition is cut at its first "; " when what comes before it says enough.
+SHORTEN_ABOVE = 100
+SHORTEN_KEEP_AT_LEAST = 30
+
+
+def shorten(text):
+    """Keeps the first clause of a long gloss (the rest usually adds detail or usage notes)."""
+    if len(text) <= SHORTEN_ABOVE:
+        return text
+    cut = text.find("; ", SHORTEN_KEEP_AT_LEAST)
+    return text[:cut] if cut > 0 else text
+
+
+def blank_words(text, words):
+    """Replaces every letter run containing one of `words` (upper case) with BLANK."""
+    words = [w.upper() for w in words if w]
+
+    def replace(m):
+        token = m.group(0)
+        return BLANK if any(w in token for w in words) else token
+
+    return LETTER_RUN.sub(replace, text)
+
+
+def letters_only(text):
+    return re.sub(r"[^A-Z]", "", text.upper())
+
+
+def contains_answer(text, answers):
+    """True when any answer appears in the text, ignoring blanks and punctuation between
+    letters (so "ANG LERS" still counts)."""
+    upper = text.upper()
+    squeezed = letters_only(upper)
+    return any(a.upper() in upper or a.upper() in squeezed for a in answers)
+
+
+def common_prefix(a, b):
+    n = 0
+    for x, y in zip(a, b):
+        if x != y:
+            break
+        n += 1
+    return n
+
+
+def gives_away(text, answers, stems=()):
+    """Stricter test for hints: besides the answers themselves, no word of the text may
+    share five leading letters with an answer or a stem (ANGLE in a hint for ANGLERS), nor be
+    a four-letter-or-longer start of one (PAINT for PAINTER)."""
+    if contains_answer(text, answers):
+        return True
+    roots = [a.upper() for a in answers] + [s.upper() for s in stems if s]
+    for token in LETTER_RUN.findall(text.upper()):
+        for root in roots:
+            if len(token) >= 4 and root.startswith(token):
+                return True
+            if common_prefix(token, root) >= 5:
+                return True
+            if len(root) >= 4 and root in token:
+                return True
+            if len(token) >= 5 and token in root:
+                return True
+    return False
+
+
+def blank_give_aways(text, answers, stems=()):
+    """Blanks each word of the text that gives an answer away (see gives_away)."""
+
+    def replace(m):
+        token = m.group(0)
+        return BLANK if gives_away(token, answers, stems) else token
+
+    return LETTER_RUN.sub(replace, text)
