@@ -11,6 +11,7 @@ packages=(
   libcpp-httplib-dev libssl-dev libpq-dev postgresql
   libmaxminddb-dev geoip-database libgeoip-dev
   xvfb xauth tzdata
+  python3
 )
 
 missing=()
