@@ -7,6 +7,7 @@
 #include "gameserver/embedded_server.hpp"
 #include "shell/settings.hpp"
 #include "shell/startup.hpp"
+#include "ui/startup_hooks.hpp"
 
 namespace tr::app {
 
@@ -53,7 +54,15 @@ bool GameSetup::start(std::string* error) {
   settings.probePort = options_.probePort;
 
   shell::StartUpHooks hooks;
-  shell_ = shell::startUp(rt_, settings, std::move(hooks));
+  hooks.registerTextStyles = ui::createTextRenderer;
+  hooks.createImageSheetRegistry = ui::createImageSheetRegistry;
+  try {
+    shell_ = shell::startUp(rt_, settings, std::move(hooks));
+  } catch (const std::exception& e) {
+    // A broken installation (a font that cannot be read): say so and stop, never abort.
+    if (error) *error = std::string("cannot start the game: ") + e.what();
+    return false;
+  }
   return true;
 }
 
