@@ -35,6 +35,7 @@ struct Transitions::Item {
   TweenOptions options;
   double beginMs = 0;  // when the delay ends
   bool started = false;
+  bool live = true;  // false once cancelled, finished or gone
 
   // A display tween: the target and its start and end values.
   std::weak_ptr<DisplayObject> target;
@@ -113,6 +114,7 @@ TransitionId Transitions::value(double from, double to, std::function<void(doubl
 bool Transitions::cancel(TransitionId id) {
   auto it = std::find_if(items_.begin(), items_.end(), [id](const auto& i) { return i->id == id; });
   if (it == items_.end()) return false;
+  (*it)->live = false;
   items_.erase(it);
   return true;
 }
@@ -123,22 +125,25 @@ bool Transitions::isRunning(TransitionId id) const {
 
 void Transitions::cancelFor(const DisplayObject* target) {
   if (!target) return;
-  std::erase_if(items_, [target](const auto& i) { return !i->setter && i->targetKey == target; });
+  for (auto& i : items_) {
+    if (!i->setter && i->targetKey == target) i->live = false;
+  }
+  std::erase_if(items_, [](const auto& i) { return !i->live; });
 }
 
-void Transitions::cancelAll() { items_.clear(); }
+void Transitions::cancelAll() {
+  for (auto& i : items_) i->live = false;
+  items_.clear();
+}
 
 void Transitions::step() {
   const double now = clock_.processMs();
   const auto snapshot = items_;
-  std::vector<std::shared_ptr<Item>> finished, gone;
-  auto isLive = [this](const std::shared_ptr<Item>& item) {
-    return std::find(items_.begin(), items_.end(), item) != items_.end();
-  };
+  std::vector<std::shared_ptr<Item>> finished;
   for (const auto& item : snapshot) {
-    if (!isLive(item)) continue;  // cancelled by a setter earlier in this step
+    if (!item->live) continue;  // cancelled by a setter earlier in this step
     if (item->targetGone()) {
-      gone.push_back(item);
+      item->live = false;
       continue;
     }
     if (now < item->beginMs) continue;
@@ -153,12 +158,12 @@ void Transitions::step() {
       item->started = true;
       apply(*obj, item->from, item->to, k);
     }
-    if (t >= 1) finished.push_back(item);
+    if (t >= 1) {
+      item->live = false;
+      finished.push_back(item);
+    }
   }
-  std::erase_if(items_, [&](const auto& i) {
-    return std::find(finished.begin(), finished.end(), i) != finished.end() ||
-           std::find(gone.begin(), gone.end(), i) != gone.end();
-  });
+  std::erase_if(items_, [](const auto& i) { return !i->live; });
   for (const auto& item : finished) {
     if (item->options.onComplete) item->options.onComplete();
   }
