@@ -21,14 +21,25 @@ MAX_PRIMARY_LEVEL = 50
 MAX_INFLECTED_PRIMARY_LEVEL = 35
 MINIMUM_PUZZLES = 1826
 
-# Hypernyms too general to help ("a kind of entity").
+# Hypernyms too general to help ("a kind of entity", "a way to change"). Nouns this close to
+# the top of WordNet's tree are vague as well.
 VAGUE_HYPERNYMS = frozenset(
     """entity physical_entity abstraction abstract_entity object whole thing matter act
     event attribute state group relation measure psychological_feature person organism
-    artifact instrumentality device structure causal_agent living_thing unit change be
-    individual someone somebody mortal soul
-    make do have get cause take move""".split()
+    artifact instrumentality device structure causal_agent living_thing unit individual
+    someone somebody mortal soul activity happening condition quality operation construction
+    collection accumulation statement communication form part set system section area case
+    piece kind point side subject information work line body motion alteration decrease
+    increase difficulty representation arrangement people man woman substance material
+    property action process quantity amount concept idea content location region place
+    position situation change""".split()
 )
+VAGUE_VERB_HYPERNYMS = frozenset(
+    """be have do make get take give go come put use move cause change alter say tell turn
+    create affect express pass communicate act think feel see travel interact connect remove
+    increase decrease reduce continue acquire transfer modify""".split()
+)
+SHALLOW_NOUN_DEPTH = 3
 
 INFLECTION_HINT = {
     "PLURAL": "PLURAL NOUN: ",
@@ -63,11 +74,11 @@ def group_sets(words):
     return sets
 
 
-def collect_candidates(wn, words, levels, stats):
+def collect_candidates(wn, words, levels, stats, spellings=frozenset()):
     """Every anagram set that may become a puzzle, most familiar first."""
     candidates = []
     for key, group in sorted(group_sets(words).items()):
-        infos = [lexicon.describe_word(wn, w, levels.get(w, lexicon.DEFAULT_LEVEL)) for w in group]
+        infos = [lexicon.describe_word(wn, w, levels.get(w, lexicon.DEFAULT_LEVEL), spellings) for w in group]
         if any(blocklist.is_blocked(i.word) or i.barred for i in infos):
             stats["blocked sets"] += 1
             continue
@@ -94,8 +105,10 @@ def definition(member, answers):
     """'(CLASS) GLOSS' for an answer, with every answer and the answer's lemma blanked; the
     first sense (in order of preference) that can be shown that way."""
     hidden = answers + [l.upper() for l in member.lemmas if len(l) >= 4]
+    short = [l.upper() for l in member.lemmas if len(l) < 4]
     for sense in member.senses:
         text = textrules.blank_words(sense.text, hidden)
+        text = textrules.blank_exact(text, short)
         if textrules.letters_only(text) == "":
             continue
         if textrules.contains_answer(text, answers):
@@ -148,6 +161,27 @@ def synonym_hint(wn, sense, answers, stems, levels, answer_level):
     return "ANOTHER WORD FOR " + options[0][2]
 
 
+def noun_depth(wn, synset):
+    """Fewest hypernym steps from the synset up to the top of the noun tree."""
+    depth = 0
+    level = [synset]
+    visited = {synset.offset}
+    while level:
+        parents = []
+        for syn in level:
+            ups = [wn.synset(pos, off) for sym, off, pos, _, _ in syn.pointers if sym in ("@", "@i")]
+            ups = [u for u in ups if u is not None]
+            if not ups:
+                return depth
+            for u in ups:
+                if u.offset not in visited:
+                    visited.add(u.offset)
+                    parents.append(u)
+        level = parents
+        depth += 1
+    return depth
+
+
 def related_hint(wn, sense, answers, stems, levels, answer_level):
     """A KIND OF ... (nouns), A WAY TO ... (verbs), or THE OPPOSITE OF ... (adjectives)."""
     syn = sense.synset
@@ -168,8 +202,11 @@ def related_hint(wn, sense, answers, stems, levels, answer_level):
         other = wn.synset(pos, offset)
         if other is None:
             continue
+        if syn.pos == "n" and noun_depth(wn, other) <= SHALLOW_NOUN_DEPTH:
+            continue
+        vague = VAGUE_HYPERNYMS if syn.pos == "n" else VAGUE_VERB_HYPERNYMS
         for word in lemma_words(other):
-            if word in VAGUE_HYPERNYMS or levels.get(word, 90 if "_" in word else 100) > max(35, answer_level):
+            if word in vague or levels.get(word, 90 if "_" in word else 100) > max(35, answer_level):
                 continue
             text = readable(word)
             if textrules.gives_away(text, answers, stems):
@@ -273,11 +310,13 @@ def rank_key(candidate, record):
     return (level + BLANK_PENALTY * blanks, minus_count, word)
 
 
-def build_bank(wn, words, levels, seed, limit=None, stats=None):
-    """The bank's records in day order. `limit` keeps only the best-ranked sets."""
+def build_bank(wn, words, levels, seed, limit=None, stats=None, spellings=None):
+    """The bank's records in day order. `words` are the seven-letter candidates, `spellings`
+    every word of the dictionary (default: `words`). `limit` keeps only the best-ranked sets."""
     stats = stats if stats is not None else defaultdict(int)
+    spellings = frozenset(spellings if spellings is not None else words)
     built = []
-    for candidate in collect_candidates(wn, words, levels, stats):
+    for candidate in collect_candidates(wn, words, levels, stats, spellings):
         record = build_puzzle(wn, candidate, levels, seed)
         if record is None:
             stats["sets without a fair definition or hint"] += 1

@@ -144,7 +144,8 @@ def describe_sense(wn, sense):
         rank=sense.rank,
         labelled=textrules.leading_label(raw) is not None or INFORMAL_OPENING.match(raw) is not None,
         weak=bool(WEAK_USAGE.intersection(usage)) or textrules.has_unsupported(raw),
-        self_reference=root in textrules.letters_only(text) if len(root) >= 4 else False,
+        self_reference=(root in textrules.letters_only(text) if len(root) >= 4
+                        else sense.lemma.upper() in textrules.LETTER_RUN.findall(text)),
         long=len(text) > LONG_GLOSS,
         sense=sense,
     )
@@ -201,9 +202,22 @@ def adjective_y_bases(word):
     return []
 
 
-def describe_word(wn, word, level):
+def misread_base(word, base, spellings):
+    """True when BASE is a false reading of WORD: STRIPED is no form of STRIP, because
+    STRIP's own form doubles its last letter (STRIPPED) and the dictionary has that."""
+    for suffix in ("ing", "ed", "er", "est"):
+        if word == base + suffix and len(base) >= 3:
+            c1, v, c2 = base[-3], base[-2], base[-1]
+            single_vowel = v in "aeiou" and c1 not in "aeiou" and c2 not in "aeiouwxy"
+            if single_vowel and base + c2 + suffix in spellings:
+                return True
+    return False
+
+
+def describe_word(wn, word, level, spellings=frozenset()):
     """WordInfo for a dictionary word: its own senses when WordNet lists it as a lemma, and
-    the senses of the lemma it inflects. A lemma only borrows from a verb it is the -ED or
+    the senses of the lemma it inflects. `spellings` is every word of the dictionary, to
+    rule out false bases. A lemma only borrows from a verb it is the -ED or
     -ING form of (PRESSED, GETTING): other endings give false bases (DRESSER is no
     comparative of the adjective DRESS)."""
     info = WordInfo(word=word, level=level)
@@ -219,6 +233,7 @@ def describe_word(wn, word, level):
         bases = wn.base_forms(word, pos)
         extra = doubled_bases(word, pos) + (adjective_y_bases(word) if pos == "a" else [])
         bases += [b for b in extra if wn.has_lemma(b, pos) and b not in bases]
+        bases = [b for b in bases if not misread_base(word, b, spellings)]
         for base in bases:
             base_senses, base_barred = shown_senses(wn, base, poses=(pos,))
             info.barred = info.barred or base_barred

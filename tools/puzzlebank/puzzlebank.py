@@ -36,7 +36,9 @@ def generate(args):
         print("warning: no SCOWL level lists in %s; every word counts as level %d"
               % (args.scowl, builder.lexicon.DEFAULT_LEVEL), file=sys.stderr)
     stats = defaultdict(int)
-    records = builder.build_bank(wn, words, levels, args.seed, limit=args.limit or None, stats=stats)
+    spellings = wordlists.load_spellings(args.dict)
+    records = builder.build_bank(wn, words, levels, args.seed, limit=args.limit or None, stats=stats,
+                                 spellings=spellings)
     problems = bankfile.validate_lines([bankfile.encode(r) for r in records], args.minimum)
     if problems:
         for p in problems[:20]:

@@ -4,6 +4,7 @@ import json
 import unittest
 
 import bankfile
+import lexicon
 import textrules
 from rng import SplitMix64
 from scramble import longest_shared_run, scramble
@@ -57,6 +58,25 @@ class TextRulesTest(unittest.TestCase):
         ]
         for text, answers, stems, expected in cases:
             self.assertEqual(textrules.gives_away(text, answers, stems), expected, text)
+
+    def test_short_stems_are_blanked_only_as_whole_words(self):
+        self.assertEqual(textrules.blank_exact("CUT A THREAD WITH A TAP; TAPE", ["TAP"]),
+                         "CUT A THREAD WITH A ...; TAPE")
+        self.assertTrue(textrules.gives_away("WITH A TAP", ["TAPPING"], ["tap"]))
+        self.assertFalse(textrules.gives_away("WITH A TAPE", ["TAPPING"], ["tap"]))
+
+    def test_false_bases_are_refused(self):
+        spellings = {"stripped", "hopping", "hoped"}
+        cases = [
+            ("striped", "strip", True),  # STRIP's form is STRIPPED
+            ("striped", "stripe", False),
+            ("hoping", "hop", True),
+            ("needing", "need", False),  # no single vowel before the last consonant
+            ("showing", "show", False),  # W is never doubled
+            ("hoped", "hope", False),
+        ]
+        for word, base, expected in cases:
+            self.assertEqual(lexicon.misread_base(word, base, spellings), expected, (word, base))
 
     def test_shorten_keeps_first_clause_of_long_gloss(self):
         long = "A NEW TRIAL IN WHICH ISSUES ALREADY LITIGATED ARE REEXAMINED BY THE SAME COURT; OCCURS WHEN " \

@@ -86,6 +86,13 @@ def blank_words(text, words):
     return LETTER_RUN.sub(replace, text)
 
 
+def blank_exact(text, words):
+    """Replaces every letter run equal to one of `words` (for stems too short to search
+    inside longer words: TAP, but not TAPE)."""
+    words = {w.upper() for w in words if w}
+    return LETTER_RUN.sub(lambda m: BLANK if m.group(0) in words else m.group(0), text)
+
+
 def letters_only(text):
     return re.sub(r"[^A-Z]", "", text.upper())
 
@@ -116,6 +123,8 @@ def gives_away(text, answers, stems=()):
     roots = [a.upper() for a in answers] + [s.upper() for s in stems if s]
     for token in LETTER_RUN.findall(text.upper()):
         for root in roots:
+            if token == root:
+                return True  # a short stem itself: TAP for TAPPING
             if len(token) >= 4 and root.startswith(token):
                 return True
             if common_prefix(token, root) >= 5:

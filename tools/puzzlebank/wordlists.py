@@ -21,6 +21,12 @@ def load_dictionary(path, length):
     return words
 
 
+def load_spellings(path):
+    """Every lower-case word of the dictionary, any length."""
+    with open(path, encoding="utf-8", errors="replace") as fh:
+        return frozenset(w for w in (line.strip() for line in fh) if PLAIN_WORD.match(w))
+
+
 def load_levels(directory):
     """word -> lowest SCOWL level listing it; empty when the folder is missing."""
     levels = {}
