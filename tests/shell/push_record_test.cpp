@@ -1,0 +1,133 @@
+#include "shell/push_record.hpp"
+
+#include <gtest/gtest.h>
+#include <httplib.h>
+
+#include <thread>
+#include <vector>
+
+#include "runtime_world.hpp"
+#include "shell/dbug.hpp"
+#include "shell/globals.hpp"
+#include "shell/settings.hpp"
+#include "shell/startup.hpp"
+#include "shell/stdreq.hpp"
+
+namespace tr::shell {
+namespace {
+
+// A stand-in for the push service's web API on 127.0.0.1.
+class PushService {
+ public:
+  explicit PushService(std::string body) : body_(std::move(body)) {
+    server_.Get(R"(/api/v1/players/(.*))", [this](const httplib::Request& req, httplib::Response& res) {
+      ids_.push_back(req.matches[1]);
+      res.set_header("Connection", "close");  // no idle connection to hold up stop()
+      res.set_content(body_, "application/json");
+    });
+    port_ = server_.bind_to_any_port("127.0.0.1");
+    thread_ = std::thread([this] { server_.listen_after_bind(); });
+    while (!server_.is_running()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  ~PushService() {
+    server_.stop();
+    thread_.join();
+  }
+  std::string base() const { return "http://127.0.0.1:" + std::to_string(port_); }
+  const std::vector<std::string>& ids() const { return ids_; }
+
+ private:
+  httplib::Server server_;
+  std::string body_;
+  std::vector<std::string> ids_;
+  int port_ = 0;
+  std::thread thread_;
+};
+
+class PushRecordTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    rt = testing::makeHeadlessRuntime(dir.str(), dir.str());
+    ASSERT_TRUE(rt);
+    dbug.test = true;
+    dbug.sink = [this](const std::string& l) { lines.push_back(l); };
+    rt->http().onSend = [this](platform::RequestId, const std::string& m, const std::string& url) {
+      urls.push_back(m + " " + url);
+    };
+  }
+
+  testing::TempDir dir;
+  std::unique_ptr<platform::Runtime> rt;
+  Globals globals;
+  Dbug dbug;
+  std::vector<std::string> lines, urls;
+};
+
+TEST(PushRecordUrl, EncodesTheId) {
+  EXPECT_EQ(pushRecordUrl("https://push.example/", "abc123"), "https://push.example/api/v1/players/abc123");
+  EXPECT_EQ(pushRecordUrl("https://push.example", "a/b?c#d&e"),
+            "https://push.example/api/v1/players/a%2Fb%3Fc%23d%26e");
+}
+
+TEST_F(PushRecordTest, RecordArrives) {
+  PushService service("  {\"invalid_identifier\": true, \"id\": \"x\"}\n");
+  requestPushPlayerRecord(rt->http(), service.base(), "a/b?c#d", globals, dbug);
+  ASSERT_TRUE(testing::settle(*rt));
+  ASSERT_TRUE(globals.pushPlayerRecord);
+  EXPECT_EQ((*globals.pushPlayerRecord)["invalid_identifier"], true);
+  ASSERT_EQ(urls.size(), 1u);
+  EXPECT_EQ(urls[0], "GET " + service.base() + "/api/v1/players/a%2Fb%3Fc%23d");
+  ASSERT_EQ(service.ids().size(), 1u);
+  EXPECT_EQ(service.ids()[0], "a/b?c#d");  // the service decodes it back to the same id
+}
+
+TEST_F(PushRecordTest, BodyNotJsonIsLogged) {
+  PushService service("<html>oops</html>");
+  requestPushPlayerRecord(rt->http(), service.base(), "p1", globals, dbug);
+  ASSERT_TRUE(testing::settle(*rt));
+  EXPECT_FALSE(globals.pushPlayerRecord);
+  ASSERT_EQ(lines.size(), 1u);
+  EXPECT_NE(lines[0].find("T: Decode of player record failed at 1: "), std::string::npos) << lines[0];
+}
+
+TEST_F(PushRecordTest, NetworkErrorIsLogged) {
+  std::string base;
+  {
+    PushService gone("{}");
+    base = gone.base();
+  }
+  requestPushPlayerRecord(rt->http(), base, "p1", globals, dbug);
+  ASSERT_TRUE(testing::settle(*rt));
+  EXPECT_FALSE(globals.pushPlayerRecord);
+  ASSERT_EQ(lines.size(), 1u);
+  EXPECT_NE(lines[0].find("pushID: Error getting player record for (p1)"), std::string::npos) << lines[0];
+}
+
+TEST_F(PushRecordTest, NoServiceConfiguredSendsNothing) {
+  requestPushPlayerRecord(rt->http(), "", "p1", globals, dbug);
+  EXPECT_TRUE(urls.empty());
+  ASSERT_EQ(lines.size(), 1u);
+  EXPECT_NE(lines[0].find("pushID: Error getting player record for (p1)"), std::string::npos);
+}
+
+// Start-up asks for the record only when a pushID is stored.
+TEST_F(PushRecordTest, StartUpRequestsTheStoredId) {
+  PushService service("{\"invalid_identifier\": false}");
+  std::ofstream(dir.path() / "settings") << "CREATED##1752550200\npushID##dev-77\n";
+  resetShared();
+  Settings settings;
+  settings.pushApiBaseUrl = service.base();
+  StartUpHooks hooks;
+  hooks.pushClient = std::make_shared<DesktopPushClient>(rt->timers(), (dir.path() / "push_id").string());
+  auto shell = startUp(*rt, settings, hooks);
+  ASSERT_TRUE(testing::settle(*rt));
+  ASSERT_TRUE(stdReq().globals.pushPlayerRecord);
+  EXPECT_EQ((*stdReq().globals.pushPlayerRecord)["invalid_identifier"], false);
+  EXPECT_EQ(service.ids(), (std::vector<std::string>{"dev-77"}));
+  shell.reset();
+  attachRuntime(nullptr);
+  resetShared();
+}
+
+}  // namespace
+}  // namespace tr::shell

@@ -1,0 +1,48 @@
+// A headless Runtime on a virtual clock with its documents folder in a fresh temporary folder.
+#pragma once
+
+#include <chrono>
+#include <memory>
+#include <string>
+#include <thread>
+
+#include "platform/runtime.hpp"
+#include "temp_dir.hpp"
+
+namespace tr::testing {
+
+constexpr double kLaunchEpoch = 1'752'550'200;  // 2025-07-15 03:30:00 UTC
+
+inline std::unique_ptr<platform::Runtime> makeHeadlessRuntime(const std::string& documentsDir,
+                                                              const std::string& assetsDir) {
+  platform::BackendOptions bo;
+  bo.headless = true;
+  bo.pixelWidth = 540;
+  bo.pixelHeight = 960;
+  std::string error;
+  auto backend = platform::makeSdlBackend(bo, &error);
+  if (!backend) return nullptr;
+  platform::RuntimeOptions ro;
+  ro.clock = platform::Clock::makeVirtual(kLaunchEpoch);
+  ro.area = platform::letterbox(270, 480, 540, 960);
+  ro.device.identifier = "device-1";
+  ro.documentsDir = documentsDir;
+  ro.assetsDir = assetsDir;
+  ro.renderEveryFrame = false;
+  return std::make_unique<platform::Runtime>(std::move(ro), std::move(backend), nullptr);
+}
+
+// Runs loop passes until no request is in flight (network completions need real time).
+inline bool settle(platform::Runtime& rt, double maxMs = 5000) {
+  const auto start = std::chrono::steady_clock::now();
+  while (rt.http().inFlight() > 0) {
+    if (std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count() > maxMs)
+      return false;
+    rt.pass();
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  rt.pass();
+  return true;
+}
+
+}  // namespace tr::testing

@@ -1,0 +1,205 @@
+#include "shell/startup.hpp"
+
+#include <arpa/inet.h>
+#include <gtest/gtest.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <fstream>
+#include <sstream>
+#include <vector>
+
+#include "runtime_world.hpp"
+#include "server/day.hpp"
+#include "shell/app_events.hpp"
+#include "shell/stdreq.hpp"
+
+namespace tr::shell {
+namespace {
+
+namespace fs = std::filesystem;
+using testing::kLaunchEpoch;
+
+std::string readAll(const fs::path& p) {
+  std::ifstream in(p, std::ios::binary);
+  std::ostringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+class StartUpTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    resetShared();
+    rt = testing::makeHeadlessRuntime((dir.path() / "docs").string(), TESSARUNE_ASSET_DIR);
+    ASSERT_TRUE(rt) << "no headless backend";
+    settings.test = true;
+    // Capture the debug lines from the start (start-up keeps the sink).
+    loadConstants(settings, {});
+    stdReq().dbug.sink = [this](const std::string& line) { lines.push_back(line); };
+    rt->http().onSend = [this](platform::RequestId, const std::string& method, const std::string& url) {
+      requests.push_back(method + " " + url);
+    };
+    hooks.registerTextStyles = [this](platform::Runtime&, Globals&) { order.push_back("textStyles"); };
+    hooks.createImageSheetRegistry = [this](platform::Runtime&, Globals&) { order.push_back("imageSheets"); };
+    hooks.openLoadingScene = [this](platform::Runtime&) { order.push_back("sceneLoading"); };
+    hooks.updateServerCheck = [this] {
+      checks.push_back(rt->clock().processMs());
+      return false;
+    };
+    hooks.isNetwork = [] { return true; };
+    push = std::make_shared<DesktopPushClient>(rt->timers(), (dir.path() / "push_id").string());
+    hooks.pushClient = push;
+  }
+  void TearDown() override {
+    shell.reset();
+    attachRuntime(nullptr);
+    resetShared();
+    rt.reset();
+  }
+  bool logged(const std::string& part) const {
+    for (const auto& l : lines)
+      if (l.find(part) != std::string::npos) return true;
+    return false;
+  }
+
+  testing::TempDir dir;
+  std::unique_ptr<platform::Runtime> rt;
+  Settings settings;
+  StartUpHooks hooks;
+  std::shared_ptr<DesktopPushClient> push;
+  std::unique_ptr<Shell> shell;
+  std::vector<std::string> lines, order, requests;
+  std::vector<double> checks;
+};
+
+TEST_F(StartUpTest, FreshInstall) {
+  shell = startUp(*rt, settings, hooks);
+  const Globals& g = stdReq().globals;
+  for (const char* name : {"settings", "timerMemory", "didComplete"})
+    EXPECT_EQ(readAll(dir.path() / "docs" / name), "CREATED##1752550200\n") << name;
+  EXPECT_EQ(order, (std::vector<std::string>{"textStyles", "imageSheets", "sceneLoading"}));
+  EXPECT_EQ(g.AD_INIT, false);
+  EXPECT_EQ(g.SQUASH, false);  // 270 x 480
+  EXPECT_DOUBLE_EQ(stdReq().constants.PLAYING_TILE_SIZE, 36);
+  EXPECT_EQ(g.doNotCall, 0);
+  EXPECT_TRUE(g.updateServerTimer);
+  EXPECT_FALSE(g.pushPlayerRecord);
+  EXPECT_TRUE(requests.empty());  // no pushID stored: no record requested
+  ASSERT_TRUE(g.Sounds);
+  EXPECT_TRUE(g.analytics && g.analytics->initialised());
+  EXPECT_FALSE(push->autoRegister());
+  EXPECT_EQ(push->appId(), settings.pushAppIdTest);
+  EXPECT_EQ(push->senderId(), settings.pushSenderId);
+  EXPECT_EQ(push->clears(), 1);
+  EXPECT_EQ(&runtime(), rt.get());
+  EXPECT_TRUE(logged(", T: System Memory usage: ")) << (lines.empty() ? "" : lines.front());
+  EXPECT_TRUE(logged(" MB EFlisteners(0)"));
+}
+
+TEST_F(StartUpTest, MissingSoundsAreLoggedAndLeftOut) {
+  rt = testing::makeHeadlessRuntime((dir.path() / "docs").string(), (dir.path() / "no-assets").string());
+  push = std::make_shared<DesktopPushClient>(rt->timers(), (dir.path() / "push_id").string());
+  hooks.pushClient = push;
+  shell = startUp(*rt, settings, hooks);
+  ASSERT_TRUE(stdReq().globals.Sounds);
+  EXPECT_TRUE(stdReq().globals.Sounds->empty());
+  EXPECT_TRUE(logged("T: Sound nav_sounds/button.mp3 could not be loaded"));
+  EXPECT_TRUE(logged("T: Sound nav_sounds/sonar2.wav could not be loaded"));
+}
+
+TEST_F(StartUpTest, SoundsThatExistAreLoadedUnderTheirKeys) {
+  shell = startUp(*rt, settings, hooks);
+  const SoundMap& sounds = *stdReq().globals.Sounds;
+  for (const SoundAsset& a : kSoundAssets) {
+    const bool onDisk = fs::exists(fs::path(TESSARUNE_ASSET_DIR) / a.path);
+    EXPECT_EQ(sounds.count(a.key), onDisk ? 1u : 0u) << a.key;
+  }
+}
+
+TEST_F(StartUpTest, StoresSurviveARestart) {
+  shell = startUp(*rt, settings, hooks);
+  stdReq().globals.settings->sWrite("gamesPlayed", 5);
+  shell.reset();
+  attachRuntime(nullptr);
+  resetShared();
+  loadConstants(settings, {});
+  stdReq().dbug.sink = [this](const std::string& line) { lines.push_back(line); };
+  shell = startUp(*rt, settings, hooks);
+  EXPECT_EQ(stdReq().globals.settings->sRead("gamesPlayed"), platform::Json("5"));
+  EXPECT_EQ(stdReq().globals.settings->sRead("CREATED"), platform::Json("1752550200"));
+}
+
+TEST_F(StartUpTest, FreshnessLoopRunsOnTheRuntimeAndFollowsSuspendAndResume) {
+  shell = startUp(*rt, settings, hooks);
+  rt->advance(10'000);
+  rt->suspend();  // in the first 30 s: the first tick is cancelled
+  rt->advance(40'000);
+  EXPECT_TRUE(checks.empty());
+  rt->resume();
+  EXPECT_EQ(push->clears(), 2);  // start-up, then the resume
+  rt->advance(150);
+  ASSERT_EQ(checks.size(), 1u);
+  EXPECT_NEAR(checks[0], 50'100, 1);
+  rt->advance(3'000);
+  EXPECT_EQ(checks.size(), 4u);
+}
+
+TEST_F(StartUpTest, FirstTickAfter30Seconds) {
+  shell = startUp(*rt, settings, hooks);
+  rt->advance(29'990);
+  EXPECT_TRUE(checks.empty());
+  rt->advance(20);
+  ASSERT_EQ(checks.size(), 1u);
+  EXPECT_DOUBLE_EQ(checks[0], 30'000);
+}
+
+TEST_F(StartUpTest, DestroyingTheShellStopsTheLoop) {
+  shell = startUp(*rt, settings, hooks);
+  shell.reset();
+  rt->advance(60'000);
+  rt->resume();
+  rt->advance(1'000);
+  EXPECT_TRUE(checks.empty());
+}
+
+TEST_F(StartUpTest, AppEventsThroughTheRuntime) {
+  shell = startUp(*rt, settings, hooks);
+  rt->advance(1'000);
+  std::vector<platform::Json> got;
+  const auto id =
+      listen("selectedTileToFront", [&](const platform::AppEvent& e) { got.push_back(e.fields); });
+  post("selectedTileToFront", platform::Json{{"tile", 4}});
+  ASSERT_EQ(got.size(), 1u);
+  EXPECT_EQ(got[0]["tile"], 4);
+  EXPECT_NEAR(got[0]["time"].get<double>(), 1'000, 40);
+  EXPECT_TRUE(ignore("selectedTileToFront", id));
+  post("selectedTileToFront");
+  EXPECT_EQ(got.size(), 1u);
+}
+
+// The default probe goes to the game server's own host and port.
+TEST_F(StartUpTest, DefaultProbeTargetsTheGameServer) {
+  const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+  sockaddr_in addr{};
+  addr.sin_family = AF_INET;
+  addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  ASSERT_EQ(::bind(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr), 0);
+  ASSERT_EQ(::listen(fd, 4), 0);
+  socklen_t len = sizeof addr;
+  ::getsockname(fd, reinterpret_cast<sockaddr*>(&addr), &len);
+  settings.serverBaseUrl = "http://127.0.0.1:" + std::to_string(ntohs(addr.sin_port)) + "/";
+  hooks.isNetwork = nullptr;  // the real probe
+  shell = startUp(*rt, settings, hooks);
+  rt->suspend();
+  rt->advance(5'000);
+  rt->resume();
+  rt->advance(150);
+  EXPECT_EQ(checks.size(), 1u);
+  EXPECT_TRUE(logged("TCP: Internet access is available"));
+  ::close(fd);
+}
+
+}  // namespace
+}  // namespace tr::shell
