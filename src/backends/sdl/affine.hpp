@@ -17,8 +17,8 @@ struct Affine {
 
   // this * o: o is applied first.
   Affine then(const Affine& o) const {
-    return {a * o.a + c * o.b, b * o.a + d * o.b, a * o.c + c * o.d, b * o.c + d * o.d,
-            a * o.tx + c * o.ty + tx, b * o.tx + d * o.ty + ty};
+    return {a * o.a + c * o.b, b * o.a + d * o.b,        a * o.c + c * o.d,
+            b * o.c + d * o.d, a * o.tx + c * o.ty + tx, b * o.tx + d * o.ty + ty};
   }
   // True when the transform keeps axis-aligned boxes axis-aligned.
   bool axisAligned() const { return (b == 0 && c == 0) || (a == 0 && d == 0); }

@@ -82,7 +82,8 @@ double RecordedAudio::volume(int channel) const {
 
 bool RecordedAudio::isPlaying(int channel) const {
   if (channel == 0) {
-    return std::any_of(channels_.begin(), channels_.end(), [](const Channel& c) { return c.sound != nullptr; });
+    return std::any_of(channels_.begin(), channels_.end(),
+                       [](const Channel& c) { return c.sound != nullptr; });
   }
   return validChannel(channel) && channels_[channel - 1].sound != nullptr;
 }

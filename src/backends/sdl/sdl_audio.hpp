@@ -42,7 +42,7 @@ class MixerAudio : public Audio {
     bool interrupted = false;  // faded out, or cut short by its duration limit
   };
   struct Finished {
-    int channel;              // the mixer's 0-based channel
+    int channel;               // the mixer's 0-based channel
     bool haltedByEventThread;  // stopped by us: the mixer calls back inside Mix_HaltChannel
   };
 

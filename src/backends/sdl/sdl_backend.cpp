@@ -78,7 +78,8 @@ std::unique_ptr<Backend> SdlBackend::create(const BackendOptions& options, std::
 
 bool SdlBackend::openVideo(const BackendOptions& options, std::string* error) {
   if (options.pixelWidth <= 0 || options.pixelHeight <= 0) {
-    setError(error, "bad pixel size " + std::to_string(options.pixelWidth) + "x" + std::to_string(options.pixelHeight));
+    setError(error, "bad pixel size " + std::to_string(options.pixelWidth) + "x" +
+                        std::to_string(options.pixelHeight));
     return false;
   }
   if (SDL_WasInit(SDL_INIT_VIDEO)) {
@@ -107,7 +108,8 @@ bool SdlBackend::openVideo(const BackendOptions& options, std::string* error) {
 
   if (headless_) {
     // The same pixel format as a window surface, so software drawing gives the same pixels.
-    surface_ = SDL_CreateRGBSurfaceWithFormat(0, options.pixelWidth, options.pixelHeight, 32, SDL_PIXELFORMAT_RGB888);
+    surface_ = SDL_CreateRGBSurfaceWithFormat(0, options.pixelWidth, options.pixelHeight, 32,
+                                              SDL_PIXELFORMAT_RGB888);
     if (surface_) renderer_ = SDL_CreateSoftwareRenderer(surface_);
   } else {
     window_ = SDL_CreateWindow(options.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,

@@ -1,5 +1,7 @@
 #include "backends/sdl/sdl_events.hpp"
 
+#include <algorithm>
+
 namespace tr::platform::sdl {
 
 std::optional<BackendEvent> EventTranslator::touch(TouchPhase phase, double px, double py, int id,
@@ -28,15 +30,19 @@ std::optional<BackendEvent> EventTranslator::translate(const SDL_Event& event, c
       if (event.motion.which == SDL_TOUCH_MOUSEID || !mouseDown_) break;
       return touch(TouchPhase::moved, event.motion.x * k, event.motion.y * k, 0, area);
     case SDL_MOUSEBUTTONUP:
-      if (event.button.which == SDL_TOUCH_MOUSEID || event.button.button != SDL_BUTTON_LEFT || !mouseDown_) break;
+      if (event.button.which == SDL_TOUCH_MOUSEID || event.button.button != SDL_BUTTON_LEFT || !mouseDown_)
+        break;
       mouseDown_ = false;
       return touch(TouchPhase::ended, event.button.x * k, event.button.y * k, 0, area);
 
     case SDL_FINGERDOWN: {
-      const int id = nextFingerId_++;
+      // The smallest id no finger holds: 1 for a lone finger, 2 for a second one, and so on.
+      int id = 1;
+      while (std::any_of(fingers_.begin(), fingers_.end(), [id](const auto& f) { return f.second == id; }))
+        ++id;
       fingers_[event.tfinger.fingerId] = id;
-      return touch(TouchPhase::began, event.tfinger.x * area.pixelWidth, event.tfinger.y * area.pixelHeight, id,
-                   area);
+      return touch(TouchPhase::began, event.tfinger.x * area.pixelWidth, event.tfinger.y * area.pixelHeight,
+                   id, area);
     }
     case SDL_FINGERMOTION: {
       auto it = fingers_.find(event.tfinger.fingerId);
@@ -49,8 +55,8 @@ std::optional<BackendEvent> EventTranslator::translate(const SDL_Event& event, c
       if (it == fingers_.end()) break;
       const int id = it->second;
       fingers_.erase(it);
-      return touch(TouchPhase::ended, event.tfinger.x * area.pixelWidth, event.tfinger.y * area.pixelHeight, id,
-                   area);
+      return touch(TouchPhase::ended, event.tfinger.x * area.pixelWidth, event.tfinger.y * area.pixelHeight,
+                   id, area);
     }
 
     case SDL_QUIT:

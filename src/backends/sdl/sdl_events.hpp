@@ -19,13 +19,13 @@ class EventTranslator {
                                         double pixelsPerWindowUnit = 1);
 
  private:
-  std::optional<BackendEvent> touch(TouchPhase phase, double px, double py, int id, const ContentArea& area) const;
+  std::optional<BackendEvent> touch(TouchPhase phase, double px, double py, int id,
+                                    const ContentArea& area) const;
   std::optional<BackendEvent> lifecycle(bool suspend);
 
   bool mouseDown_ = false;
   bool suspended_ = false;
-  std::map<SDL_FingerID, int> fingers_;
-  int nextFingerId_ = 1;  // 0 is the mouse
+  std::map<SDL_FingerID, int> fingers_;  // SDL's finger to our touch id (0 is the mouse)
 };
 
 }  // namespace tr::platform::sdl

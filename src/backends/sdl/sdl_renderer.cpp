@@ -33,6 +33,11 @@ SDL_Color toSdlColour(const Color& c, double alpha) {
   return {channel(c.r), channel(c.g), channel(c.b), channel(c.a * alpha)};
 }
 
+DisplayRenderer::DisplayRenderer(SDL_Renderer* renderer) : renderer_(renderer) {
+  SDL_RendererInfo info;
+  copyRotated_ = SDL_GetRendererInfo(renderer, &info) == 0 && (info.flags & SDL_RENDERER_SOFTWARE) != 0;
+}
+
 void DisplayRenderer::draw(const Group& stage, const ContentArea& area) {
   batches_ = 0;
   clip_.reset();
@@ -142,21 +147,44 @@ void DisplayRenderer::drawImage(const Image& image, const Affine& m, double alph
     y1 = y0 + f->height * sy;
   }
 
+  const bool rotated = m.b != 0 || m.c != 0;
+  if (rotated && copyRotated_ &&
+      std::abs(m.a * m.c + m.b * m.d) < 1e-9 * (m.a * m.a + m.b * m.b + m.c * m.c + m.d * m.d)) {
+    // Rotated and scaled, not skewed: SDL's software blitter rotates a copy much faster than it
+    // fills textured triangles.
+    flush();
+    const Point centre = m.apply({(x0 + x1) / 2, (y0 + y1) / 2});
+    const double w = (x1 - x0) * std::hypot(m.a, m.b), h = (y1 - y0) * std::hypot(m.c, m.d);
+    const SDL_Rect src{
+        static_cast<int>(std::lround(f->x * factor)), static_cast<int>(std::lround(f->y * factor)),
+        static_cast<int>(std::lround(f->width * factor)), static_cast<int>(std::lround(f->height * factor))};
+    const SDL_FRect dst{static_cast<float>(centre.x - w / 2), static_cast<float>(centre.y - h / 2),
+                        static_cast<float>(w), static_cast<float>(h)};
+    const double degrees = std::atan2(m.b, m.a) * 180 / M_PI;
+    const SDL_RendererFlip flip = m.a * m.d - m.b * m.c < 0 ? SDL_FLIP_VERTICAL : SDL_FLIP_NONE;
+    SDL_SetTextureColorMod(tex->get(), 255, 255, 255);
+    SDL_SetTextureAlphaMod(tex->get(), channel(alpha));
+    SDL_RenderCopyExF(renderer_, tex->get(), &src, &dst, degrees, nullptr, flip);
+    return;
+  }
+
   useTexture(tex->get());
   const SDL_Color colour{255, 255, 255, channel(alpha)};
   const int base = static_cast<int>(vertices_.size());
   const Point corners[4] = {m.apply({x0, y0}), m.apply({x1, y0}), m.apply({x1, y1}), m.apply({x0, y1})};
   const SDL_FPoint uvs[4] = {{u0, v0}, {u1, v0}, {u1, v1}, {u0, v1}};
-  if (m.b == 0 && m.c == 0) {
+  if (!rotated) {
     for (int i = 0; i < 4; ++i) {
-      vertices_.push_back({{static_cast<float>(corners[i].x), static_cast<float>(corners[i].y)}, colour, uvs[i]});
+      vertices_.push_back(
+          {{static_cast<float>(corners[i].x), static_cast<float>(corners[i].y)}, colour, uvs[i]});
     }
     indices_.insert(indices_.end(), {base, base + 1, base + 2, base, base + 2, base + 3});
   } else {
-    // Rotated: two triangles that share no index, so SDL's software path does not mistake a
-    // quarter-turned quad for an unrotated rectangle.
+    // Two triangles that share no index, so SDL's software path does not mistake a quarter-turned
+    // quad for an unrotated rectangle.
     for (int i : {0, 1, 2, 0, 2, 3}) {
-      vertices_.push_back({{static_cast<float>(corners[i].x), static_cast<float>(corners[i].y)}, colour, uvs[i]});
+      vertices_.push_back(
+          {{static_cast<float>(corners[i].x), static_cast<float>(corners[i].y)}, colour, uvs[i]});
       indices_.push_back(static_cast<int>(vertices_.size()) - 1);
     }
   }
@@ -238,7 +266,8 @@ void DisplayRenderer::drawSunbeam(const Shape& shape, const std::vector<Point>& 
     const int c = emit(centre, toSdlColour(tint, opacity));
     tint.a = ray.intensity * 0.25;
     const SDL_Color rim = toSdlColour(tint, opacity);
-    const int steps = std::max(2, static_cast<int>(std::ceil((ray.endAngle - ray.startAngle) / (2 * M_PI / 96))));
+    const int steps =
+        std::max(2, static_cast<int>(std::ceil((ray.endAngle - ray.startAngle) / (2 * M_PI / 96))));
     int prev = -1;
     for (int i = 0; i <= steps; ++i) {
       Point p;
@@ -267,8 +296,9 @@ void DisplayRenderer::useTexture(SDL_Texture* texture) {
 }
 
 void DisplayRenderer::useClip(const std::optional<SDL_Rect>& clip) {
-  const bool same = clip.has_value() == clip_.has_value() &&
-                    (!clip || (clip->x == clip_->x && clip->y == clip_->y && clip->w == clip_->w && clip->h == clip_->h));
+  const bool same =
+      clip.has_value() == clip_.has_value() &&
+      (!clip || (clip->x == clip_->x && clip->y == clip_->y && clip->w == clip_->w && clip->h == clip_->h));
   if (same) return;
   flush();
   clip_ = clip;
@@ -287,7 +317,8 @@ void DisplayRenderer::addTriangles(const std::vector<Point>& points, const Affin
   }
 }
 
-void DisplayRenderer::addFan(Point centre, const std::vector<Point>& outline, const Affine& m, SDL_Color colour) {
+void DisplayRenderer::addFan(Point centre, const std::vector<Point>& outline, const Affine& m,
+                             SDL_Color colour) {
   const int c = static_cast<int>(vertices_.size());
   addVertex(centre, m, colour);
   for (const Point& p : outline) addVertex(p, m, colour);

@@ -17,7 +17,7 @@ namespace tr::platform::sdl {
 
 class DisplayRenderer {
  public:
-  explicit DisplayRenderer(SDL_Renderer* renderer) : renderer_(renderer) {}
+  explicit DisplayRenderer(SDL_Renderer* renderer);
 
   // Clears the target and draws the stage; does not present.
   void draw(const Group& stage, const ContentArea& area);
@@ -42,6 +42,7 @@ class DisplayRenderer {
   void flush();
 
   SDL_Renderer* renderer_;
+  bool copyRotated_ = false;  // software renderer: rotated images as rotated copies
   SDL_Texture* batchTexture_ = nullptr;
   std::optional<SDL_Rect> clip_;
   std::vector<SDL_Vertex> vertices_;

@@ -33,7 +33,8 @@ std::vector<Point> withoutRepeats(const std::vector<Point>& path, bool closed) {
   for (const Point& p : path) {
     if (out.empty() || std::hypot(p.x - out.back().x, p.y - out.back().y) > 1e-9) out.push_back(p);
   }
-  if (closed && out.size() > 1 && std::hypot(out.front().x - out.back().x, out.front().y - out.back().y) <= 1e-9) {
+  if (closed && out.size() > 1 &&
+      std::hypot(out.front().x - out.back().x, out.front().y - out.back().y) <= 1e-9) {
     out.pop_back();
   }
   return out;
@@ -185,10 +186,11 @@ std::vector<SunbeamRay> sunbeamRays(double seed) {
   const double spacing = 2 * M_PI / kSunbeamRayCount;
   for (int i = 0; i < kSunbeamRayCount; ++i) {
     // Each ray sways, breathes and brightens at its own slow rate, all smooth in the seed.
-    const double centre = spacing * (i + 0.6 * (rayConstant(i, 0) - 0.5)) +
-                          0.3 * spacing * std::sin(seed * (0.6 + rayConstant(i, 1)) + 2 * M_PI * rayConstant(i, 2));
-    const double halfWidth = spacing * (0.16 + 0.1 * std::sin(seed * (0.5 + rayConstant(i, 3)) +
-                                                              2 * M_PI * rayConstant(i, 4)));
+    const double centre =
+        spacing * (i + 0.6 * (rayConstant(i, 0) - 0.5)) +
+        0.3 * spacing * std::sin(seed * (0.6 + rayConstant(i, 1)) + 2 * M_PI * rayConstant(i, 2));
+    const double halfWidth =
+        spacing * (0.16 + 0.1 * std::sin(seed * (0.5 + rayConstant(i, 3)) + 2 * M_PI * rayConstant(i, 4)));
     const double intensity =
         0.55 + 0.45 * std::sin(seed * (0.4 + rayConstant(i, 5)) + 2 * M_PI * rayConstant(i, 6));
     rays.push_back({centre - halfWidth, centre + halfWidth, intensity});

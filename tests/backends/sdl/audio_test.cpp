@@ -1,8 +1,7 @@
 // Sound completion semantics: recorded audio on virtual time (headless), and the real mixer's
 // hand-off from its audio thread (on SDL's dummy driver when there is no sound card).
-#include <gtest/gtest.h>
-
 #include <SDL.h>
+#include <gtest/gtest.h>
 
 #include <fstream>
 #include <optional>

@@ -1,8 +1,7 @@
 // SDL events pushed into the queue come out of pollEvents as the platform's events, touches in
 // content units.
-#include <gtest/gtest.h>
-
 #include <SDL.h>
+#include <gtest/gtest.h>
 
 #include "platform/backend.hpp"
 #include "platform/content_area.hpp"
@@ -89,8 +88,12 @@ TEST_F(BackendEvents, FingersHaveTheirOwnIds) {
   finger(SDL_FINGERMOTION, 77, 0.6f, 0.5f);
   finger(SDL_FINGERUP, 77, 0.6f, 0.5f);
   finger(SDL_FINGERMOTION, 12345, 0.3f, 0.3f);  // never went down
+  finger(SDL_FINGERDOWN, 55, 0.2f, 0.2f);       // takes the id the first finger gave back
   const auto events = backend->pollEvents(area);
-  ASSERT_EQ(events.size(), 4u);
+  ASSERT_EQ(events.size(), 5u);
+  EXPECT_EQ(events[0].touch.id, 1);
+  EXPECT_EQ(events[1].touch.id, 2);
+  EXPECT_EQ(events[4].touch.id, 1);
   EXPECT_EQ(events[0].touch.phase, TouchPhase::began);
   EXPECT_NEAR(events[0].touch.x, 160, 1e-3);  // 400 px is the middle of the content
   EXPECT_NEAR(events[0].touch.y, 240, 1e-3);

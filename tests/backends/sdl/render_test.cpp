@@ -124,7 +124,8 @@ TEST_F(HeadlessRender, ImageDrawsItsSheetFrame) {
 TEST_F(HeadlessRender, UnknownFrameDrawsNothing) {
   const std::string png = dir.file("one.png");
   writePng(png, 4, 4, [](int, int) { return 0xFFFFFFFFu; });
-  auto sheet = std::make_shared<ImageSheet>(backend->loadTexture(png), SheetDescription{{SheetFrame{0, 0, 4, 4}}}, 1);
+  auto sheet =
+      std::make_shared<ImageSheet>(backend->loadTexture(png), SheetDescription{{SheetFrame{0, 0, 4, 4}}}, 1);
   auto image = stage.add<Image>(sheet, 7, 16, 16);
   image->x = 40;
   image->y = 40;
@@ -137,7 +138,7 @@ TEST_F(HeadlessRender, AlphaMultipliesDownTheTree) {
   half->alpha = 0.5;
   rect(*half, 10, 10, 20, 20, {1, 0, 0, 1});  // 0.5 over white
   auto quarter = rect(*half, 50, 10, 20, 20, {1, 0, 0, 1});
-  quarter->alpha = 0.5;                                // 0.25 over white
+  quarter->alpha = 0.5;                         // 0.25 over white
   rect(stage, 90, 10, 20, 20, {0, 0, 1, 0.5});  // fill opacity counts too
   auto hidden = rect(stage, 130, 10, 20, 20, {0, 0, 0, 1});
   hidden->isVisible = false;
@@ -151,7 +152,8 @@ TEST_F(HeadlessRender, AlphaMultipliesDownTheTree) {
 TEST_F(HeadlessRender, ImageOpacityBlends) {
   const std::string png = dir.file("red.png");
   writePng(png, 2, 2, [](int, int) { return 0xFF000080u; });  // red at half opacity in the file
-  auto sheet = std::make_shared<ImageSheet>(backend->loadTexture(png), SheetDescription{{SheetFrame{0, 0, 2, 2}}}, 1);
+  auto sheet =
+      std::make_shared<ImageSheet>(backend->loadTexture(png), SheetDescription{{SheetFrame{0, 0, 2, 2}}}, 1);
   rect(stage, 0, 0, 320, 480, {0, 0, 1, 1});
   auto image = stage.add<Image>(sheet, 1, 20, 20);
   image->x = 50;
@@ -178,6 +180,42 @@ TEST_F(HeadlessRender, RotationTurnsAboutTheAnchor) {
   EXPECT_EQ(diagonal.at(115, 115), kGreen);
   EXPECT_EQ(diagonal.at(85, 85), kGreen);
   EXPECT_EQ(diagonal.at(115, 85), kBlack);
+}
+
+TEST_F(HeadlessRender, RotatedAndMirroredImagesKeepTheirSides) {
+  // Left half green, right half blue; drawn 40 x 20 at (100, 100), turned and mirrored.
+  const std::string png = dir.file("halves.png");
+  writePng(png, 8, 4, [](int x, int) { return x < 4 ? 0x00FF00FFu : 0x0000FFFFu; });
+  auto sheet =
+      std::make_shared<ImageSheet>(backend->loadTexture(png), SheetDescription{{SheetFrame{0, 0, 8, 4}}}, 1);
+  auto image = stage.add<Image>(sheet, 1, 40, 20);
+  image->x = 100;
+  image->y = 100;
+  struct Case {
+    double rotation, xScale, yScale;
+    Point greenAt, blueAt, emptyAt;
+  };
+  const std::vector<Case> cases = {
+      {0, 1, 1, {85, 100}, {115, 100}, {100, 115}},
+      {90, 1, 1, {100, 85}, {100, 115}, {115, 100}},   // the left side turns to the top
+      {0, -1, 1, {115, 100}, {85, 100}, {100, 115}},   // mirrored
+      {90, -1, 1, {100, 115}, {100, 85}, {115, 100}},  // mirrored, then turned
+      {90, 1, -1, {100, 85}, {100, 115}, {115, 100}},  // upside down, then turned
+      {180, 1, 1, {115, 100}, {85, 100}, {100, 115}},
+      {45, 1, 1, {90, 90}, {110, 110}, {110, 90}},
+      {30, 0.5, 2, {95, 95}, {105, 105}, {120, 90}},  // scaled to 20 x 40 before turning
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE("rotation " + std::to_string(c.rotation) + " scale " + std::to_string(c.xScale) + "," +
+                 std::to_string(c.yScale));
+    image->rotation = c.rotation;
+    image->xScale = c.xScale;
+    image->yScale = c.yScale;
+    const Pixels px = shot();
+    EXPECT_EQ(px.at(static_cast<int>(c.greenAt.x), static_cast<int>(c.greenAt.y)), kGreen);
+    EXPECT_EQ(px.at(static_cast<int>(c.blueAt.x), static_cast<int>(c.blueAt.y)), kBlue);
+    EXPECT_EQ(px.at(static_cast<int>(c.emptyAt.x), static_cast<int>(c.emptyAt.y)), kBlack);
+  }
 }
 
 TEST_F(HeadlessRender, DrawingStaysInsideContentBounds) {
@@ -333,7 +371,8 @@ TEST_F(HeadlessRender, ShapesCoverTheirOutlines) {
 long difference(const Pixels& a, const Pixels& b) {
   long n = 0;
   for (std::size_t i = 0; i < a.rgb.size(); ++i) {
-    n += std::abs(a.rgb[i].r - b.rgb[i].r) + std::abs(a.rgb[i].g - b.rgb[i].g) + std::abs(a.rgb[i].b - b.rgb[i].b);
+    n += std::abs(a.rgb[i].r - b.rgb[i].r) + std::abs(a.rgb[i].g - b.rgb[i].g) +
+         std::abs(a.rgb[i].b - b.rgb[i].b);
   }
   return n;
 }
@@ -354,8 +393,8 @@ TEST_F(HeadlessRender, SunbeamShimmersWithItsSeed) {
   EXPECT_EQ(difference(a, again), 0);  // deterministic
   EXPECT_GT(difference(a, nudged), 0);
   EXPECT_LT(difference(a, nudged) * 5, difference(a, moved));  // small change, small shift
-  EXPECT_NE(a.at(160, 240), kBlack);                                     // lit inside
-  EXPECT_EQ(a.at(160 + 60, 240 + 60), kBlack);                           // nothing outside the circle
+  EXPECT_NE(a.at(160, 240), kBlack);                           // lit inside
+  EXPECT_EQ(a.at(160 + 60, 240 + 60), kBlack);                 // nothing outside the circle
   // Rays: brightness varies around the circle at a fixed radius.
   int lo = 255, hi = 0;
   for (int deg = 0; deg < 360; deg += 3) {

@@ -24,17 +24,18 @@ double polygonArea(const std::vector<Point>& p) {
 
 TEST(ShapeMesh, TriangulationCoversSimplePolygonsExactly) {
   const std::vector<std::vector<Point>> polygons = {
-      {{0, 0}, {10, 0}, {0, 10}},                                   // triangle
-      {{0, 0}, {10, 0}, {10, 10}, {0, 10}},                         // square
-      {{0, 0}, {0, 10}, {10, 10}, {10, 0}},                         // the other winding
-      {{0, 0}, {40, 0}, {40, 40}, {20, 10}, {0, 40}},               // concave notch
+      {{0, 0}, {10, 0}, {0, 10}},                                                    // triangle
+      {{0, 0}, {10, 0}, {10, 10}, {0, 10}},                                          // square
+      {{0, 0}, {0, 10}, {10, 10}, {10, 0}},                                          // the other winding
+      {{0, 0}, {40, 0}, {40, 40}, {20, 10}, {0, 40}},                                // concave notch
       {{0, 0}, {30, 0}, {30, 30}, {20, 30}, {20, 10}, {10, 10}, {10, 30}, {0, 30}},  // U shape
   };
   for (const auto& poly : polygons) {
     const std::vector<int> tris = triangulate(poly);
     ASSERT_EQ(tris.size(), 3 * (poly.size() - 2));
     double sum = 0;
-    for (std::size_t i = 0; i < tris.size(); i += 3) sum += triangleArea(poly[tris[i]], poly[tris[i + 1]], poly[tris[i + 2]]);
+    for (std::size_t i = 0; i < tris.size(); i += 3)
+      sum += triangleArea(poly[tris[i]], poly[tris[i + 1]], poly[tris[i + 2]]);
     EXPECT_NEAR(sum, polygonArea(poly), 1e-9);  // no overlap, no gap
   }
 }

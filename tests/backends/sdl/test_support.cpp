@@ -33,7 +33,8 @@ Pixels readPng(const std::string& path) {
   px.height = rgb->h;
   px.rgb.reserve(static_cast<std::size_t>(rgb->w) * rgb->h);
   for (int y = 0; y < rgb->h; ++y) {
-    const auto* row = static_cast<const std::uint8_t*>(rgb->pixels) + static_cast<std::ptrdiff_t>(y) * rgb->pitch;
+    const auto* row =
+        static_cast<const std::uint8_t*>(rgb->pixels) + static_cast<std::ptrdiff_t>(y) * rgb->pitch;
     for (int x = 0; x < rgb->w; ++x) px.rgb.push_back({row[3 * x], row[3 * x + 1], row[3 * x + 2]});
   }
   SDL_FreeSurface(rgb);
@@ -42,7 +43,8 @@ Pixels readPng(const std::string& path) {
 
 TempDir::TempDir() {
   std::random_device rd;
-  path_ = std::filesystem::temp_directory_path() / ("tr-sdl-test-" + std::to_string(rd()) + std::to_string(rd()));
+  path_ =
+      std::filesystem::temp_directory_path() / ("tr-sdl-test-" + std::to_string(rd()) + std::to_string(rd()));
   std::filesystem::create_directories(path_);
 }
 
@@ -54,7 +56,8 @@ TempDir::~TempDir() {
 void writePng(const std::string& path, int w, int h, const std::function<std::uint32_t(int, int)>& colour) {
   SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_RGBA8888);
   for (int y = 0; y < h; ++y) {
-    auto* row = reinterpret_cast<std::uint32_t*>(static_cast<std::uint8_t*>(s->pixels) + static_cast<std::ptrdiff_t>(y) * s->pitch);
+    auto* row = reinterpret_cast<std::uint32_t*>(static_cast<std::uint8_t*>(s->pixels) +
+                                                 static_cast<std::ptrdiff_t>(y) * s->pitch);
     for (int x = 0; x < w; ++x) row[x] = colour(x, y);
   }
   IMG_SavePNG(s, path.c_str());
@@ -93,7 +96,8 @@ void writeSilentMp3(const std::string& path, int frames) {
 }
 
 bool near(Rgb a, Rgb b, int tolerance) {
-  return std::abs(a.r - b.r) <= tolerance && std::abs(a.g - b.g) <= tolerance && std::abs(a.b - b.b) <= tolerance;
+  return std::abs(a.r - b.r) <= tolerance && std::abs(a.g - b.g) <= tolerance &&
+         std::abs(a.b - b.b) <= tolerance;
 }
 
 }  // namespace tr::platform::sdl::testing
