@@ -54,9 +54,12 @@ INFLECTION_HINT = {
 class Candidate:
     """One anagram set that passed the rules, before it is turned into a bank line."""
 
-    def __init__(self, key, members):
+    def __init__(self, key, members, spellings=()):
         self.key = key
         self.members = members  # WordInfo, most familiar first
+        # Every dictionary word of these letters, answers or not: none may be shown as the
+        # scramble.
+        self.spellings = sorted(set(spellings) | {m.word for m in members})
 
     @property
     def primary(self):
@@ -96,7 +99,7 @@ def collect_candidates(wn, words, levels, stats, spellings=frozenset()):
         if primary.level > limit:
             stats["sets too obscure"] += 1
             continue
-        candidates.append(Candidate(key, members))
+        candidates.append(Candidate(key, members, group))
     candidates.sort(key=lambda c: c.primary.familiarity())
     return candidates
 
@@ -280,7 +283,8 @@ def build_puzzle(wn, candidate, levels, seed):
     answers = candidate.answers
     record = OrderedDict()
     try:
-        record["anagram"] = scramble(candidate.key.upper(), answers, seed_for(candidate.key, seed))
+        hidden = [w.upper() for w in candidate.spellings]
+        record["anagram"] = scramble(candidate.key.upper(), hidden, seed_for(candidate.key, seed))
     except ValueError:
         return None
     primary_sense = None

@@ -150,6 +150,10 @@ class GeneratorTest(unittest.TestCase):
     def test_rare_undefined_word_is_no_answer(self):
         anglers = self.by_answer["ANGLERS"]
         self.assertNotIn("s2", anglers)  # REGNALS is rare and undefined
+        # ... but still a word, so the scramble must not show it either.
+        candidates = builder.collect_candidates(self.wn, self.words, self.levels, defaultdict(int))
+        by_key = {c.key: c for c in candidates}
+        self.assertEqual(by_key["aeglnrs"].spellings, ["anglers", "regnals"])
         self.assertEqual(anglers["d1"], "(NOUN) SOMEONE WHO FISHES WITH A HOOK AND LINE")
         self.assertEqual(anglers["hint"], "PLURAL NOUN: SOMEONE WHO FISHES WITH A HOOK AND LINE")
 
