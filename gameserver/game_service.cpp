@@ -16,9 +16,13 @@ bool isDayId(std::int64_t id) { return id >= 0 && id % kSecondsPerDay == 0; }
 
 Reply refusal(int httpStatus, std::string_view reason) { return {httpStatus, errorEnvelope(reason)}; }
 
+namespace {
+std::atomic<std::uint64_t> serviceSerials{0};
+}  // namespace
+
 GameService::GameService(Store& store, const Clock& clock, const PuzzleBank& bank,
                          const CountryDirectory& countries)
-    : store_(store), clock_(clock), bank_(bank), countries_(countries) {}
+    : store_(store), clock_(clock), bank_(bank), countries_(countries), serial_(++serviceSerials) {}
 
 void GameService::prepareToday() { today(); }
 
@@ -38,8 +42,22 @@ Reply GameService::handle(std::string_view script, const ParamLookup& params, co
   return refusal(404, "NO SUCH SCRIPT");
 }
 
-std::shared_ptr<const GameService::Today> GameService::today() {
+const GameService::Today& GameService::today() {
+  // Each thread keeps its own reference to today's answers, so the hot path touches no shared
+  // reference count or lock; it reloads only when the day (or the service) changes.
+  struct Local {
+    std::uint64_t serial = 0;
+    std::shared_ptr<const Today> today;
+  };
+  thread_local Local local;
   const std::int64_t dayId = clock_.todayId();
+  if (local.serial == serial_ && local.today && local.today->dayId == dayId) return *local.today;
+  local.today = sharedToday(dayId);
+  local.serial = serial_;
+  return *local.today;
+}
+
+std::shared_ptr<const GameService::Today> GameService::sharedToday(std::int64_t dayId) {
   auto current = today_.load();
   if (current && current->dayId == dayId) return current;
   std::lock_guard lock(todayMutex_);
@@ -85,15 +103,15 @@ Reply GameService::getCurrent(ParamReader& in, const std::string& address) {
   const std::string device = in.deviceId();
   const std::int64_t currentId = in.number("CURRENTID", -1, kMaxDayId);
   if (in.error()) return refusal(400, in.error()->message);
-  auto day = today();
-  if (currentId == day->dayId) return {200, day->sameAnswer};
-  if (!startOf(day->dayId, device)) {
-    // The first download starts this device's clock.
-    auto start = store_.recordStart(day->dayId, device, clock_.nowEpochSeconds(),
-                                    countries_.countryOfAddress(address));
-    starts_.remember(day->dayId, device, start.startedAtEpochSeconds);
+  const Today& day = today();
+  if (currentId == day.dayId) return {200, day.sameAnswer};
+  if (!starts_.find(day.dayId, device)) {
+    // The first download starts this device's clock; the store keeps an earlier start if there is one.
+    auto start =
+        store_.recordStart(day.dayId, device, clock_.nowEpochSeconds(), countries_.countryOfAddress(address));
+    starts_.remember(day.dayId, device, start.startedAtEpochSeconds);
   }
-  return {200, day->puzzleAnswer};
+  return {200, day.puzzleAnswer};
 }
 
 Reply GameService::checkCurrent(ParamReader& in) {
@@ -112,8 +130,8 @@ Reply GameService::getResults(ParamReader& in, const std::string& address) {
   in.number("VERSION", 0, 9999);
   if (in.error()) return refusal(400, in.error()->message);
 
-  auto day = today();
-  if (dayId != day->dayId) {
+  const Today& day = today();
+  if (dayId != day.dayId) {
     // Another day's figures, read only: completions count on their own day alone.
     auto puzzle = isDayId(dayId) ? storedPuzzle(dayId) : std::nullopt;
     if (!puzzle) return refusal(400, "UNKNOWN PUZZLE");
@@ -123,7 +141,7 @@ Reply GameService::getResults(ParamReader& in, const std::string& address) {
   }
 
   const auto startedAt = startOf(dayId, device);
-  const auto wordIndex = day->puzzle.answerIndex(solution);
+  const auto wordIndex = day.puzzle.answerIndex(solution);
   const std::int64_t now = clock_.nowEpochSeconds();
   if (startedAt && wordIndex) {
     CompletionInput completion{dayId,
@@ -133,7 +151,7 @@ Reply GameService::getResults(ParamReader& in, const std::string& address) {
                                countries_.countryOfAddress(address),
                                now};
     auto outcome = store_.recordCompletion(completion);
-    return {200, okEnvelope(resultsRecord(dayId, day->puzzle, *outcome.stats, outcome.record.seconds))};
+    return {200, okEnvelope(resultsRecord(dayId, day.puzzle, *outcome.stats, outcome.record.seconds))};
   }
   // Not counted: a device that never downloaded today's puzzle, or a wrong answer.
   auto stats = store_.dayStats(dayId);
@@ -143,13 +161,13 @@ Reply GameService::getResults(ParamReader& in, const std::string& address) {
   } else if (startedAt) {
     seconds = std::max<std::int64_t>(0, now - *startedAt);
   }
-  return {200, okEnvelope(resultsRecord(dayId, day->puzzle, *stats, seconds))};
+  return {200, okEnvelope(resultsRecord(dayId, day.puzzle, *stats, seconds))};
 }
 
 Reply GameService::getYesterday(ParamReader& in) {
   in.deviceId();
   if (in.error()) return refusal(400, in.error()->message);
-  const std::int64_t dayId = today()->dayId - kSecondsPerDay;
+  const std::int64_t dayId = today().dayId - kSecondsPerDay;
   const Puzzle puzzle = puzzleOfDay(dayId);
   auto stats = store_.dayStats(dayId);
   nlohmann::json record = {{"id", dayId}, {"started", stats->started}, {"completed", stats->completed}};

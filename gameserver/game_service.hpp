@@ -44,7 +44,9 @@ class GameService {
     std::string sameAnswer;    // status 2: the named puzzle is still today's
   };
 
-  std::shared_ptr<const Today> today();
+  // Valid until this thread next asks, so take it once per request.
+  const Today& today();
+  std::shared_ptr<const Today> sharedToday(std::int64_t dayId);
   Puzzle puzzleOfDay(std::int64_t dayId);
   std::optional<Puzzle> storedPuzzle(std::int64_t dayId);
   std::optional<std::int64_t> startOf(std::int64_t dayId, const std::string& deviceId);
@@ -68,6 +70,7 @@ class GameService {
   StartCache starts_;
   std::mutex todayMutex_;
   std::atomic<std::shared_ptr<const Today>> today_;
+  const std::uint64_t serial_;  // tells this service's answers from an earlier one's in thread caches
 };
 
 Reply refusal(int httpStatus, std::string_view reason);

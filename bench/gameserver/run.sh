@@ -1,0 +1,130 @@
+#!/usr/bin/env bash
+# Throughput of the game server against nginx serving a static answer of the same size, all on
+# 127.0.0.1 with wrk. Needs wrk and nginx (apt-get install wrk nginx-light); builds nothing itself:
+#   bench/gameserver/run.sh BUILD_DIR [sqlite|postgres]
+# For PostgreSQL run it under scripts/with-postgres.sh (TESSARUNE_PG_FSYNC=on for real durability).
+# Every load is bounded: wrk -t4 -c64 for DURATION seconds (default 10).
+set -euo pipefail
+here="$(cd "$(dirname "$0")" && pwd)"
+root="$(cd "$here/../.." && pwd)"
+build="${1:?usage: run.sh BUILD_DIR [sqlite|postgres]}"
+backend="${2:-sqlite}"
+duration="${DURATION:-10}"
+server_bin="$(find "$build" -name tessarune-server -type f -perm -u+x | head -1)"
+bank="${BANK:-$root/tests/gameserver/data/bank.jsonl}"
+day=1784073600
+wrk_args=(-t4 -c64 -d"${duration}s" --latency)
+work="$(mktemp -d /tmp/tessarune-bench-XXXXXX)"
+pids=()
+cleanup() {
+  for p in "${pids[@]}"; do kill "$p" 2>/dev/null || true; done
+  wait 2>/dev/null || true
+  rm -rf "$work"
+}
+trap cleanup EXIT
+
+command -v wrk >/dev/null || { echo "wrk is not installed (apt-get install wrk)" >&2; exit 1; }
+[ -x "$server_bin" ] || { echo "no tessarune-server under $build" >&2; exit 1; }
+
+free_port() { python3 -c 'import socket; s=socket.socket(); s.bind(("127.0.0.1",0)); print(s.getsockname()[1])'; }
+
+# "name rate p99" from wrk's report.
+report() {
+  local name="$1" file="$2"
+  local rate p99 errors
+  rate="$(awk '/Requests\/sec:/ {print $2}' "$file")"
+  p99="$(awk '$1=="99%" {print $2}' "$file")"
+  errors="$(awk '/Non-2xx|Socket errors/ {print}' "$file" | tr '\n' ' ')"
+  printf '%-44s %12s req/s   p99 %-9s %s\n' "$name" "$rate" "$p99" "$errors"
+}
+
+case "$backend" in
+  sqlite) db="sqlite:$work/bench.db" ;;
+  postgres) db="${TESSARUNE_TEST_PG_URL:?run under scripts/with-postgres.sh}" ;;
+  *) echo "backend is sqlite or postgres" >&2; exit 2 ;;
+esac
+
+port="$(free_port)"
+"$server_bin" serve --listen "127.0.0.1:$port" --db "$db" --bank "$bank" --clock 2026-07-15T12:00:00Z \
+  >"$work/server.log" 2>&1 &
+pids+=($!)
+for _ in $(seq 50); do grep -q listening "$work/server.log" && break; sleep 0.1; done
+base="http://127.0.0.1:$port"
+word="$(python3 -c 'import json,sys; print(json.loads(open(sys.argv[1]).readline())["s1"])' "$bank")"
+# Whatever puzzle the bank gives today, take its first answer.
+word="$(curl -s "$base/zq_get_current.php?DEVICEID=probe&CURRENTID=%2D1" | python3 -c \
+  'import sys; t=sys.stdin.read(); print(__import__("json").loads(t.split("###")[1])["s1"])')"
+curl -s "$base/zq_get_current.php?DEVICEID=probe&CURRENTID=%2D1" >"$work/answer.txt"
+size="$(stat -c %s "$work/answer.txt")"
+
+echo "tessarune-server ($backend), answer of $size bytes; wrk ${wrk_args[*]}"
+
+if command -v nginx >/dev/null; then
+  nport="$(free_port)"
+  chmod 755 "$work"
+  mkdir -p "$work/nginx/www"
+  cp "$work/answer.txt" "$work/nginx/www/answer.txt"
+  cat >"$work/nginx/nginx.conf" <<CONF
+worker_processes 4;
+pid $work/nginx/nginx.pid;
+error_log $work/nginx/error.log;
+events { worker_connections 1024; }
+http {
+  access_log off;
+  keepalive_requests 100000;
+  client_body_temp_path $work/nginx/tmp;
+  proxy_temp_path $work/nginx/tmp;
+  fastcgi_temp_path $work/nginx/tmp;
+  uwsgi_temp_path $work/nginx/tmp;
+  scgi_temp_path $work/nginx/tmp;
+  server { listen 127.0.0.1:$nport; root $work/nginx/www; }
+}
+CONF
+  nginx -c "$work/nginx/nginx.conf" -g 'daemon off;' &
+  pids+=($!)
+  sleep 0.5
+  wrk "${wrk_args[@]}" "http://127.0.0.1:$nport/answer.txt" >"$work/nginx.txt"
+  report "nginx static file ($size bytes)" "$work/nginx.txt"
+else
+  echo "nginx not installed: no reference figure"
+fi
+
+export DAY="$day" WORD="$word" LIMITS="$work/limits"
+MODE=download PREFIX=a wrk "${wrk_args[@]}" -s "$here/devices.lua" "$base" >"$work/download.txt"
+report "first downloads (distinct devices, writes)" "$work/download.txt"
+MODE=again PREFIX=a wrk "${wrk_args[@]}" -s "$here/devices.lua" "$base" >"$work/again.txt"
+report "zq_get_current, device already started" "$work/again.txt"
+wrk "${wrk_args[@]}" "$base/zq_check_current.php?DEVICEID=probe&CURRENTID=$day" >"$work/check.txt"
+report "zq_check_current" "$work/check.txt"
+MODE=results PREFIX=a wrk "${wrk_args[@]}" -s "$here/devices.lua" "$base" >"$work/results.txt"
+report "zq_get_results (distinct devices, writes)" "$work/results.txt"
+
+stats="$(curl -s "$base/zq_get_results.php?DEVICEID=probe&CURRENTID=$day&SOLUTION=$word&VERSION=2")"
+completed="$(echo "$stats" | python3 -c 'import sys,json; print(json.loads(sys.stdin.read().split("###")[1])["completed"])')"
+echo "completions counted so far: $completed"
+
+if [ "$backend" = sqlite ] && [ "${GROWTH:-1}" = 1 ]; then
+  # Grow the day to a million completions (rows and counters together), then measure again.
+  kill "${pids[0]}"; wait "${pids[0]}" 2>/dev/null || true
+  sqlite3 "$work/bench.db" <<SQL
+BEGIN;
+WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 1000000)
+INSERT INTO starts SELECT $day, 'g' || i, $day, 'xx' FROM n;
+WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 1000000)
+INSERT INTO completions SELECT $day, 'g' || i, 0, i % 600, 'XX', $day FROM n;
+UPDATE day_counts SET started = started + 1000000, completed = completed + 1000000 WHERE day_id = $day AND shard = 0;
+INSERT INTO step_counts SELECT $day, (i % 600) / 10, 0, 0 FROM (WITH RECURSIVE n(i) AS (SELECT 0 UNION ALL SELECT i + 10 FROM n WHERE i < 590) SELECT i FROM n) WHERE 1 ON CONFLICT DO NOTHING;
+UPDATE step_counts SET n = n + 1000000 / 60 WHERE day_id = $day AND step < 60;
+COMMIT;
+SQL
+  "$server_bin" serve --listen "127.0.0.1:$port" --db "$db" --bank "$bank" --clock 2026-07-15T12:00:00Z \
+    >"$work/server2.log" 2>&1 &
+  pids[0]=$!
+  for _ in $(seq 50); do grep -q listening "$work/server2.log" && break; sleep 0.1; done
+  MODE=download PREFIX=c wrk "${wrk_args[@]}" -s "$here/devices.lua" "$base" >"$work/download2.txt"
+  report "first downloads, day past 1,000,000" "$work/download2.txt"
+  MODE=results PREFIX=c wrk "${wrk_args[@]}" -s "$here/devices.lua" "$base" >"$work/results2.txt"
+  report "zq_get_results, day past 1,000,000" "$work/results2.txt"
+  stats="$(curl -s "$base/zq_get_results.php?DEVICEID=probe&CURRENTID=$day&SOLUTION=$word&VERSION=2")"
+  echo "completions counted at the end: $(echo "$stats" | python3 -c 'import sys,json; print(json.loads(sys.stdin.read().split("###")[1])["completed"])')"
+fi
