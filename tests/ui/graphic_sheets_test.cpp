@@ -19,18 +19,8 @@ using testing::WorldOptions;
 
 class GraphicSheetsTest : public ::testing::Test {
  protected:
-  static void SetUpTestSuite() {
-    dir_ = new TempDir();
-    testing::writeGameAssets(dir_->file(""));
-  }
-  static void TearDownTestSuite() {
-    delete dir_;
-    dir_ = nullptr;
-  }
-  static std::string assets() { return dir_->file(""); }
-  static TempDir* dir_;
+  static std::string assets() { return testing::sharedFixtureAssets(); }
 };
-TempDir* GraphicSheetsTest::dir_ = nullptr;
 
 std::string messageOf(const std::function<void()>& fn) {
   try {

@@ -1,5 +1,7 @@
 #include "ui_fixture.hpp"
 
+#include <unistd.h>
+
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
@@ -155,6 +157,25 @@ std::string writeButtonSound(const std::string& dir) {
   const std::string path = dir + "/nav_sounds/button.wav";
   writeWav(path, 50);
   return path;
+}
+
+const std::string& sharedFixtureAssets() {
+  static const std::string dir = [] {
+    const fs::path target = fs::path(TESSARUNE_BINARY_DIR) / "tests" / "ui" / "fixture_assets_v1";
+    if (fs::exists(target)) return target.string();
+    TempDir scratch;
+    const fs::path staging = fs::path(scratch.file("assets"));
+    writeGameAssets(staging.string());
+    writeButtonSound(staging.string());
+    const fs::path partial = target.string() + ".partial." + std::to_string(::getpid());
+    fs::create_directories(target.parent_path());
+    fs::copy(staging, partial, fs::copy_options::recursive);
+    std::error_code ec;
+    fs::rename(partial, target, ec);  // another process may have won: its copy is as good
+    if (ec) fs::remove_all(partial, ec);
+    return target.string();
+  }();
+  return dir;
 }
 
 UiWorld::UiWorld(const std::string& assetsDir, WorldOptions options) {

@@ -34,6 +34,9 @@ std::uint32_t frameColour(int frameNumber);
 void writeGameAssets(const std::string& dir);
 // The `button` sound at dir/nav_sounds/button.wav.
 std::string writeButtonSound(const std::string& dir);
+// The game assets and the button sound, written once into the build tree and shared by every
+// test process (a finished folder is moved into place whole, so parallel runs never see half).
+const std::string& sharedFixtureAssets();
 
 struct WorldOptions {
   double contentWidth = 320, contentHeight = 480;
