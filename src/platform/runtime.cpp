@@ -28,8 +28,8 @@ Runtime::Runtime(RuntimeOptions options, std::unique_ptr<Backend> backend, std::
   stage_->insert(overlayLayer_);
   input_ = std::make_unique<InputDispatcher>(*stage_);
   scenes_ = std::make_unique<SceneManager>(*sceneLayer_, *overlayLayer_, timers_, transitions_, *input_);
+  files_.ensureDocumentsDir();  // the stores write there from the first change on
   if (device_.identifier.empty()) {
-    files_.ensureDocumentsDir();
     device_.identifier = loadOrMakeDeviceId(files_.documentPath("device_id"));
   }
   frameIndex_ = 0;

@@ -128,6 +128,18 @@ TEST_F(SceneFixture, GoingToTheCurrentSceneRunsItsVisitAfresh) {
   EXPECT_EQ(sceneLayer->numChildren(), 1u);
 }
 
+TEST_F(SceneFixture, GoingToTheCurrentSceneWithAnEffectFadesTheNewVisitIn) {
+  scenes.gotoScene("A");
+  log.clear();
+  scenes.gotoScene("A", nlohmann::json::object(), {.timeMs = 100});
+  EXPECT_EQ(log, (Log{"A.hide:will", "A.hide:did", "A.destroy", "A.create", "A.show:will"}));
+  ASSERT_EQ(sceneLayer->numChildren(), 1u);
+  EXPECT_EQ(sceneLayer->children()[0]->alpha, 0);
+  at(100);
+  EXPECT_EQ(log.back(), "A.show:did");
+  EXPECT_EQ(sceneLayer->children()[0]->alpha, 1);
+}
+
 TEST_F(SceneFixture, GotoFromInsideASceneEventRunsAfterTheChange) {
   made["A"]->then = [this](const std::string& event) {
     if (event == "show:will") scenes.gotoScene("B");
