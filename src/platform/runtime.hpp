@@ -103,7 +103,7 @@ class Runtime {
   std::unique_ptr<InputDispatcher> input_;
   std::unique_ptr<SceneManager> scenes_;
   double nextFrameMs_ = 0;
-  std::uint64_t frameIndex_ = 0;  // frame boundaries are frameIndex_ * kFrameMs, exactly
+  std::uint64_t frameIndex_ = 0;  // the next frame boundary is frameIndex_ * 1000 / 30 ms
   std::uint64_t frames_run_ = 0;
   bool quit_ = false;
 };
