@@ -347,11 +347,11 @@ def hand2(ctx, w, h):
     cy = h / 2
 
     def brace():
-        ctx.move_to(158, 8)
-        ctx.curve_to(136, 8, 148, 60, 148, 100)
+        ctx.move_to(156, 12)
+        ctx.curve_to(136, 12, 148, 60, 148, 100)
         ctx.curve_to(148, cy - 24, 140, cy - 8, 128, cy)
         ctx.curve_to(140, cy + 8, 148, cy + 24, 148, h - 100)
-        ctx.curve_to(148, h - 60, 136, h - 8, 158, h - 8)
+        ctx.curve_to(148, h - 60, 136, h - 12, 156, h - 12)
 
     ctx.set_line_cap(cairo.LINE_CAP_ROUND)
     ctx.set_line_join(cairo.LINE_JOIN_ROUND)

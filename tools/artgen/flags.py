@@ -838,8 +838,10 @@ def _fi(f):
 
 def _sk(f):
     f.h(W, "#0b4ea2", "#ee1c25")
-    return f.shield("#ee1c25", 0.35, 0.48, 0.24, 0.34, W).cross(W, 0.35, 0.42, 0.04, 0.035).rect(
-        "#0b4ea2", 0.26, 0.56, 0.18, 0.06)
+    f.shield("#ee1c25", 0.35, 0.48, 0.24, 0.34, W)
+    # double cross over blue hills
+    f.rect(W, 0.33, 0.34, 0.04, 0.24).rect(W, 0.28, 0.38, 0.14, 0.035).rect(W, 0.26, 0.45, 0.18, 0.035)
+    return f.circle("#0b4ea2", 0.35, 0.63, 0.07)
 
 
 def _no(f):

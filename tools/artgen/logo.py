@@ -56,11 +56,11 @@ def logo(ctx, w, h):
     stack a bigger fan over it."""
     if w >= h:
         size = w * 0.27
-        tile_fan(ctx, "TSR", w / 2, h * 0.60 + w * 0.55, w * 0.75, size, 17)
-        red_word(ctx, "TESSARUNE", w / 2, h * 0.78, h * 0.30, w * 0.94)
+        tile_fan(ctx, "TSR", w / 2, h * 0.56 + w * 0.55, w * 0.75, size, 17)
+        red_word(ctx, "TESSARUNE", w / 2, h * 0.74, h * 0.28, w * 0.94)
     else:
         size = w * 0.34
-        tile_fan(ctx, "TSR", w / 2, h * 0.44 + w * 0.7, w * 0.85, size, 19)
+        tile_fan(ctx, "TSR", w / 2, h * 0.36 + w * 0.7, w * 0.85, size, 19)
         red_word(ctx, "TESSA", w / 2, h * 0.64, h * 0.19, w * 0.9)
         red_word(ctx, "RUNE", w / 2, h * 0.86, h * 0.19, w * 0.9)
 
