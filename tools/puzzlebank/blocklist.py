@@ -13,8 +13,8 @@ BLOCKED_WORDS = frozenset(
     coolies crapped crapper cumshot darkeys darkies dildoes faggots faggoty fagging farting
     fuckers fucking fuckups gringos gyppies gypping gypsies handjob honkeys honkies hooters
     jackoff jerkoff jigaboo kaffirs mulatto negroes negroid niggard niggers pissers pissing
-    pissoff queered queerer queerly rednecks redneck redskin retards shitted shitter spastic
-    titties twatted wankers wanking wetback whoring whorish
+    pissoff queered queerer queerly rednecks redneck redskin retards schmuck shitted shitter
+    spastic titties twatted wankers wanking wetback whoring whorish
     """.split()
 )
 

@@ -56,11 +56,12 @@ class SenseInfo:
     self_reference: bool
     long: bool
     sense: object  # wordnet.Sense
+    bonus: int = 0  # added to the count bucket (see OWN_SENSE_BONUS)
 
     def preference(self):
         # Counts are small and noisy: senses within a factor of two count as equally common,
         # and then WordNet's own order and a shorter gloss decide.
-        return (self.labelled, self.weak, self.self_reference, self.long, -count_bucket(self.count),
+        return (self.labelled, self.weak, self.self_reference, self.long, -(count_bucket(self.count) + self.bonus),
                 self.rank, POS_ORDER[self.sense.synset.pos], len(self.text))
 
 
@@ -126,7 +127,7 @@ def usage_domains(wn, synset):
     return names
 
 
-def describe_sense(wn, sense):
+def describe_sense(wn, sense, word):
     """SenseInfo for a sense, or None when it must never be shown."""
     usage = usage_domains(wn, sense.synset)
     raw = textrules.strip_usage_note(textrules.definition_part(sense.synset.gloss))
@@ -144,14 +145,15 @@ def describe_sense(wn, sense):
         rank=sense.rank,
         labelled=textrules.leading_label(raw) is not None or INFORMAL_OPENING.match(raw) is not None,
         weak=bool(WEAK_USAGE.intersection(usage)) or textrules.has_unsupported(raw),
-        self_reference=(root in textrules.letters_only(text) if len(root) >= 4
-                        else sense.lemma.upper() in textrules.LETTER_RUN.findall(text)),
+        self_reference=(word.upper() in textrules.letters_only(text)
+                        or (root in textrules.letters_only(text) if len(root) >= 4
+                            else sense.lemma.upper() in textrules.LETTER_RUN.findall(text))),
         long=len(text) > LONG_GLOSS,
         sense=sense,
     )
 
 
-def shown_senses(wn, lemma, poses=("n", "v", "a", "r")):
+def shown_senses(wn, lemma, word, poses=("n", "v", "a", "r")):
     """(senses that may be shown, barred) for a lemma. Senses whose lemma WordNet writes with
     capitals are proper nouns and left out."""
     result = []
@@ -163,7 +165,7 @@ def shown_senses(wn, lemma, poses=("n", "v", "a", "r")):
             barred = True
         if sense.written != sense.written.lower():
             continue
-        info = describe_sense(wn, sense)
+        info = describe_sense(wn, sense, word)
         if info is not None:
             result.append(info)
     return result, barred
@@ -214,33 +216,52 @@ def misread_base(word, base, spellings):
     return False
 
 
+def borrows(word, pos, own_senses):
+    """Whether a word that is a lemma itself may also use the senses of the lemma it
+    inflects: -ED and -ING forms of verbs (PRESSED, GETTING), and noun plurals whose own
+    senses are hardly used (DEVICES, whose own WordNet sense is an idiom; not GLASSES, which
+    are spectacles). Other endings give false bases (DRESSER is no comparative of the
+    adjective DRESS)."""
+    if pos == "v":
+        return word.endswith(("ed", "ing"))
+    if pos == "n" and word.endswith("s"):
+        return all(count_bucket(s.count) == 0 for s in own_senses)
+    return False
+
+
+# Count buckets added to a lemma's own senses when it also borrows: WORRIED the adjective
+# before WORRY the verb unless the verb is far more used.
+OWN_SENSE_BONUS = 2
+
+
 def describe_word(wn, word, level, spellings=frozenset()):
     """WordInfo for a dictionary word: its own senses when WordNet lists it as a lemma, and
-    the senses of the lemma it inflects. `spellings` is every word of the dictionary, to
-    rule out false bases. A lemma only borrows from a verb it is the -ED or
-    -ING form of (PRESSED, GETTING): other endings give false bases (DRESSER is no
-    comparative of the adjective DRESS)."""
+    the senses of the lemma it inflects (see `borrows`). `spellings` is every word of the
+    dictionary, to rule out false bases."""
     info = WordInfo(word=word, level=level)
-    senses, barred = shown_senses(wn, word)
+    senses, barred = shown_senses(wn, word, word)
     info.barred = barred
     is_lemma = wn.has_lemma(word)
     if is_lemma:
         info.lemmas = [word]
     found = []
     for pos in ("n", "v", "a"):
-        if is_lemma and not (pos == "v" and word.endswith(("ed", "ing"))):
+        if is_lemma and not borrows(word, pos, senses):
             continue
         bases = wn.base_forms(word, pos)
         extra = doubled_bases(word, pos) + (adjective_y_bases(word) if pos == "a" else [])
         bases += [b for b in extra if wn.has_lemma(b, pos) and b not in bases]
         bases = [b for b in bases if not misread_base(word, b, spellings)]
         for base in bases:
-            base_senses, base_barred = shown_senses(wn, base, poses=(pos,))
+            base_senses, base_barred = shown_senses(wn, base, word, poses=(pos,))
             info.barred = info.barred or base_barred
             if base_senses:
                 in_exceptions = base in wn.exceptions.get(pos, {}).get(word, [])
                 found.append((base, pos, base_senses, inflection_name(word, pos, in_exceptions)))
     all_senses = list(senses)
+    if found:
+        for own in senses:
+            own.bonus = OWN_SENSE_BONUS
     for base, pos, base_senses, _ in found:
         all_senses.extend(base_senses)
         if base not in info.lemmas:

@@ -93,12 +93,17 @@ def make_lexicon(directory):
     wn.add("n", ["greaser"], "a person with oily hair", pointers=[(";u", slur, "n")])
     wn.add("n", ["bastard"], "the illegitimate offspring of unmarried parents")
     wn.add("r", ["forever", "evermore"], "for a limitless time")
+    # DEVICES is a lemma of its own, but only for an idiom: the plural of DEVICE defines it.
+    wn.add("n", ["device"], "an instrumentality invented for a particular purpose")
+    wn.count("device", "n", 0, 0, 5)
+    wn.add("n", ["devices"], "an inclination or desire; used in the plural in `left to your own devices'")
     wn.write(directory)
 
 
 WORDS = {
     "anglers": 35, "regnals": 95, "abandon": 20, "wriggle": 35, "balance": 10, "forgave": 35,
     "mercury": 35, "stained": 35, "sainted": 35, "greaser": 50, "bastard": 35, "forever": 10,
+    "devices": 20,
 }
 # Levels of words that are no seven-letter puzzle words but may appear in hints.
 HINT_WORDS = {"quicksilver": 35, "forsake": 20, "evermore": 35, "fisherman": 20}
@@ -141,7 +146,7 @@ class GeneratorTest(unittest.TestCase):
 
     def test_which_sets_become_puzzles(self):
         self.assertEqual(sorted(self.by_answer),
-                         ["ABANDON", "ANGLERS", "BALANCE", "FOREVER", "FORGAVE", "MERCURY", "WRIGGLE"])
+                         ["ABANDON", "ANGLERS", "BALANCE", "DEVICES", "FOREVER", "FORGAVE", "MERCURY", "WRIGGLE"])
         # GREASER's slur and BASTARD's blocklist entry drop their sets;
         # SAINTED is common and undefined, so STAINED goes too.
         self.assertEqual(self.stats["blocked sets"], 2)
@@ -173,6 +178,7 @@ class GeneratorTest(unittest.TestCase):
         # "ANOTHER WORD FOR EVERMORE" would read FOREVER across its blank.
         self.assertEqual(self.by_answer["FOREVER"]["hint"], "FOR A LIMITLESS TIME")
         self.assertEqual(self.by_answer["FORGAVE"]["hint"], "VERB, PAST FORM: STOP BLAMING OR GRANT ...")
+        self.assertEqual(self.by_answer["DEVICES"]["d1"], "(NOUN) AN INSTRUMENTALITY INVENTED FOR A PARTICULAR PURPOSE")
 
     def test_same_seed_same_bytes(self):
         again = builder.build_bank(self.wn, self.words, self.levels, seed=7)
