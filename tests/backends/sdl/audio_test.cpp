@@ -61,7 +61,7 @@ TEST_F(RecordedSound, DurationsComeFromTheFiles) {
   writeSilentMp3(dir.file("silence.mp3"), 38);
   auto mp3 = audio().load(dir.file("silence.mp3"), &error);
   ASSERT_TRUE(mp3) << error;
-  EXPECT_NEAR(mp3->durationMs(), 38 * 1152 * 1000.0 / 44100, 60);
+  EXPECT_NEAR(mp3->durationMs(), 38 * 1152 * 1000.0 / 44100, 2);
 }
 
 TEST_F(RecordedSound, CompletionSaysHowTheSoundEnded) {

@@ -121,6 +121,27 @@ TEST_F(HeadlessRender, ImageDrawsItsSheetFrame) {
   }
 }
 
+TEST_F(HeadlessRender, TrimmedFrameFillsItsPartOfTheUntrimmedBox) {
+  // The packer cut a 4 x 4 frame out of an 8 x 8 source whose rest was transparent.
+  const std::string png = dir.file("trimmed.png");
+  writePng(png, 4, 4, [](int, int) { return 0xFF0000FFu; });
+  SheetFrame frame{0, 0, 4, 4};
+  frame.sourceX = 0;
+  frame.sourceY = 0;
+  frame.sourceWidth = 8;
+  frame.sourceHeight = 8;
+  auto sheet = std::make_shared<ImageSheet>(backend->loadTexture(png), SheetDescription{{frame}}, 1);
+  auto image = stage.add<Image>(sheet, 1, 32, 32);
+  image->anchorX = image->anchorY = 0;
+  image->x = 10;
+  image->y = 10;
+  const Pixels px = shot();
+  EXPECT_EQ(px.at(10, 10), kRed);
+  EXPECT_EQ(px.at(25, 25), kRed);
+  EXPECT_EQ(px.at(26, 20), kBlack);
+  EXPECT_EQ(px.at(20, 26), kBlack);
+}
+
 TEST_F(HeadlessRender, UnknownFrameDrawsNothing) {
   const std::string png = dir.file("one.png");
   writePng(png, 4, 4, [](int, int) { return 0xFFFFFFFFu; });
