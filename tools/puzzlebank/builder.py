@@ -142,6 +142,21 @@ def main_sense_of(wn, word, synset):
     return wn.counts.get((word, group, synset.lexfile, lex_id), 0) > 0
 
 
+def mainly(wn, word, pos):
+    """True unless the word is used more in another part of speech: GENTLE is a verb in
+    MOLLIFY's synset, but a player reads it as an adjective."""
+    usage = {}
+    for p, offsets in wn.index.get(word, {}).items():
+        total = 0
+        for offset in offsets:
+            syn = wn.synset(p, offset)
+            lex_id = next((i for w, i in syn.words if w.lower() == word), None) if syn else None
+            group = "a" if p in ("a", "s") else p
+            total += wn.counts.get((word, group, syn.lexfile if syn else -1, lex_id), 0)
+        usage[p] = total
+    return usage.get(pos, 0) >= max(usage.values(), default=0)
+
+
 def synonym_hint(wn, sense, answers, stems, levels, answer_level):
     """ANOTHER WORD FOR ... from the sense's synset: its most familiar other word, and one
     no rarer than the answer (MASTICATION does not help with CHEWING)."""
@@ -149,7 +164,7 @@ def synonym_hint(wn, sense, answers, stems, levels, answer_level):
     for word in lemma_words(sense.synset):
         if word == sense.lemma:
             continue
-        if not main_sense_of(wn, word, sense.synset):
+        if not main_sense_of(wn, word, sense.synset) or not mainly(wn, word, sense.synset.file_pos()):
             continue
         text = readable(word)
         if textrules.gives_away(text, answers, stems):

@@ -93,6 +93,10 @@ def make_lexicon(directory):
     wn.add("n", ["greaser"], "a person with oily hair", pointers=[(";u", slur, "n")])
     wn.add("n", ["bastard"], "the illegitimate offspring of unmarried parents")
     wn.add("r", ["forever", "evermore"], "for a limitless time")
+    # GENTLE is mostly an adjective, so it is no fair synonym of the verb MOLLIFY.
+    wn.add("v", ["mollify", "gentle", "pacify"], "cause to be more favorably inclined", frames=[9])
+    wn.add("a", ["gentle"], "soft and mild; not harsh or stern or severe")
+    wn.count("gentle", "a", 0, 0, 10)
     # DEVICES is a lemma of its own, but only for an idiom: the plural of DEVICE defines it.
     wn.add("n", ["device"], "an instrumentality invented for a particular purpose")
     wn.count("device", "n", 0, 0, 5)
@@ -103,10 +107,10 @@ def make_lexicon(directory):
 WORDS = {
     "anglers": 35, "regnals": 95, "abandon": 20, "wriggle": 35, "balance": 10, "forgave": 35,
     "mercury": 35, "stained": 35, "sainted": 35, "greaser": 50, "bastard": 35, "forever": 10,
-    "devices": 20,
+    "devices": 20, "mollify": 35,
 }
 # Levels of words that are no seven-letter puzzle words but may appear in hints.
-HINT_WORDS = {"quicksilver": 35, "forsake": 20, "evermore": 35, "fisherman": 20}
+HINT_WORDS = {"quicksilver": 35, "forsake": 20, "evermore": 35, "fisherman": 20, "gentle": 20, "pacify": 35}
 
 
 class GeneratorTest(unittest.TestCase):
@@ -146,7 +150,8 @@ class GeneratorTest(unittest.TestCase):
 
     def test_which_sets_become_puzzles(self):
         self.assertEqual(sorted(self.by_answer),
-                         ["ABANDON", "ANGLERS", "BALANCE", "DEVICES", "FOREVER", "FORGAVE", "MERCURY", "WRIGGLE"])
+                         ["ABANDON", "ANGLERS", "BALANCE", "DEVICES", "FOREVER", "FORGAVE", "MERCURY", "MOLLIFY",
+                          "WRIGGLE"])
         # GREASER's slur and BASTARD's blocklist entry drop their sets;
         # SAINTED is common and undefined, so STAINED goes too.
         self.assertEqual(self.stats["blocked sets"], 2)
@@ -175,6 +180,7 @@ class GeneratorTest(unittest.TestCase):
         self.assertEqual(self.by_answer["MERCURY"]["d1"], "(NOUN) A HEAVY SILVERY TOXIC METALLIC ELEMENT")
         self.assertEqual(self.by_answer["MERCURY"]["hint"], "ANOTHER WORD FOR QUICKSILVER")
         self.assertEqual(self.by_answer["ABANDON"]["hint"], "ANOTHER WORD FOR FORSAKE")
+        self.assertEqual(self.by_answer["MOLLIFY"]["hint"], "ANOTHER WORD FOR PACIFY")
         # "ANOTHER WORD FOR EVERMORE" would read FOREVER across its blank.
         self.assertEqual(self.by_answer["FOREVER"]["hint"], "FOR A LIMITLESS TIME")
         self.assertEqual(self.by_answer["FORGAVE"]["hint"], "VERB, PAST FORM: STOP BLAMING OR GRANT ...")
