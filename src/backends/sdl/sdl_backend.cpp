@@ -62,6 +62,7 @@ class SdlBackend : public Backend {
   SDL_Window* window_ = nullptr;
   SDL_Surface* surface_ = nullptr;  // headless target
   SDL_Renderer* renderer_ = nullptr;
+  bool software_ = true;
   std::shared_ptr<RendererLife> life_;
   std::unique_ptr<DisplayRenderer> drawer_;
   std::shared_ptr<MixerDevice> decoder_;  // headless: decodes sounds to learn their length
@@ -126,6 +127,8 @@ bool SdlBackend::openVideo(const BackendOptions& options, std::string* error) {
     return false;
   }
   SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND);
+  SDL_RendererInfo info;
+  software_ = SDL_GetRendererInfo(renderer_, &info) != 0 || (info.flags & SDL_RENDERER_SOFTWARE) != 0;
   life_ = std::make_shared<RendererLife>();
   drawer_ = std::make_unique<DisplayRenderer>(renderer_);
   return true;
@@ -192,6 +195,9 @@ std::shared_ptr<Texture> SdlBackend::loadTexture(const std::string& path, std::s
     return nullptr;
   }
   SDL_SetTextureBlendMode(texture, SDL_BLENDMODE_BLEND);
+  // Smooth scaling where it is cheap; the software renderer keeps nearest-pixel sampling, which is
+  // what makes headless and software-window frames identical and keeps it fast.
+  if (!software_) SDL_SetTextureScaleMode(texture, SDL_ScaleModeLinear);
   return std::make_shared<SdlTexture>(texture, w, h, life_);
 }
 
