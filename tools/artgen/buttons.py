@@ -297,7 +297,6 @@ def hand_shape(ctx, col_fill, col_line, lw):
         lambda: rounded_rect(ctx, 48, 42, 24, 13, 6.5),  # curled fingers
         lambda: rounded_rect(ctx, 48, 54, 22, 13, 6.5),
         lambda: rounded_rect(ctx, 46, 66, 19, 12, 6),
-        lambda: rounded_rect(ctx, 26, 12, 26, 17, 8.5),  # thumb knuckle
     ]
     set_col(ctx, col_line)
     ctx.set_line_width(lw * 2)
@@ -322,12 +321,16 @@ def hand_shape(ctx, col_fill, col_line, lw):
     set_col(ctx, col_line)
     ctx.set_line_width(lw * 0.8)
     ctx.set_line_cap(cairo.LINE_CAP_ROUND)
-    for y0, x0, x1 in ((42, 50, 68), (54.5, 50, 66), (66.5, 48, 62)):
+    for y0, x0, x1 in ((54.5, 52, 66), (66.5, 50, 62)):
         ctx.move_to(x0, y0)
         ctx.line_to(x1, y0)
-    ctx.move_to(34, 29)
-    ctx.curve_to(40, 34, 46, 34, 50, 30)
     ctx.stroke()
+    # the thumb, tucked across the curled fingers
+    rounded_rect(ctx, 24, 41, 42, 13, 6.5)
+    ctx.set_line_width(lw * 1.6)
+    ctx.stroke_preserve()
+    ctx.set_source(vgrad(41, 54, (0, "#ffffff"), (1, col_fill)))
+    ctx.fill()
 
 
 def hand(ctx, w, h):

@@ -130,7 +130,7 @@ def draw_letter(ctx, fnt, ch, x, y, w, h, cap_px, st, y_offset=0.0, max_stretch=
     if advance is not None and advance < w:
         # the layout steps by less than the frame: keep the ink near the step so neighbours
         # are not overdrawn, letting it overhang a little as kerned capitals do
-        avail_w = min(avail_w, advance + 0.3 * (w - advance) - 2 * ex)
+        avail_w = min(avail_w, advance + 0.4 * (w - advance) - 2 * ex)
     k = max(min_stretch, min(max_stretch, avail_w / ink_w))
     sx = s * k
     ink_w = (b[2] - b[0]) * sx
