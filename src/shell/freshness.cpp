@@ -17,7 +17,8 @@ void FreshnessLoop::start() {
 void FreshnessLoop::tick() {
   Globals& g = deps_.globals;
   // A tick run directly (after a resume) replaces the pending one: one chain at a time.
-  if (g.updateServerTimer) deps_.timers.cancel(*g.updateServerTimer);
+  if (pendingTick_) deps_.timers.cancel(pendingTick_);
+  pendingTick_ = 0;
   g.updateServerTimer.reset();
   ++ticks_;
   int doNotCall = g.doNotCall.value_or(0);
@@ -35,8 +36,7 @@ void FreshnessLoop::resume() {
   if (deps_.clock.processMs() < kIgnoreResumeBeforeMs) return;  // part of the launch
   if (deps_.clearNotifications) deps_.clearNotifications();
   // A second resume while polling restarts the poll rather than starting a second one.
-  Globals& g = deps_.globals;
-  if (g.resumeNetworkCheck) deps_.timers.cancel(*g.resumeNetworkCheck);
+  if (pendingPoll_) deps_.timers.cancel(pendingPoll_);
   schedulePoll();
 }
 
@@ -46,14 +46,17 @@ void FreshnessLoop::onSystemEvent(platform::SystemEventType type) {
 }
 
 void FreshnessLoop::scheduleTick(double delayMs) {
-  deps_.globals.updateServerTimer = deps_.timers.performWithDelay(delayMs, [this] { tick(); });
+  pendingTick_ = deps_.timers.performWithDelay(delayMs, [this] { tick(); });
+  deps_.globals.updateServerTimer = pendingTick_;
 }
 
 void FreshnessLoop::schedulePoll() {
-  deps_.globals.resumeNetworkCheck = deps_.timers.performWithDelay(kResumePollMs, [this] { poll(); });
+  pendingPoll_ = deps_.timers.performWithDelay(kResumePollMs, [this] { poll(); });
+  deps_.globals.resumeNetworkCheck = pendingPoll_;
 }
 
 void FreshnessLoop::poll() {
+  pendingPoll_ = 0;
   deps_.globals.resumeNetworkCheck.reset();
   if (deps_.isNetwork && deps_.isNetwork()) {
     deps_.globals.doNotCall = 0;
@@ -63,12 +66,13 @@ void FreshnessLoop::poll() {
   }
 }
 
+// Cancels by its own handles, so a reset of the shared state cannot leave a call pointing here.
 void FreshnessLoop::cancelPending() {
-  Globals& g = deps_.globals;
-  if (g.updateServerTimer) deps_.timers.cancel(*g.updateServerTimer);
-  if (g.resumeNetworkCheck) deps_.timers.cancel(*g.resumeNetworkCheck);
-  g.updateServerTimer.reset();
-  g.resumeNetworkCheck.reset();
+  if (pendingTick_) deps_.timers.cancel(pendingTick_);
+  if (pendingPoll_) deps_.timers.cancel(pendingPoll_);
+  pendingTick_ = pendingPoll_ = 0;
+  deps_.globals.updateServerTimer.reset();
+  deps_.globals.resumeNetworkCheck.reset();
 }
 
 }  // namespace tr::shell

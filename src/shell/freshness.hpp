@@ -54,6 +54,8 @@ class FreshnessLoop {
   void cancelPending();
 
   FreshnessDeps deps_;
+  platform::TimerId pendingTick_ = 0;  // mirrored in updateServerTimer
+  platform::TimerId pendingPoll_ = 0;  // mirrored in resumeNetworkCheck
   int ticks_ = 0;
   int checks_ = 0;
 };

@@ -36,6 +36,11 @@ class Store {
   // `new`: opens the store, creating its file with the defaults and `CREATED` when missing.
   // Stops with "ERROR - settings file cannot be read." when the file exists but cannot be read.
   static Store open(std::string name, Entries defaults, Context context);
+  // One object per file: a copy would write entries the other does not know.
+  Store(Store&&) = default;
+  Store& operator=(Store&&) = default;
+  Store(const Store&) = delete;
+  Store& operator=(const Store&) = delete;
 
   // A key given as a number is stored under its decimal text; a null value removes the entry.
   void sWrite(const platform::Json& key, platform::Json value);

@@ -180,5 +180,20 @@ TEST_F(FreshnessTest, SystemEventsDriveIt) {
   EXPECT_EQ(loop.ticks(), 1);
 }
 
+TEST(FreshnessLoopLifetime, DestroyedLoopLeavesNothingPendingEvenAfterASharedStateReset) {
+  platform::Clock clock = platform::Clock::makeVirtual(0);
+  platform::Timers timers(clock);
+  Globals globals;
+  {
+    FreshnessLoop loop({timers, clock, globals, [] { return false; }, [] { return true; }, [] {}});
+    loop.start();
+    clock.advanceMs(5'000);
+    loop.resume();
+    EXPECT_EQ(timers.pending(), 2u);  // the first tick and the resume poll
+    globals = Globals{};              // what resetShared() does
+  }
+  EXPECT_EQ(timers.pending(), 0u);
+}
+
 }  // namespace
 }  // namespace tr::shell
