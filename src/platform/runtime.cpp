@@ -10,6 +10,7 @@ Runtime::Runtime(RuntimeOptions options, std::unique_ptr<Backend> backend, std::
     : clock_(options.clock),
       timers_(clock_),
       transitions_(clock_),
+      sceneTransitions_(clock_),
       area_(options.area),
       device_(std::move(options.device)),
       files_(std::move(options.documentsDir), std::move(options.assetsDir)),
@@ -27,7 +28,7 @@ Runtime::Runtime(RuntimeOptions options, std::unique_ptr<Backend> backend, std::
   stage_->insert(sceneLayer_);
   stage_->insert(overlayLayer_);
   input_ = std::make_unique<InputDispatcher>(*stage_);
-  scenes_ = std::make_unique<SceneManager>(*sceneLayer_, *overlayLayer_, timers_, transitions_, *input_);
+  scenes_ = std::make_unique<SceneManager>(*sceneLayer_, *overlayLayer_, timers_, sceneTransitions_, *input_);
   files_.ensureDocumentsDir();  // the stores write there from the first change on
   if (device_.identifier.empty()) {
     device_.identifier = loadOrMakeDeviceId(files_.documentPath("device_id"));
@@ -40,6 +41,7 @@ Runtime::~Runtime() {
   // Pending calls may hold display objects and scenes: let them go while everything is alive.
   timers_.cancelAll();
   transitions_.cancelAll();
+  sceneTransitions_.cancelAll();
 }
 
 std::shared_ptr<ImageSheet> Runtime::loadImageSheet(const std::string& pathWithoutExtension,
@@ -91,6 +93,7 @@ void Runtime::frame() {
   // k * 1000 / 30 rather than k * kFrameMs: whole seconds land exactly on a boundary.
   nextFrameMs_ = static_cast<double>(frameIndex_) * 1000.0 / 30.0;
   transitions_.step();
+  sceneTransitions_.step();
   physics_->step(1.0 / 30.0);
   frames_.run(now);
   if (renderEveryFrame_) backend_->render(*stage_, area_);

@@ -89,6 +89,8 @@ class Runtime {
   Clock clock_;
   Timers timers_;
   Transitions transitions_;
+  // The scene manager's own fades: the game's "cancel every transition" must not strand a scene change.
+  Transitions sceneTransitions_;
   AppEvents events_;
   SystemEvents system_;
   FrameListeners frames_;

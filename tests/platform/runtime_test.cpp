@@ -154,6 +154,45 @@ TEST_F(RuntimeFixture, SceneEffectAndInjectedTapRunOnTheLoop) {
   EXPECT_EQ(taps, 1);
 }
 
+TEST_F(RuntimeFixture, CancellingEveryGameTransitionDoesNotStrandASceneChange) {
+  // Scenes cancel every running transition of the game when they hide; the scene manager's own
+  // cross-fade and overlay fade must still finish.
+  struct CancelsAll : Scene {
+    Runtime* rt;
+    std::vector<std::string>* log;
+    void hide(ScenePhase phase, Group&) override {
+      if (phase == ScenePhase::will) rt->transitions().cancelAll();
+      log->push_back(phase == ScenePhase::will ? "hide will" : "hide did");
+    }
+  };
+  struct Logs : Scene {
+    std::vector<std::string>* log;
+    void show(ScenePhase phase, Group&, const nlohmann::json&) override {
+      log->push_back(phase == ScenePhase::will ? "show will" : "show did");
+    }
+  };
+  std::vector<std::string> log;
+  auto a = std::make_shared<CancelsAll>();
+  a->rt = rt.get();
+  a->log = &log;
+  auto b = std::make_shared<Logs>();
+  b->log = &log;
+  rt->scenes().registerScene("a", a);
+  rt->scenes().registerScene("b", b);
+  rt->scenes().registerScene("popup", b);
+  rt->scenes().gotoScene("a");
+  rt->scenes().gotoScene("b", nlohmann::json::object(), {.timeMs = 300});
+  rt->advance(300);
+  EXPECT_FALSE(rt->scenes().changing());
+  EXPECT_EQ(rt->scenes().currentSceneName(), "b");
+  EXPECT_EQ(log, (std::vector<std::string>{"hide will", "show will", "hide did", "show did"}));
+
+  rt->scenes().showOverlay("popup", nlohmann::json::object(), 100);
+  rt->transitions().cancelAll();
+  rt->advance(100);
+  EXPECT_EQ(rt->overlayLayer().children().front()->alpha, 1);
+}
+
 TEST_F(RuntimeFixture, DeviceIdIsMadeOnceInTheDocumentsFolder) {
   const std::string id = rt->device().identifier;
   EXPECT_EQ(id.size(), 36u);
