@@ -55,6 +55,9 @@ class TextRulesTest(unittest.TestCase):
             ("A PERSON WHO OPERATES A FARM", ["FARMERS"], ["farmer"], True),
             ("A KIND OF FISHER", ["ANGLERS"], ["angler"], False),
             ("THE ACT OF RESTING", ["RESPECT"], [], False),
+            ("THE SPACE BY A BED", ["BEDSIDE"], [], False),
+            ("SPACE BY THE SIDE OF A BED", ["BEDSIDE"], [], True),  # SIDE is part of it
+            ("A BED ON ONE SID", ["BEDSID"], [], True),  # two words spell it
         ]
         for text, answers, stems, expected in cases:
             self.assertEqual(textrules.gives_away(text, answers, stems), expected, text)

@@ -116,8 +116,9 @@ def common_prefix(a, b):
 
 def gives_away(text, answers, stems=()):
     """Stricter test for hints: besides the answers themselves, no word of the text may
-    share five leading letters with an answer or a stem (ANGLE in a hint for ANGLERS), nor be
-    a four-letter-or-longer start of one (PAINT for PAINTER)."""
+    share five leading letters with an answer or a stem (ANGLE in a hint for ANGLERS), be a
+    stem, or be a four-letter-or-longer part of one (PAINT for PAINTER, SIDE for BEDSIDE); nor
+    may two of its words spell an answer."""
     if contains_answer(text, answers):
         return True
     roots = [a.upper() for a in answers] + [s.upper() for s in stems if s]
@@ -131,7 +132,14 @@ def gives_away(text, answers, stems=()):
                 return True
             if len(root) >= 4 and root in token:
                 return True
-            if len(token) >= 5 and token in root:
+            if len(token) >= 4 and token in root:
+                return True  # SIDE for BEDSIDE, FISH for CATFISH
+    # Two words of the text that spell an answer: BED and SIDE for BEDSIDE.
+    tokens = set(LETTER_RUN.findall(text.upper()))
+    for answer in answers:
+        answer = answer.upper()
+        for cut in range(2, len(answer) - 1):
+            if answer[:cut] in tokens and answer[cut:] in tokens:
                 return True
     return False
 
