@@ -87,6 +87,8 @@ def check_record(record):
     else:
         if textrules.contains_answer(hint, answers):
             problems.append("the hint contains an answer")
+        elif textrules.gives_away(hint, answers):
+            problems.append("the hint gives an answer away")
         if any(ch not in textrules.ALLOWED for ch in hint):
             problems.append("the hint has characters the fonts lack")
     if record.get("difficulty") not in DIFFICULTIES:

@@ -136,6 +136,7 @@ class BankFileTest(unittest.TestCase):
             (record(d1="(PRONOUN) SOMEONE"), "known class"),
             (record(d1="(NOUN) FISH_ER"), "fonts lack"),
             (record(hint="ONE OF THE ANGLERS"), "hint contains"),
+            (record(hint="PEOPLE WHO ANGLE"), "gives an answer away"),
             (record(hint="A | B"), "fonts lack"),
             (record(hint=""), "no hint"),
             (record(difficulty="AVERAGE"), "difficulty"),
