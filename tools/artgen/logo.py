@@ -54,6 +54,27 @@ def tile_fan(ctx, letters, cx, pivot_y, radius, size, spread_deg):
 def logo(ctx, w, h):
     """Fills (0, 0, w, h) on a clear background. Wide boxes get the name on one line; tall ones
     stack a bigger fan over it."""
+    # a burst of soft rays behind the tiles lifts the logo off any background
+    cx, cy = w / 2, h * (0.33 if w >= h else 0.3)
+    rr = min(w / 2, h * 0.6)
+    ctx.push_group()
+    for i in range(16):
+        a0 = i * math.pi / 8
+        ctx.move_to(cx, cy)
+        ctx.arc(cx, cy, rr, a0, a0 + math.pi / 16)
+        ctx.close_path()
+    ctx.clip()
+    g = cairo.RadialGradient(cx, cy, 0, cx, cy, rr)
+    g.add_color_stop_rgba(0, 1.0, 0.85, 0.4, 0.6)
+    g.add_color_stop_rgba(1, 1.0, 0.7, 0.2, 0.0)
+    ctx.set_source(g)
+    ctx.paint()
+    ctx.reset_clip()
+    ctx.pop_group_to_source()
+    fade = cairo.LinearGradient(0, 0, 0, h * 0.3)  # no hard edge where the rays meet the top
+    fade.add_color_stop_rgba(0, 0, 0, 0, 0)
+    fade.add_color_stop_rgba(1, 0, 0, 0, 1)
+    ctx.mask(fade)
     if w >= h:
         size = w * 0.27
         tile_fan(ctx, "TSR", w / 2, h * 0.56 + w * 0.55, w * 0.75, size, 17)
