@@ -10,9 +10,9 @@ import re
 BLOCKED_WORDS = frozenset(
     """
     asshole assholes bastard bastards bitched bitches bitchen blowjob boobies buggers buggery
-    coolies crapped crapper cumshot darkeys darkies dildoes faggots faggoty fagging farting
+    coolies crapped crapper cretins cumshot darkeys darkies dildoes faggots faggoty fagging farting
     fuckers fucking fuckups gringos gyppies gypping gypsies handjob honkeys honkies hooters
-    jackoff jerkoff jigaboo kaffirs mulatto negroes negroid niggard niggers pissers pissing
+    jackoff jerkoff jigaboo kaffirs moronic mulatto negroes negroid niggard niggers pissers pissing
     pissoff queered queerer queerly rednecks redneck redskin retards schmuck shitted shitter
     spastic titties twatted wankers wanking wetback whoring whorish
     """.split()

@@ -6,6 +6,7 @@ from collections import OrderedDict, defaultdict
 
 import blocklist
 import lexicon
+import wordnet
 import textrules
 from rng import SplitMix64, seed_for
 from scramble import scramble
@@ -235,6 +236,29 @@ def related_hint(wn, sense, answers, stems, levels, answer_level):
     return None
 
 
+ADVERB_HINT = "ADVERB FROM A WORD MEANING: "
+
+
+def adverb_source(wn, sense):
+    """SenseInfo of the adjective an adverb sense derives from (WordNet's pertainym), as a
+    one-element list, or []."""
+    syn = sense.synset
+    if syn.pos != "r":
+        return []
+    for sym, offset, pos, source, target in syn.pointers:
+        if sym == "\\" and source in (0, sense.word_number):
+            adj = wn.synset(pos, offset)
+            if adj is None or not target:
+                continue
+            written, lex_id = adj.words[target - 1]
+            if written != written.lower():
+                continue
+            base = wordnet.Sense(written, adj, target, written, 0)
+            info = lexicon.describe_sense(wn, base, written)
+            return [info] if info is not None else []
+    return []
+
+
 def hint_for(wn, candidate, sense, levels):
     """The hint speaks of the main answer. It never contains an answer nor a word sharing an
     answer's stem; the fallback is the definition itself with such words blanked."""
@@ -248,10 +272,14 @@ def hint_for(wn, candidate, sense, levels):
             if choice and not textrules.gives_away(choice, answers, stems):
                 return choice
     # The definition's own gloss, else another sense's when that one needs no blanking
-    # (FARMERS: "A PERSON WHO OPERATES A ..." says less than a gloss left whole).
+    # (FARMERS: "A PERSON WHO OPERATES A ..." says less than a gloss left whole), else for an
+    # adverb the gloss of its adjective (EAGERLY: "WITH ...; IN AN ... MANNER" says nothing).
     prefix = INFLECTION_HINT.get(primary.inflection, "")
     options = []
-    for other in [sense] + [s for s in primary.senses if s is not sense]:
+    adjective = adverb_source(wn, sense.sense)
+    for other in [sense] + [s for s in primary.senses if s is not sense] + adjective:
+        if other in adjective:
+            prefix = ADVERB_HINT
         gloss = textrules.blank_give_aways(other.text, answers, stems)
         text = prefix + gloss
         if not textrules.letters_only(gloss.replace(textrules.BLANK, "")):

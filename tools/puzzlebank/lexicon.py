@@ -61,7 +61,11 @@ class SenseInfo:
     def preference(self):
         # Counts are small and noisy: senses within a factor of two count as equally common,
         # and then WordNet's own order and a shorter gloss decide.
-        return (self.labelled, self.weak, self.self_reference, self.long, -(count_bucket(self.count) + self.bonus),
+        bucket = count_bucket(self.count) + self.bonus
+        # Among the hardly used, any use still beats none across parts of speech (AUDIBLE the
+        # adjective, not the football play); within one, WordNet's order already says so.
+        scarce = self.count if count_bucket(self.count) == 0 else 0
+        return (self.labelled, self.weak, self.self_reference, self.long, -bucket, -scarce,
                 self.rank, POS_ORDER[self.sense.synset.pos], len(self.text))
 
 

@@ -47,8 +47,10 @@ class FakeWordNet:
                 fields += [w, "0"]
                 index[(w.lower(), file_pos)].append(offset)
             fields.append("%03d" % len(pointers))
-            for sym, target, tpos in pointers:
-                fields += [sym, "%08d" % target, tpos, "0000"]
+            for pointer in pointers:
+                sym, target, tpos = pointer[:3]
+                words_field = pointer[3] if len(pointer) > 3 else "0000"
+                fields += [sym, "%08d" % target, tpos, words_field]
             if pos == "v":
                 fields.append("%02d" % len(frames))
                 for f in frames:
@@ -97,6 +99,13 @@ def make_lexicon(directory):
     wn.add("v", ["mollify", "gentle", "pacify"], "cause to be more favorably inclined", frames=[9])
     wn.add("a", ["gentle"], "soft and mild; not harsh or stern or severe")
     wn.count("gentle", "a", 0, 0, 10)
+    # An adverb whose own gloss leans on its adjective: the hint explains the adjective.
+    eager = wn.add("a", ["eager"], "having or showing keen interest")
+    wn.add("r", ["eagerly"], "with eagerness; in an eager manner", pointers=[("\\", eager, "a", "0101")])
+    # Two hardly used senses: the one with a use beats the unused noun that comes first.
+    wn.add("n", ["audible"], "a football play changed orally at the line of scrimmage")
+    wn.add("a", ["audible"], "heard or perceptible by the ear")
+    wn.count("audible", "a", 0, 0, 2)
     # DEVICES is a lemma of its own, but only for an idiom: the plural of DEVICE defines it.
     wn.add("n", ["device"], "an instrumentality invented for a particular purpose")
     wn.count("device", "n", 0, 0, 5)
@@ -107,7 +116,7 @@ def make_lexicon(directory):
 WORDS = {
     "anglers": 35, "regnals": 95, "abandon": 20, "wriggle": 35, "balance": 10, "forgave": 35,
     "mercury": 35, "stained": 35, "sainted": 35, "greaser": 50, "bastard": 35, "forever": 10,
-    "devices": 20, "mollify": 35,
+    "devices": 20, "mollify": 35, "eagerly": 20, "audible": 20,
 }
 # Levels of words that are no seven-letter puzzle words but may appear in hints.
 HINT_WORDS = {"quicksilver": 35, "forsake": 20, "evermore": 35, "fisherman": 20, "gentle": 20, "pacify": 35}
@@ -150,8 +159,8 @@ class GeneratorTest(unittest.TestCase):
 
     def test_which_sets_become_puzzles(self):
         self.assertEqual(sorted(self.by_answer),
-                         ["ABANDON", "ANGLERS", "BALANCE", "DEVICES", "FOREVER", "FORGAVE", "MERCURY", "MOLLIFY",
-                          "WRIGGLE"])
+                         ["ABANDON", "ANGLERS", "AUDIBLE", "BALANCE", "DEVICES", "EAGERLY", "FOREVER", "FORGAVE",
+                          "MERCURY", "MOLLIFY", "WRIGGLE"])
         # GREASER's slur and BASTARD's blocklist entry drop their sets;
         # SAINTED is common and undefined, so STAINED goes too.
         self.assertEqual(self.stats["blocked sets"], 2)
@@ -172,6 +181,7 @@ class GeneratorTest(unittest.TestCase):
         self.assertTrue(self.by_answer["WRIGGLE"]["d1"].startswith("(VERB-INTRANSITIVE) "))
         self.assertTrue(self.by_answer["FORGAVE"]["d1"].startswith("(VERB-TRANSITIVE) "))
         self.assertTrue(self.by_answer["FOREVER"]["d1"].startswith("(ADVERB) "))
+        self.assertEqual(self.by_answer["AUDIBLE"]["d1"], "(ADJECTIVE) HEARD OR PERCEPTIBLE BY THE EAR")
 
     def test_definitions_and_hints(self):
         # The answer inside its own gloss is blanked.
@@ -181,6 +191,8 @@ class GeneratorTest(unittest.TestCase):
         self.assertEqual(self.by_answer["MERCURY"]["hint"], "ANOTHER WORD FOR QUICKSILVER")
         self.assertEqual(self.by_answer["ABANDON"]["hint"], "ANOTHER WORD FOR FORSAKE")
         self.assertEqual(self.by_answer["MOLLIFY"]["hint"], "ANOTHER WORD FOR PACIFY")
+        self.assertEqual(self.by_answer["EAGERLY"]["hint"],
+                         "ADVERB FROM A WORD MEANING: HAVING OR SHOWING KEEN INTEREST")
         # "ANOTHER WORD FOR EVERMORE" would read FOREVER across its blank.
         self.assertEqual(self.by_answer["FOREVER"]["hint"], "FOR A LIMITLESS TIME")
         self.assertEqual(self.by_answer["FORGAVE"]["hint"], "VERB, PAST FORM: STOP BLAMING OR GRANT ...")
