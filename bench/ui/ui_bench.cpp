@@ -118,7 +118,9 @@ void BM_LayoutLine40Wrapped(benchmark::State& state) {
     benchmark::DoNotOptimize(layout.glyphs.data());
   }
 }
-BENCHMARK(BM_LayoutLine40Wrapped)->Unit(benchmark::kMicrosecond)->Setup([](const benchmark::State&) { world(); });
+BENCHMARK(BM_LayoutLine40Wrapped)->Unit(benchmark::kMicrosecond)->Setup([](const benchmark::State&) {
+  world();
+});
 
 // A whole bitmap text: layout plus its glyph images, then deleted.
 void BM_NewBitmapText40(benchmark::State& state) {
