@@ -143,6 +143,8 @@ void bare(benchmark::State& state, Target target) {
     state.SkipWithError(SDL_GetError());
   } else {
     SDL_SetTextureBlendMode(sheet, SDL_BLENDMODE_BLEND);
+    // The backend scales smoothly on accelerated renderers: draw the same here.
+    if (target == Target::acceleratedWindow) SDL_SetTextureScaleMode(sheet, SDL_ScaleModeLinear);
     SDL_SetRenderDrawBlendMode(renderer, SDL_BLENDMODE_BLEND);
     const SceneLayout layout = makeLayout(2.0, kFramePixels);
     const BareScene scene(layout);

@@ -66,7 +66,7 @@ void DisplayRenderer::drawObject(const DisplayObject& obj, const Affine& parent,
   const Affine m = parent.then(localTransform(obj));
   switch (kind) {
     case DisplayKind::image:
-      drawImage(static_cast<const Image&>(obj), m, a);
+      drawImage(static_cast<const Image&>(obj), box, m, a);
       break;
     case DisplayKind::rect: {
       const auto& rect = static_cast<const RectShape&>(obj);
@@ -123,7 +123,7 @@ void DisplayRenderer::drawGroup(const Group& group, const Affine& m, double alph
   if (group.clip) useClip(outer);
 }
 
-void DisplayRenderer::drawImage(const Image& image, const Affine& m, double alpha) {
+void DisplayRenderer::drawImage(const Image& image, const Bounds& box, const Affine& m, double alpha) {
   if (!image.sheet) return;
   const SheetFrame* f = image.sheet->frame(image.frame);
   if (!f) return;
@@ -136,7 +136,6 @@ void DisplayRenderer::drawImage(const Image& image, const Affine& m, double alph
   const float u1 = static_cast<float>((f->x + f->width) * factor / tw);
   const float v1 = static_cast<float>((f->y + f->height) * factor / th);
 
-  const Bounds box = image.localBounds();
   double x0 = box.xMin, y0 = box.yMin, x1 = box.xMax, y1 = box.yMax;
   if (f->sourceWidth && f->sourceHeight && *f->sourceWidth > 0 && *f->sourceHeight > 0) {
     // A trimmed frame covers only its part of the untrimmed image's box.
