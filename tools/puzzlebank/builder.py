@@ -20,7 +20,6 @@ MUST_DEFINE_LEVEL = 50
 MAX_PRIMARY_LEVEL = 50
 # Inflected forms (plurals, past tenses) as the main answer are less satisfying: stricter.
 MAX_INFLECTED_PRIMARY_LEVEL = 35
-MINIMUM_PUZZLES = 1826
 
 # Hypernyms too general to help ("a kind of entity", "a way to change"). Nouns this close to
 # the top of WordNet's tree are vague as well.

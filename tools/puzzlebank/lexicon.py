@@ -28,10 +28,12 @@ ADULT_GLOSS = re.compile(
 
 # SCOWL levels added to an inflected form when ranking words: the -S forms of verbs and the
 # comparatives read least like words of their own.
-INFLECTION_PENALTY = {"PLURAL": 10, "PAST": 10, "ING": 10, "PRESENT": 15, "COMPARATIVE": 15, "SUPERLATIVE": 15}
+INFLECTION_PENALTY = {
+    "PLURAL": 10, "PAST": 10, "ING": 10, "PRESENT": 15, "COMPARATIVE": 15, "SUPERLATIVE": 15,
+}
 
 # Glosses that open with a register note instead of a bracketed label.
-INFORMAL_OPENING = re.compile(r"^\s*(informal|slang|formal)( terms)?\s*;", re.I)
+INFORMAL_OPENING = re.compile(r"^\s*(informal|slang|formal|colloquial)\b", re.I)
 
 DEFAULT_LEVEL = 70
 POS_ORDER = {"n": 0, "v": 1, "a": 2, "s": 2, "r": 3}  # words of the dictionary that no SCOWL level list names
@@ -57,6 +59,7 @@ class SenseInfo:
     long: bool
     sense: object  # wordnet.Sense
     bonus: int = 0  # added to the count bucket (see OWN_SENSE_BONUS)
+    minor: bool = False  # not in the word's main part of speech (see mark_main_pos)
 
     def preference(self):
         # Counts are small and noisy: senses within a factor of two count as equally common,
@@ -66,7 +69,7 @@ class SenseInfo:
         # adjective, not the football play); within one, WordNet's order already says so.
         scarce = self.count if count_bucket(self.count) == 0 else 0
         return (self.labelled, self.weak, self.self_reference, self.long, -bucket, -scarce,
-                self.rank, POS_ORDER[self.sense.synset.pos], len(self.text))
+                self.minor, self.rank, POS_ORDER[self.sense.synset.pos], len(self.text))
 
 
 @dataclass
@@ -238,6 +241,22 @@ def borrows(word, pos, own_senses):
 OWN_SENSE_BONUS = 2
 
 
+def mark_main_pos(senses):
+    """Marks the senses outside the word's main part of speech: the one with the most tagged
+    uses, else the most senses. CABBAGE is a noun first, although WordNet's first noun senses
+    are self-referring and its one verb sense is "make off with belongings of others"."""
+    totals = {}
+    for s in senses:
+        pos = s.sense.synset.file_pos()
+        uses, number = totals.get(pos, (0, 0))
+        totals[pos] = (uses + s.count, number + 1)
+    if not totals:
+        return
+    main = max(sorted(totals), key=lambda p: totals[p])
+    for s in senses:
+        s.minor = s.sense.synset.file_pos() != main
+
+
 def describe_word(wn, word, level, spellings=frozenset()):
     """WordInfo for a dictionary word: its own senses when WordNet lists it as a lemma, and
     the senses of the lemma it inflects (see `borrows`). `spellings` is every word of the
@@ -272,6 +291,7 @@ def describe_word(wn, word, level, spellings=frozenset()):
             info.lemmas.append(base)
     if not all_senses:
         return info
+    mark_main_pos(all_senses)
     info.senses = sorted(all_senses, key=SenseInfo.preference)
     best = info.senses[0]
     if best.lemma != word:

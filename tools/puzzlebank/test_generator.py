@@ -106,6 +106,10 @@ def make_lexicon(directory):
     wn.add("n", ["audible"], "a football play changed orally at the line of scrimmage")
     wn.add("a", ["audible"], "heard or perceptible by the ear")
     wn.count("audible", "a", 0, 0, 2)
+    # CABBAGE is mainly a noun: its plain noun sense beats its one verb sense, first or not.
+    wn.add("n", ["cabbage"], "any of various types of cabbage")
+    wn.add("n", ["cabbage"], "leaves eaten as a cooked vegetable")
+    wn.add("v", ["cabbage", "pilfer"], "make off with belongings of others", frames=[8])
     # DEVICES is a lemma of its own, but only for an idiom: the plural of DEVICE defines it.
     wn.add("n", ["device"], "an instrumentality invented for a particular purpose")
     wn.count("device", "n", 0, 0, 5)
@@ -116,7 +120,7 @@ def make_lexicon(directory):
 WORDS = {
     "anglers": 35, "regnals": 95, "abandon": 20, "wriggle": 35, "balance": 10, "forgave": 35,
     "mercury": 35, "stained": 35, "sainted": 35, "greaser": 50, "bastard": 35, "forever": 10,
-    "devices": 20, "mollify": 35, "eagerly": 20, "audible": 20,
+    "devices": 20, "mollify": 35, "eagerly": 20, "audible": 20, "cabbage": 20,
 }
 # Levels of words that are no seven-letter puzzle words but may appear in hints.
 HINT_WORDS = {"quicksilver": 35, "forsake": 20, "evermore": 35, "fisherman": 20, "gentle": 20, "pacify": 35}
@@ -159,8 +163,8 @@ class GeneratorTest(unittest.TestCase):
 
     def test_which_sets_become_puzzles(self):
         self.assertEqual(sorted(self.by_answer),
-                         ["ABANDON", "ANGLERS", "AUDIBLE", "BALANCE", "DEVICES", "EAGERLY", "FOREVER", "FORGAVE",
-                          "MERCURY", "MOLLIFY", "WRIGGLE"])
+                         ["ABANDON", "ANGLERS", "AUDIBLE", "BALANCE", "CABBAGE", "DEVICES", "EAGERLY",
+                          "FOREVER", "FORGAVE", "MERCURY", "MOLLIFY", "WRIGGLE"])
         # GREASER's slur and BASTARD's blocklist entry drop their sets;
         # SAINTED is common and undefined, so STAINED goes too.
         self.assertEqual(self.stats["blocked sets"], 2)
@@ -182,6 +186,7 @@ class GeneratorTest(unittest.TestCase):
         self.assertTrue(self.by_answer["FORGAVE"]["d1"].startswith("(VERB-TRANSITIVE) "))
         self.assertTrue(self.by_answer["FOREVER"]["d1"].startswith("(ADVERB) "))
         self.assertEqual(self.by_answer["AUDIBLE"]["d1"], "(ADJECTIVE) HEARD OR PERCEPTIBLE BY THE EAR")
+        self.assertEqual(self.by_answer["CABBAGE"]["d1"], "(NOUN) LEAVES EATEN AS A COOKED VEGETABLE")
 
     def test_definitions_and_hints(self):
         # The answer inside its own gloss is blanked.
@@ -196,7 +201,8 @@ class GeneratorTest(unittest.TestCase):
         # "ANOTHER WORD FOR EVERMORE" would read FOREVER across its blank.
         self.assertEqual(self.by_answer["FOREVER"]["hint"], "FOR A LIMITLESS TIME")
         self.assertEqual(self.by_answer["FORGAVE"]["hint"], "VERB, PAST FORM: STOP BLAMING OR GRANT ...")
-        self.assertEqual(self.by_answer["DEVICES"]["d1"], "(NOUN) AN INSTRUMENTALITY INVENTED FOR A PARTICULAR PURPOSE")
+        self.assertEqual(self.by_answer["DEVICES"]["d1"],
+                         "(NOUN) AN INSTRUMENTALITY INVENTED FOR A PARTICULAR PURPOSE")
 
     def test_same_seed_same_bytes(self):
         again = builder.build_bank(self.wn, self.words, self.levels, seed=7)

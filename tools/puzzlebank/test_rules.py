@@ -14,14 +14,16 @@ def record(**fields):
     base = {"anagram": "GLNARES", "s1": "ANGLERS", "d1": "(NOUN) SOMEONE WHO FISHES", "hint": "FISHERMEN",
             "difficulty": "EASY"}
     base.update(fields)
-    order = [k for k in bankfile.FIELD_ORDER if k in base] + [k for k in base if k not in bankfile.FIELD_ORDER]
+    order = [k for k in bankfile.FIELD_ORDER if k in base]
+    order += [k for k in base if k not in bankfile.FIELD_ORDER]
     return {k: base[k] for k in order if base[k] is not None}
 
 
 class TextRulesTest(unittest.TestCase):
     def test_definition_part_drops_examples(self):
         cases = [
-            ('someone who fishes with a hook and line; "the angler\'s rod"', "someone who fishes with a hook and line"),
+            ('someone who fishes with a hook and line; "the angler\'s rod"',
+             "someone who fishes with a hook and line"),
             ("remove; take away; \"extract a tooth\"; \"pull it\"", "remove; take away"),
             ("plain gloss", "plain gloss"),
         ]
@@ -82,8 +84,8 @@ class TextRulesTest(unittest.TestCase):
             self.assertEqual(lexicon.misread_base(word, base, spellings), expected, (word, base))
 
     def test_shorten_keeps_first_clause_of_long_gloss(self):
-        long = "A NEW TRIAL IN WHICH ISSUES ALREADY LITIGATED ARE REEXAMINED BY THE SAME COURT; OCCURS WHEN " \
-               "THE INITIAL TRIAL IS FOUND TO HAVE BEEN IMPROPER"
+        long = ("A NEW TRIAL IN WHICH ISSUES ALREADY LITIGATED ARE REEXAMINED BY THE SAME COURT; "
+                "OCCURS WHEN THE INITIAL TRIAL IS FOUND TO HAVE BEEN IMPROPER")
         self.assertEqual(textrules.shorten(long),
                          "A NEW TRIAL IN WHICH ISSUES ALREADY LITIGATED ARE REEXAMINED BY THE SAME COURT")
         self.assertEqual(textrules.shorten("SHORT; GLOSS"), "SHORT; GLOSS")
@@ -91,6 +93,9 @@ class TextRulesTest(unittest.TestCase):
     def test_usage_note_is_dropped(self):
         self.assertEqual(textrules.strip_usage_note("used of animals; provided with protective covering"),
                          "provided with protective covering")
+        self.assertEqual(textrules.strip_usage_note("informal terms; strikingly unconventional"),
+                         "strikingly unconventional")
+        self.assertEqual(textrules.strip_usage_note("informal terms for money"), "informal terms for money")
 
 
 class ScrambleTest(unittest.TestCase):
@@ -143,7 +148,8 @@ class BankFileTest(unittest.TestCase):
             (record(s3="LARGENS", d3="(NOUN) X"), "gap"),
             (record(s2="LARGENS"), "together"),
             (record(extra="1"), "unknown fields"),
-            ({"s1": "ANGLERS", "anagram": "GLNARES", "d1": "(NOUN) X", "hint": "H", "difficulty": "EASY"}, "order"),
+            ({"s1": "ANGLERS", "anagram": "GLNARES", "d1": "(NOUN) X", "hint": "H", "difficulty": "EASY"},
+             "order"),
         ]
         for rec, expected in cases:
             problems = bankfile.check_record(rec)

@@ -28,12 +28,15 @@ def definition_part(gloss):
     return text.rstrip(" ;,")
 
 
-USAGE_NOTE = re.compile(r"^\s*used (especially |chiefly |mainly )?(of|for|with|in) [^;]{1,40};\s*", re.I)
+USAGE_NOTE = re.compile(
+    r"^\s*(used (especially |chiefly |mainly )?(of|for|with|in) [^;]{1,40}"
+    r"|(informal|formal|colloquial)( terms?)?);\s*",
+    re.I)
 
 
 def strip_usage_note(text):
-    """Drops an opening "used of animals;" style restriction, which reads badly as the
-    start of a definition."""
+    """Drops an opening "used of animals;" or "informal terms;" note, which reads badly as
+    the start of a definition."""
     return USAGE_NOTE.sub("", text, count=1)
 
 
@@ -41,10 +44,6 @@ def leading_label(text):
     """The domain label a gloss starts with, such as "law" in "(law) ...", or None."""
     m = LEADING_LABEL.match(text)
     return m.group(1) if m else None
-
-
-def strip_leading_label(text):
-    return LEADING_LABEL.sub("", text, count=1)
 
 
 def has_unsupported(text):

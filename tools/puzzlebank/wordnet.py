@@ -9,8 +9,6 @@ import os
 from dataclasses import dataclass, field
 
 POS_FILES = {"n": "noun", "v": "verb", "a": "adj", "r": "adv"}
-# Sense keys number the synset types: 1 noun, 2 verb, 3 adjective, 4 adverb, 5 satellite.
-SS_TYPE_NUMBER = {"n": 1, "v": 2, "a": 3, "s": 5, "r": 4}
 
 # Inflection endings WordNet's morphy strips, per part of speech: (suffix, replacement).
 DETACHMENT_RULES = {
@@ -121,7 +119,8 @@ def parse_data_line(line):
     pointers = []
     for _ in range(pointer_count):
         sym, target, target_pos, source_target = f[i : i + 4]
-        pointers.append((sym, int(target), target_pos, int(source_target[:2], 16), int(source_target[2:], 16)))
+        source, target_word = int(source_target[:2], 16), int(source_target[2:], 16)
+        pointers.append((sym, int(target), target_pos, source, target_word))
         i += 4
     frames = []
     if pos == "v" and i < len(f):
