@@ -1,7 +1,5 @@
 #include "ui/bitmap_text.hpp"
 
-#include <algorithm>
-
 #include "ui/formatting.hpp"
 
 namespace tr::ui {
@@ -28,24 +26,22 @@ void BitmapText::relayout() {
   ++layouts_;
 }
 
-double BitmapText::width() const {
-  if (glyphImages_.empty()) return 0;
-  double lo = glyphImages_.front()->x - glyphImages_.front()->width / 2, hi = lo;
+platform::Bounds BitmapText::glyphExtent() const {
+  platform::Bounds box = platform::Bounds::none();
   for (const auto& g : glyphImages_) {
-    lo = std::min(lo, g->x - g->width / 2);
-    hi = std::max(hi, g->x + g->width / 2);
+    box = box.united({g->x - g->width / 2, g->y - g->height / 2, g->x + g->width / 2, g->y + g->height / 2});
   }
-  return hi - lo;
+  return box;
+}
+
+double BitmapText::width() const {
+  const platform::Bounds box = glyphExtent();
+  return box.empty() ? 0 : box.width();
 }
 
 double BitmapText::height() const {
-  if (glyphImages_.empty()) return 0;
-  double lo = glyphImages_.front()->y - glyphImages_.front()->height / 2, hi = lo;
-  for (const auto& g : glyphImages_) {
-    lo = std::min(lo, g->y - g->height / 2);
-    hi = std::max(hi, g->y + g->height / 2);
-  }
-  return hi - lo;
+  const platform::Bounds box = glyphExtent();
+  return box.empty() ? 0 : box.height();
 }
 
 void BitmapText::changeText(const std::string& text) {

@@ -32,6 +32,7 @@ class BitmapText : public platform::Group {
   // The extent of the drawn glyphs (0 for a text that draws none).
   double width() const;
   double height() const;
+  platform::Bounds glyphExtent() const;  // relative to (x, y); empty without glyphs
 
   // Lays the text out anew unless it already shows exactly this.
   void changeText(const std::string& text);

@@ -43,42 +43,18 @@ double stepOf(const Charset& style, const std::string& line, std::size_t i, doub
   return step;
 }
 
-// Step 5.
-double blockLeftFor(HOrigin origin, double blockWidth) {
-  switch (origin) {
-    case HOrigin::LEFT:
-      return 0;
-    case HOrigin::CENTER:
-      return -blockWidth / 2;
-    case HOrigin::RIGHT:
-      return -blockWidth;
-  }
-  return 0;
+// Step 5: how far back from (x, y) the block starts, as a share of its size.
+double originShare(HOrigin origin) {
+  return origin == HOrigin::LEFT ? 0 : origin == HOrigin::CENTER ? 0.5 : 1;
+}
+double originShare(VOrigin origin) {
+  return origin == VOrigin::TOP ? 0 : origin == VOrigin::CENTER ? 0.5 : 1;
 }
 
-double blockTopFor(VOrigin origin, double blockHeight) {
-  switch (origin) {
-    case VOrigin::TOP:
-      return 0;
-    case VOrigin::CENTER:
-      return -blockHeight / 2;
-    case VOrigin::BOTTOM:
-      return -blockHeight;
-  }
-  return 0;
-}
-
-// Step 6.
+// Step 6: a line starts where its alignment puts it in the block.
 double lineStartFor(LineAlign align, double blockLeft, double blockWidth, double lineWidth) {
-  switch (align) {
-    case LineAlign::LEFT:
-      return blockLeft;
-    case LineAlign::CENTER:
-      return blockLeft + (blockWidth - lineWidth) / 2;
-    case LineAlign::RIGHT:
-      return blockLeft + (blockWidth - lineWidth);
-  }
-  return blockLeft;
+  const double share = align == LineAlign::LEFT ? 0 : align == LineAlign::CENTER ? 0.5 : 1;
+  return blockLeft + (blockWidth - lineWidth) * share;
 }
 
 }  // namespace
@@ -132,8 +108,8 @@ TextLayout layoutText(const Charset& style, const std::string& text, const TextL
   layout.blockHeight = n * layout.lineHeight + (n - 1) * lineGap;
 
   // Step 5.
-  layout.blockLeft = blockLeftFor(params.hOrigin, layout.blockWidth);
-  layout.blockTop = blockTopFor(params.vOrigin, layout.blockHeight);
+  layout.blockLeft = -layout.blockWidth * originShare(params.hOrigin);
+  layout.blockTop = -layout.blockHeight * originShare(params.vOrigin);
 
   // Steps 6 and 7.
   int lineNumber = 0;

@@ -17,10 +17,7 @@ using testing::TempDir;
 using testing::UiWorld;
 using testing::WorldOptions;
 
-class GraphicSheetsTest : public ::testing::Test {
- protected:
-  static std::string assets() { return testing::sharedFixtureAssets(); }
-};
+using GraphicSheetsTest = testing::UiTest;
 
 std::string messageOf(const std::function<void()>& fn) {
   try {

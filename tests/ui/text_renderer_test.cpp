@@ -17,11 +17,7 @@ using testing::WorldOptions;
 
 constexpr double kEps = 1e-9;
 
-class TextRendererTest : public ::testing::Test {
- protected:
-  static std::string assets() { return testing::sharedFixtureAssets(); }
-  TextRenderer& renderer() { return *shell::stdReq().globals.textRenderer; }
-};
+using TextRendererTest = testing::UiTest;
 
 TEST_F(TextRendererTest, ScalesAndLineHeightsOnA320WideArea) {
   UiWorld world(assets());

@@ -13,6 +13,7 @@
 #include "shell/constants.hpp"
 #include "shell/stdreq.hpp"
 #include "ui/startup_hooks.hpp"
+#include "ui/text_renderer.hpp"
 #include "ui/text_styles.hpp"
 
 namespace tr::ui::testing {
@@ -221,6 +222,9 @@ UiWorld::~UiWorld() {
   shell::resetShared();
   rt_.reset();
 }
+
+TextRenderer& UiTest::renderer() { return *shell::stdReq().globals.textRenderer; }
+const shell::Constants& UiTest::constants() { return shell::stdReq().constants; }
 
 void UiWorld::tap(double x, double y) {
   rt_->touch({platform::TouchPhase::began, x, y, 0});

@@ -4,6 +4,8 @@
 // image-sheet registry, as start-up makes them.
 #pragma once
 
+#include <gtest/gtest.h>
+
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -11,7 +13,12 @@
 #include <vector>
 
 #include "platform/runtime.hpp"
+#include "shell/constants.hpp"
 #include "test_support.hpp"
+
+namespace tr::ui {
+class TextRenderer;
+}
 
 namespace tr::ui::testing {
 
@@ -56,6 +63,14 @@ class UiWorld {
  private:
   std::unique_ptr<platform::Runtime> rt_;
   int soundsPlayed_ = 0;
+};
+
+// Base of the tests that run against the shared fixture assets.
+class UiTest : public ::testing::Test {
+ protected:
+  static std::string assets() { return sharedFixtureAssets(); }
+  static TextRenderer& renderer();
+  static const shell::Constants& constants();
 };
 
 }  // namespace tr::ui::testing

@@ -24,12 +24,7 @@ using testing::WorldOptions;
 
 constexpr double kEps = 1e-9;
 
-class WidgetsTest : public ::testing::Test {
- protected:
-  static std::string assets() { return testing::sharedFixtureAssets(); }
-  TextRenderer& renderer() { return *shell::stdReq().globals.textRenderer; }
-  const shell::Constants& constants() { return shell::stdReq().constants; }
-};
+using WidgetsTest = testing::UiTest;
 
 // ---- backgrounds
 
