@@ -1,6 +1,7 @@
 #include "gameserver/sql_store.hpp"
 
 #include <algorithm>
+#include <chrono>
 
 #include "gameserver/schema.hpp"
 
@@ -39,12 +40,33 @@ class SqlStore::Reader {
 
 SqlStore::SqlStore(ConnectionFactory factory, SqlStoreOptions options)
     : factory_(std::move(factory)), options_(options) {
+  bool sqlite = false;
   {
     auto first = factory_();
     migrate(*first);
+    sqlite = first->dialect() == SqlDialect::kSqlite;
   }
   const int writers = std::max(1, options_.writers);
   for (int i = 0; i < writers; ++i) writerConnections_.push_back(connect());
+  if (sqlite) {
+    // Checkpoints would otherwise run inside a writer's commit and stall every request queued
+    // behind it; a passive checkpoint on a connection of its own never blocks the writer.
+    for (auto& c : writerConnections_) c->exec("PRAGMA wal_autocheckpoint=0");
+    checkpointer_ = std::thread([this, connection = std::shared_ptr<SqlConnection>(factory_())] {
+      std::unique_lock lock(queueMutex_);
+      while (!stopping_) {
+        checkpointWake_.wait_for(lock, std::chrono::milliseconds(100));
+        if (stopping_) break;
+        lock.unlock();
+        try {
+          connection->exec("PRAGMA wal_checkpoint(PASSIVE)");
+        } catch (const StoreError&) {
+          // Busy now; the next round catches up.
+        }
+        lock.lock();
+      }
+    });
+  }
   for (int i = 0; i < writers; ++i) writers_.emplace_back([this, i] { writerLoop(options_.shardBase + i); });
 }
 
@@ -54,7 +76,9 @@ SqlStore::~SqlStore() {
     stopping_ = true;
   }
   queueReady_.notify_all();
+  checkpointWake_.notify_all();
   for (auto& t : writers_) t.join();
+  if (checkpointer_.joinable()) checkpointer_.join();
 }
 
 std::unique_ptr<SqlConnection> SqlStore::connect() {

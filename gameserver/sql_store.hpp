@@ -72,6 +72,8 @@ class SqlStore : public Store {
   bool stopping_ = false;
   std::vector<std::unique_ptr<SqlConnection>> writerConnections_;
   std::vector<std::thread> writers_;
+  std::thread checkpointer_;  // SQLite only
+  std::condition_variable checkpointWake_;
 };
 
 // Reads the day's figures from the counters on one connection.
