@@ -2,6 +2,10 @@
 // through the display tree by the SDL backend and by bare SDL2 on the same kind of renderer:
 // offscreen software (headless), and a software and an accelerated window when a DISPLAY exists.
 // Also headless start to first drawn frame.
+//
+// On a shared machine, compare ours and bare from interleaved repetitions:
+//   xvfb-run -a platform_frame_bench --benchmark_repetitions=10 \
+//     --benchmark_enable_random_interleaving=true --benchmark_report_aggregates_only=true
 #include <SDL.h>
 #include <SDL_image.h>
 #include <benchmark/benchmark.h>
