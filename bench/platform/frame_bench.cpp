@@ -4,7 +4,7 @@
 // Also headless start to first drawn frame.
 //
 // On a shared machine, compare ours and bare from interleaved repetitions:
-//   xvfb-run -a platform_frame_bench --benchmark_repetitions=10 \
+//   xvfb-run -a platform_frame_bench --benchmark_repetitions=10
 //     --benchmark_enable_random_interleaving=true --benchmark_report_aggregates_only=true
 #include <SDL.h>
 #include <SDL_image.h>
