@@ -57,9 +57,13 @@ class TextRulesTest(unittest.TestCase):
             ("A PERSON WHO OPERATES A FARM", ["FARMERS"], ["farmer"], True),
             ("A KIND OF FISHER", ["ANGLERS"], ["angler"], False),
             ("THE ACT OF RESTING", ["RESPECT"], [], False),
-            ("THE SPACE BY A BED", ["BEDSIDE"], [], False),
+            ("NEXT TO WHERE YOU SLEEP", ["BEDSIDE"], [], False),
+            ("THE SPACE BY A BED", ["BEDSIDE"], [], True),  # BED starts it
             ("SPACE BY THE SIDE OF A BED", ["BEDSIDE"], [], True),  # SIDE is part of it
             ("A BED ON ONE SID", ["BEDSID"], [], True),  # two words spell it
+            ("A KIND OF BOW", ["RAINBOW"], [], True),
+            ("THE ACT OF CARING", ["THERAPY"], [], False),
+            ("VERB, -ING FORM: BE AWARE OF A FACT", ["KNOWING"], ["know"], False),
         ]
         for text, answers, stems, expected in cases:
             self.assertEqual(textrules.gives_away(text, answers, stems), expected, text)

@@ -113,6 +113,11 @@ def common_prefix(a, b):
     return n
 
 
+# Three-letter words too common to give away an answer that starts or ends with them (ING is
+# the hint's own "-ING FORM", which tells the ending on purpose).
+SHORT_WORDS = frozenset("THE AND FOR ARE BUT NOT ONE ALL ANY CAN HAS HIS HER ITS OUT USE WAY WHO ING".split())
+
+
 def gives_away(text, answers, stems=()):
     """Stricter test for hints: besides the answers themselves, no word of the text may
     share five leading letters with an answer or a stem (ANGLE in a hint for ANGLERS), be a
@@ -133,6 +138,9 @@ def gives_away(text, answers, stems=()):
                 return True
             if len(token) >= 4 and token in root:
                 return True  # SIDE for BEDSIDE, FISH for CATFISH
+            at_edge = root.startswith(token) or root.endswith(token)
+            if len(token) == 3 and token not in SHORT_WORDS and at_edge:
+                return True  # BOW for RAINBOW
     # Two words of the text that spell an answer: BED and SIDE for BEDSIDE.
     tokens = set(LETTER_RUN.findall(text.upper()))
     for answer in answers:
