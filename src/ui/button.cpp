@@ -18,9 +18,13 @@ struct ButtonMaker {
   }
 };
 
-Button::~Button() {
-  if (!timers_) return;
-  for (platform::TimerId id : pending_) timers_->cancel(id);
+Button::~Button() { cleanup(); }
+
+void Button::cleanup() {
+  if (timers_) {
+    for (platform::TimerId id : pending_) timers_->cancel(id);
+  }
+  pending_.clear();
 }
 
 void Button::showState(int state) {

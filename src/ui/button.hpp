@@ -37,7 +37,8 @@ std::shared_ptr<Button> makeButton(platform::Group* group, const std::string& im
 
 class Button {
  public:
-  ~Button();  // cancels a flash or an action still pending
+  ~Button();       // cancels a flash or an action still pending
+  void cleanup();  // the same, at once: taps already made do nothing more
 
   void inactive();  // covers the button (only when made with a group)
   void active();

@@ -1,5 +1,6 @@
 #include "ui/make_text.hpp"
 
+#include "platform/runtime.hpp"
 #include "shell/fatal.hpp"
 #include "shell/stdreq.hpp"
 #include "ui/graphic_sheets.hpp"
@@ -17,6 +18,14 @@ std::shared_ptr<BitmapText> makeText(TextRenderer& renderer, const std::string& 
 std::shared_ptr<BitmapText> makeText(const std::string& style, double x, double y, const std::string& text,
                                      HOrigin hOrigin, VOrigin vOrigin, LineAlign align, double wrapWidth) {
   return makeText(sharedTextRenderer(), style, x, y, text, hOrigin, vOrigin, align, wrapWidth);
+}
+
+std::shared_ptr<BitmapText> makeTitle(const std::string& style, const std::string& text) {
+  const shell::Constants& c = shell::stdReq().constants;
+  const double width = shell::runtime().area().width;
+  return sharedTextRenderer().newBitmapText(style, width / 2 * c.TADJ, c.TOP_INSET, text, HOrigin::CENTER,
+                                            VOrigin::TOP, LineAlign::CENTER, width, kTitleCharSpacing,
+                                            kTitleLineSpacing);
 }
 
 TextRenderer& sharedTextRenderer() {

@@ -21,6 +21,12 @@ std::shared_ptr<BitmapText> makeText(TextRenderer& renderer, const std::string& 
 std::shared_ptr<BitmapText> makeText(const std::string& style, double x, double y, const std::string& text,
                                      HOrigin hOrigin, VOrigin vOrigin, LineAlign align, double wrapWidth = 0);
 
+// A screen title ("TESSARUNE" in LargeRed, "RESULTS" in MedRed...): centred at content width / 2 x
+// TADJ, its top at TOP_INSET, wrapped at the content width, character spacing -14, line spacing -10.
+inline constexpr double kTitleCharSpacing = -14;
+inline constexpr double kTitleLineSpacing = -10;
+std::shared_ptr<BitmapText> makeTitle(const std::string& style, const std::string& text);
+
 // The shared renderer and registry; stop the program when start-up has not made them.
 TextRenderer& sharedTextRenderer();
 class GraphicSheets;

@@ -99,6 +99,18 @@ TEST_F(TextRendererTest, TitleOnlyShowsItsCapitals) {
   EXPECT_EQ(title->x, 161.6);
 }
 
+TEST_F(TextRendererTest, TitleIsCentredUnderTheTopInset) {
+  UiWorld world(assets());
+  auto title = makeTitle(LargeRed, "TESSARUNE");
+  EXPECT_NEAR(title->x, 320 / 2 * 1.01, kEps);
+  EXPECT_EQ(title->y, constants().TOP_INSET);
+  const double s = renderer().charset(LargeRed).scale();
+  // T E S S A R U N E with T and R on their set advances, -14 between characters.
+  const double width = (120 + 118 + 113 + 113 + 136 + 100 + 136 + 130 + 118 - 8 * 14) * s;
+  EXPECT_NEAR(title->lineWidth(1), width, kEps);
+  EXPECT_NEAR(title->glyphImages()[0]->x, -width / 2 + (120 - 14) * s / 2, kEps);
+}
+
 TEST_F(TextRendererTest, TextIsADisplayObject) {
   UiWorld world(assets());
   auto text = makeText(SmallYellowBody, 50, 60, "AB", HOrigin::LEFT, VOrigin::TOP, LineAlign::LEFT);

@@ -328,6 +328,19 @@ TEST_F(ButtonTest, AButtonLeftAloneStaysAliveWithItsView) {
   EXPECT_EQ(calls, 1);
 }
 
+TEST_F(ButtonTest, CleanupCancelsThePendingAction) {
+  int calls = 0;
+  auto b = makeButton(view_.get(), "close", 50, 50, 40, 40, [&] { ++calls; });
+  tapAt(50, 50);
+  advance(120);  // flash over, action pending
+  b->cleanup();
+  advance(100);
+  EXPECT_EQ(calls, 0);
+  tapAt(50, 50);  // the button still works afterwards
+  advance(150);
+  EXPECT_EQ(calls, 1);
+}
+
 TEST_F(ButtonTest, ADiscardedViewCancelsThePendingAction) {
   int calls = 0;
   std::weak_ptr<Button> weak;
