@@ -20,13 +20,7 @@ namespace {
 
 namespace fs = std::filesystem;
 using testing::kLaunchEpoch;
-
-std::string readAll(const fs::path& p) {
-  std::ifstream in(p, std::ios::binary);
-  std::ostringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
+using testing::readAll;
 
 class StartUpTest : public ::testing::Test {
  protected:

@@ -18,15 +18,9 @@ namespace {
 
 using platform::Json;
 namespace fs = std::filesystem;
+using testing::readAll;
 
 constexpr double kLaunchEpoch = 1'752'550'200;  // 2025-07-15 03:30:00 UTC
-
-std::string readAll(const fs::path& p) {
-  std::ifstream in(p, std::ios::binary);
-  std::ostringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
 
 void writeAll(const fs::path& p, const std::string& text) {
   std::ofstream out(p, std::ios::binary | std::ios::trunc);
