@@ -1,7 +1,8 @@
 // Draws the platform's display tree with an SDL renderer: every object becomes triangles for
 // SDL_RenderGeometry, batched while the texture and clip stay the same, so a screen of sprites
-// from one sheet costs one call. Works in pixels: the content area's scale and offsets place the
-// content, and the bars stay the clear colour.
+// from one sheet costs one call (on the software renderer rotated images are rotated copies
+// instead, which it draws far faster). Works in pixels: the content area's scale and offsets place
+// the content, and the bars stay the clear colour unless content reaches into them.
 #pragma once
 
 #include <SDL.h>
