@@ -5,13 +5,17 @@
 
 #include "gameserver/clock.hpp"
 #include "gameserver/embedded_server.hpp"
+#include "server/loading_scene.hpp"
+#include "server/server_check.hpp"
+#include "server/stand_in_game_scene.hpp"
 #include "shell/settings.hpp"
 #include "shell/startup.hpp"
 #include "ui/startup_hooks.hpp"
 
 namespace tr::app {
 
-GameSetup::GameSetup(platform::Runtime& runtime, AppOptions options) : rt_(runtime), options_(std::move(options)) {}
+GameSetup::GameSetup(platform::Runtime& runtime, AppOptions options)
+    : rt_(runtime), options_(std::move(options)) {}
 
 GameSetup::~GameSetup() {
   if (clockFollower_) rt_.frames().remove(clockFollower_);
@@ -56,6 +60,11 @@ bool GameSetup::start(std::string* error) {
   shell::StartUpHooks hooks;
   hooks.registerTextStyles = ui::createTextRenderer;
   hooks.createImageSheetRegistry = ui::createImageSheetRegistry;
+  hooks.updateServerCheck = [] { return server::updateServerCheck(); };
+  hooks.openLoadingScene = [](platform::Runtime& rt) {
+    server::registerStandInGameScene(rt);  // until the game scene registers itself here
+    server::openLoadingScene(rt);
+  };
   try {
     shell_ = shell::startUp(rt_, settings, std::move(hooks));
   } catch (const std::exception& e) {

@@ -1,0 +1,133 @@
+#include "server/results_download.hpp"
+
+#include <memory>
+#include <string>
+
+#include "platform/runtime.hpp"
+#include "server/network.hpp"
+#include "server/protocol.hpp"
+#include "server/record_checks.hpp"
+#include "shell/stdreq.hpp"
+
+namespace tr::server {
+
+namespace {
+
+using platform::Json;
+
+// The puzzle's answer i (1..6) and its definition, when it has that answer.
+const Json* answer(const std::optional<Json>& anagram, int i) {
+  if (!anagram || !anagram->is_object()) return nullptr;
+  auto it = anagram->find("s" + std::to_string(i));
+  return it != anagram->end() && it->is_string() ? &*it : nullptr;
+}
+
+const Json* definition(const std::optional<Json>& anagram, int i) {
+  auto it = anagram->find("d" + std::to_string(i));
+  return it != anagram->end() ? &*it : nullptr;
+}
+
+void callBackLater(std::function<void()> done) {
+  shell::runtime().timers().performWithDelay(kResultsCallbackDelayMs, [done = std::move(done)] {
+    if (done) done();
+  });
+}
+
+void giveUp() {
+  makeDummyResults();
+  (*shell::stdReq().globals.results)["fromServer"] = false;
+}
+
+void requestResults(std::shared_ptr<std::function<void()>> done);
+
+void resultsCompleted(const platform::HttpResult& result, std::shared_ptr<std::function<void()>> done) {
+  const shell::StdReq req = shell::stdReq();
+  shell::Globals& g = req.globals;
+  g.downloadCount = g.downloadCount.value_or(0) + 1;
+  const bool mayRepeat = *g.downloadCount == 1;
+  Unpacked u;
+  if (!result.isError) u = unpackResponse(result.response);
+  const bool repeatable = result.isError || u.failure == Unpacked::Failure::tail;
+  if (repeatable && mayRepeat) {
+    shell::runtime().timers().performWithDelay(kResultsRetryMs, [done] { requestResults(done); });
+    return;
+  }
+  if (u.ok() && isShowableResults(*u.body)) {
+    g.results = std::move(*u.body);
+    fillDefinitions();
+    (*g.results)["fromServer"] = true;
+  } else {
+    if (u.failure == Unpacked::Failure::json)
+      req.dbug.wwprint("zq_get_results: JSON error at " + std::to_string(u.jsonError.position) + ": " +
+                           u.jsonError.message,
+                       shell::Channel::zq_result);
+    else if (u.ok())
+      req.dbug.wwprint("zq_get_results: the results record has no usable solutions",
+                       shell::Channel::zq_result);
+    giveUp();
+  }
+  callBackLater(*done);
+}
+
+void requestResults(std::shared_ptr<std::function<void()>> done) {
+  const shell::StdReq req = shell::stdReq();
+  shell::Globals& g = req.globals;
+  const auto id = g.anagram ? puzzleIdParam(*g.anagram) : std::nullopt;
+  if (!id || !g.solution) return;
+  g.results.reset();
+  const std::string url =
+      buildApiUrl("zq_get_results",
+                  {{"CURRENTID", *id}, {"SOLUTION", *g.solution}, {"VERSION", req.constants.API_VERSION}});
+  shell::runtime().http().request("POST", url, kRequestTimeoutMs,
+                                  [done](const platform::HttpResult& r) { resultsCompleted(r, done); });
+}
+
+}  // namespace
+
+void downloadResults(std::function<void()> done) {
+  if (!isNetwork()) {
+    giveUp();
+    callBackLater(std::move(done));
+    return;
+  }
+  shell::stdReq().globals.downloadCount = 0;
+  requestResults(std::make_shared<std::function<void()>>(std::move(done)));
+}
+
+void makeDummyResults() {
+  shell::Globals& g = shell::stdReq().globals;
+  Json solutions = Json::array();
+  for (int i = 1; i <= 6; ++i) {
+    const Json* word = answer(g.anagram, i);
+    if (!word) continue;
+    Json entry = {{"word", *word}, {"count", -1}};
+    if (const Json* def = definition(g.anagram, i)) entry["def"] = *def;
+    solutions.push_back(std::move(entry));
+  }
+  g.results = Json{{"solutions", std::move(solutions)}};
+}
+
+void fillDefinitions() {
+  shell::Globals& g = shell::stdReq().globals;
+  if (!g.results || !g.results->is_object()) return;
+  auto solutions = g.results->find("solutions");
+  if (solutions == g.results->end() || !solutions->is_array()) return;
+  for (Json& entry : *solutions) {
+    if (!entry.is_object()) continue;
+    const Json* def = nullptr;
+    auto word = entry.find("word");
+    for (int i = 1; i <= 6 && word != entry.end(); ++i) {
+      const Json* s = answer(g.anagram, i);
+      if (s && *s == *word) {
+        def = definition(g.anagram, i);
+        break;
+      }
+    }
+    if (def)
+      entry["def"] = *def;
+    else
+      entry.erase("def");
+  }
+}
+
+}  // namespace tr::server

@@ -1,0 +1,26 @@
+// The results download (utils.downloadResults): how everybody did with today's puzzle, from
+// "zq_get_results" with one repeat, or the fallback record made from the puzzle record
+// (makeDummyResults). Either way `results` ends with `solutions` and `fromServer`, the
+// definitions are the puzzle record's (fillDefinitions), and the callback comes 200 ms later.
+#pragma once
+
+#include <functional>
+
+namespace tr::server {
+
+inline constexpr double kResultsRetryMs = 1000;
+inline constexpr double kResultsCallbackDelayMs = 200;
+
+// Needs the network probe to pass and a held puzzle with an `id` and a `solution`; without the
+// puzzle or the solution nothing is sent and `done` is never called.
+void downloadResults(std::function<void()> done);
+
+// `results` becomes {"solutions": [{"word": sN, "def": dN, "count": -1}, ...]} for each `s1`..`s6`
+// of the puzzle held, in order.
+void makeDummyResults();
+
+// Each solution's `def` becomes the puzzle's definition of that word (the first `s1`..`s6` equal
+// to its `word`), or is removed when the puzzle has no such answer.
+void fillDefinitions();
+
+}  // namespace tr::server

@@ -1,0 +1,31 @@
+// The requests the results and yesterday screens make besides the results download: yesterday's
+// results (utils.downloadYesterday), the completions by country (utils.getCountryResultsList) and
+// the push registration (utils.addDeviceToPushList). None repeats; every callback takes nothing.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <string>
+
+#include "server/protocol.hpp"
+
+namespace tr::server {
+
+inline constexpr double kCountryCallbackDelayMs = 10;
+
+// `yesterday` is absent while the request runs and after a failure; both callbacks come at once.
+void downloadYesterday(std::function<void()> success, std::function<void()> failure);
+
+// `CountryResultsList` is absent while the request runs and after a failure; the callbacks come
+// 10 ms after the answer. A missing id stops the program with "No ID".
+void getCountryResultsList(const std::optional<ParamValue>& id, std::function<void()> success,
+                           std::function<void()> failure);
+
+// Any answer counts as success; a network error is only logged ("Error registering pushID").
+// `deviceId` is not sent on its own: DEVICEID carries it.
+void addDeviceToPushList(const std::string& pushId, const std::string& deviceId,
+                         const std::string& platformName, std::int64_t tzOffsetSeconds, int minute,
+                         std::function<void()> success);
+
+}  // namespace tr::server

@@ -1,0 +1,33 @@
+// A stand-in for `sceneGame` until the game scene lands: it only shows the letters of the puzzle
+// held, so the loading scene has somewhere to go and the trace shows the change of scene. The
+// game scene replaces it by registering under the same name.
+#pragma once
+
+#include <memory>
+
+#include "platform/scenes.hpp"
+
+namespace tr::ui {
+class BitmapText;
+}
+namespace tr::platform {
+class Runtime;
+}
+
+namespace tr::server {
+
+class StandInGameScene : public platform::Scene {
+ public:
+  explicit StandInGameScene(platform::Runtime& runtime) : rt_(runtime) {}
+  void show(platform::ScenePhase phase, platform::Group& view, const nlohmann::json& params) override;
+  void hide(platform::ScenePhase phase, platform::Group& view) override;
+
+ private:
+  platform::Runtime& rt_;
+  std::shared_ptr<ui::BitmapText> letters_;
+};
+
+// Registers the stand-in as `sceneGame` unless a game scene is registered already.
+void registerStandInGameScene(platform::Runtime& runtime);
+
+}  // namespace tr::server
