@@ -71,9 +71,11 @@ HttpServer::HttpServer(GameService& service, HttpOptions options)
       sendReply(res, refusal(414, "REQUEST TOO LONG"));
       return httplib::Server::HandlerResponse::Handled;
     }
-    // The library refuses a POST without Content-Length; such a request has no body, so it is
-    // answered here before the library tries to read one.
-    if (req.method == "POST" && !req.has_header("Content-Length") && !req.has_header("Transfer-Encoding")) {
+    // Requests without a body are answered here, straight from a table: the library's own routing
+    // tries a regular expression per route, and it refuses a POST that has no Content-Length.
+    const bool hasBody = req.has_header("Transfer-Encoding") ||
+                         (req.has_header("Content-Length") && req.get_header_value("Content-Length") != "0");
+    if (req.method == "GET" || (req.method == "POST" && !hasBody)) {
       auto it = handlers_.find(req.path);
       if (it == handlers_.end()) {
         sendReply(res, refusal(404, "NO SUCH SCRIPT"));

@@ -4,9 +4,9 @@
 
 #include <cstdint>
 #include <functional>
-#include <map>
 #include <memory>
 #include <string>
+#include <unordered_map>
 
 namespace httplib {
 class Server;
@@ -46,7 +46,7 @@ class HttpServer {
   GameService& service_;
   HttpOptions options_;
   std::unique_ptr<httplib::Server> server_;
-  std::map<std::string, std::function<void(const httplib::Request&, httplib::Response&)>> handlers_;
+  std::unordered_map<std::string, std::function<void(const httplib::Request&, httplib::Response&)>> handlers_;
   int port_ = 0;
   int listenSocket_ = -1;
 };

@@ -22,6 +22,8 @@ class SqliteConnection : public SqlConnection {
     sqlite3_busy_timeout(db_, 5000);
     exec("PRAGMA journal_mode=WAL");
     exec("PRAGMA synchronous=NORMAL");
+    exec("PRAGMA cache_size=-16384");
+    exec("PRAGMA mmap_size=268435456");
   }
 
   ~SqliteConnection() override {

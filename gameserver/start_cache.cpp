@@ -10,7 +10,7 @@ StartCache::Shard& StartCache::shardFor(const std::string& deviceId) {
 
 std::optional<std::int64_t> StartCache::find(std::int64_t dayId, const std::string& deviceId) {
   Shard& shard = shardFor(deviceId);
-  std::lock_guard lock(shard.mutex);
+  std::shared_lock lock(shard.mutex);
   if (shard.dayId != dayId) return std::nullopt;
   auto it = shard.startedAt.find(deviceId);
   if (it == shard.startedAt.end()) return std::nullopt;

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <mutex>
 #include <optional>
+#include <shared_mutex>
 #include <string>
 #include <unordered_map>
 
@@ -21,7 +22,7 @@ class StartCache {
 
  private:
   struct Shard {
-    std::mutex mutex;
+    std::shared_mutex mutex;  // lookups share it; only a first download takes it alone
     std::int64_t dayId = 0;
     std::unordered_map<std::string, std::int64_t> startedAt;
   };

@@ -93,7 +93,9 @@ export DAY="$day" WORD="$word" LIMITS="$work/limits"
 MODE=download PREFIX=a wrk "${wrk_args[@]}" -s "$here/devices.lua" "$base" >"$work/download.txt"
 report "first downloads (distinct devices, writes)" "$work/download.txt"
 MODE=again PREFIX=a wrk "${wrk_args[@]}" -s "$here/devices.lua" "$base" >"$work/again.txt"
-report "zq_get_current, device already started" "$work/again.txt"
+report "zq_get_current, started devices (wrk Lua)" "$work/again.txt"
+wrk "${wrk_args[@]}" "$base/zq_get_current.php?DEVICEID=probe&CURRENTID=%2D1" >"$work/again1.txt"
+report "zq_get_current, one started device" "$work/again1.txt"
 wrk "${wrk_args[@]}" "$base/zq_check_current.php?DEVICEID=probe&CURRENTID=$day" >"$work/check.txt"
 report "zq_check_current" "$work/check.txt"
 MODE=results PREFIX=a wrk "${wrk_args[@]}" -s "$here/devices.lua" "$base" >"$work/results.txt"
@@ -112,9 +114,12 @@ WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 1000000
 INSERT INTO starts SELECT $day, 'g' || i, $day, 'xx' FROM n;
 WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 1000000)
 INSERT INTO completions SELECT $day, 'g' || i, 0, i % 600, 'XX', $day FROM n;
+INSERT OR IGNORE INTO word_counts VALUES ($day, 0, 0, 0);
+UPDATE word_counts SET n = n + 1000000 WHERE day_id = $day AND word_index = 0 AND shard = 0;
 UPDATE day_counts SET started = started + 1000000, completed = completed + 1000000 WHERE day_id = $day AND shard = 0;
-INSERT INTO step_counts SELECT $day, (i % 600) / 10, 0, 0 FROM (WITH RECURSIVE n(i) AS (SELECT 0 UNION ALL SELECT i + 10 FROM n WHERE i < 590) SELECT i FROM n) WHERE 1 ON CONFLICT DO NOTHING;
-UPDATE step_counts SET n = n + 1000000 / 60 WHERE day_id = $day AND step < 60;
+WITH RECURSIVE s(step) AS (SELECT 0 UNION ALL SELECT step + 1 FROM s WHERE step < 59)
+INSERT OR IGNORE INTO step_counts SELECT $day, step, 0, 0 FROM s;
+UPDATE step_counts SET n = n + 1000000 / 60 WHERE day_id = $day AND shard = 0 AND step < 60;
 COMMIT;
 SQL
   "$server_bin" serve --listen "127.0.0.1:$port" --db "$db" --bank "$bank" --clock 2026-07-15T12:00:00Z \
