@@ -1,0 +1,203 @@
+#include "game_world.hpp"
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cmath>
+#include <cstdlib>
+#include <filesystem>
+#include <functional>
+#include <stdexcept>
+#include <thread>
+
+#include "server/loading_scene.hpp"
+#include "server/server_check.hpp"
+#include "server/stand_in_game_scene.hpp"
+#include "shell/constants.hpp"
+#include "shell/stdreq.hpp"
+#include "ui/startup_hooks.hpp"
+
+namespace tr::testing {
+
+namespace {
+
+// The real client, with each request's URL and time-out reported as it is sent.
+class ReportingHttp final : public platform::Http {
+ public:
+  ReportingHttp(std::function<void(const std::string&, double)> report)
+      : inner_(platform::makeHttp()), report_(std::move(report)) {}
+  platform::RequestId request(const std::string& method, const std::string& url, double timeoutMs,
+                              std::function<void(const platform::HttpResult&)> onComplete) override {
+    report_(method + " " + url, timeoutMs);
+    return inner_->request(method, url, timeoutMs, std::move(onComplete));
+  }
+  void cancel(platform::RequestId id) override { inner_->cancel(id); }
+  void poll() override { inner_->poll(); }
+  std::size_t inFlight() const override { return inner_->inFlight(); }
+
+ private:
+  std::unique_ptr<platform::Http> inner_;
+  std::function<void(const std::string&, double)> report_;
+};
+
+std::string makeTempDir() {
+  std::string pattern = (std::filesystem::temp_directory_path() / "tessarune-server-XXXXXX").string();
+  if (!::mkdtemp(pattern.data())) throw std::runtime_error("no temporary folder");
+  return pattern;
+}
+
+void walkTexts(const platform::DisplayObject& obj,
+               const std::function<void(const platform::DisplayObject&)>& fn) {
+  if (obj.textContent()) {
+    if (obj.isShownInTree()) fn(obj);
+    return;
+  }
+  if (auto* g = dynamic_cast<const platform::Group*>(&obj))
+    for (const auto& child : g->children()) walkTexts(*child, fn);
+}
+
+}  // namespace
+
+std::string puzzleJson(std::int64_t id, const std::string& letters) {
+  return R"({"status":1,"id":)" + std::to_string(id) + R"(,"anagram":")" + letters +
+         R"(","s1":"ANGLERS","d1":"(NOUN) PEOPLE WHO FISH","s2":"LARGENS","d2":"(VERB) MAKES LARGER",)"
+         R"("hint":"THEY CAST LINES","difficulty":"EASY"})";
+}
+
+platform::Json puzzleRecord(std::int64_t id) { return platform::Json::parse(puzzleJson(id)); }
+
+int closedPort() {
+  const int fd = socket(AF_INET, SOCK_STREAM, 0);
+  sockaddr_in addr{};
+  addr.sin_family = AF_INET;
+  addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  socklen_t len = sizeof addr;
+  int port = -1;
+  if (bind(fd, reinterpret_cast<sockaddr*>(&addr), len) == 0 &&
+      getsockname(fd, reinterpret_cast<sockaddr*>(&addr), &len) == 0)
+    port = ntohs(addr.sin_port);
+  close(fd);
+  return port;
+}
+
+GameWorld::GameWorld(WorldOptions options) : documentsDir_(makeTempDir()) {
+  shell::resetShared();
+  settings_.test = true;
+  settings_.serverBaseUrl = server_.baseUrl();
+  settings_.probeHost = "127.0.0.1";
+  settings_.probePort = options.offline ? closedPort() : server_.port();
+
+  platform::BackendOptions bo;
+  bo.headless = true;
+  bo.pixelWidth = 540;
+  bo.pixelHeight = 960;
+  std::string error;
+  auto backend = platform::makeSdlBackend(bo, &error);
+  if (!backend) throw std::runtime_error("no headless backend: " + error);
+  platform::RuntimeOptions ro;
+  ro.clock = platform::Clock::makeVirtual(kLaunchEpoch);
+  ro.area = platform::letterbox(270, 480, 540, 960);
+  ro.device.identifier = "device-1";
+  ro.device.platformName = "iPhone OS";
+  ro.documentsDir = documentsDir_ + "/docs";
+  ro.assetsDir = TESSARUNE_ASSET_DIR;
+  ro.renderEveryFrame = false;
+  const std::string base = server_.baseUrl();
+  auto http = std::make_unique<ReportingHttp>([this, base](const std::string& request, double timeoutMs) {
+    std::string line = request;
+    if (auto at = line.find(base); at != std::string::npos) line.erase(at, base.size());
+    note(line + " " + std::to_string(std::lround(timeoutMs)));
+  });
+  rt_ = std::make_unique<platform::Runtime>(std::move(ro), std::move(backend), std::move(http));
+  rt_->scenes().onChange = [this](const std::string& what, const std::string& name) {
+    note(what + " " + name);
+  };
+  attach();
+}
+
+GameWorld::~GameWorld() {
+  shell_.reset();
+  rt_.reset();
+  shell::attachRuntime(nullptr);
+  shell::resetShared();
+  std::error_code ec;
+  std::filesystem::remove_all(documentsDir_, ec);
+}
+
+shell::Globals& GameWorld::globals() { return shell::stdReq().globals; }
+
+void GameWorld::attach() {
+  shell::attachRuntime(rt_.get());
+  shell::loadConstants(settings_, {});
+  shell::stdReq().dbug.sink = [this](const std::string& line) { debugLines_.push_back(line); };
+}
+
+void GameWorld::launch() {
+  shell::StartUpHooks hooks;
+  hooks.registerTextStyles = ui::createTextRenderer;
+  hooks.createImageSheetRegistry = ui::createImageSheetRegistry;
+  hooks.updateServerCheck = [] { return server::updateServerCheck(); };
+  hooks.openLoadingScene = [](platform::Runtime& rt) {
+    server::registerStandInGameScene(rt);
+    server::openLoadingScene(rt);
+  };
+  auto push = std::make_shared<shell::DesktopPushClient>(rt_->timers(), documentsDir_ + "/push_id");
+  hooks.pushClient = push;
+  shell_ = shell::startUp(*rt_, settings_, std::move(hooks));
+  noteNewTexts();
+}
+
+void GameWorld::settle() {
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+  rt_->pass();
+  while (rt_->http().inFlight() > 0 && std::chrono::steady_clock::now() < deadline) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    rt_->pass();
+  }
+  rt_->pass();
+  if (rt_->http().inFlight() > 0) throw std::runtime_error("requests still in flight after 10 s");
+}
+
+void GameWorld::runUntil(double untilMs) {
+  settle();
+  noteNewTexts();
+  int stepsInPlace = 0;
+  while (nowMs() < untilMs) {
+    const auto next = rt_->timers().nextDueMs();
+    const double to = next && *next < untilMs ? std::max(*next, nowMs()) : untilMs;
+    if (to <= nowMs() && ++stepsInPlace > 1000) throw std::runtime_error("timers keep time from moving");
+    rt_->advance(to - nowMs());
+    settle();
+    noteNewTexts();
+    if (to >= untilMs) break;
+  }
+}
+
+std::vector<std::string> GameWorld::logSince(std::size_t from) const {
+  return {log_.begin() + static_cast<std::ptrdiff_t>(std::min(from, log_.size())), log_.end()};
+}
+
+std::vector<std::string> GameWorld::visibleTexts() const {
+  std::vector<std::string> out;
+  walkTexts(rt_->stage(), [&](const platform::DisplayObject& obj) { out.push_back(*obj.textContent()); });
+  return out;
+}
+
+void GameWorld::note(const std::string& what) {
+  log_.push_back(std::to_string(std::lround(rt_->clock().processMs())) + " " + what);
+}
+
+void GameWorld::noteNewTexts() {
+  walkTexts(rt_->stage(), [&](const platform::DisplayObject& obj) {
+    auto self = obj.shared_from_this();
+    for (const auto& seen : seenTexts_)
+      if (seen.lock() == self) return;
+    seenTexts_.push_back(self);
+    note("text " + *obj.textContent());
+  });
+}
+
+}  // namespace tr::testing

@@ -1,0 +1,84 @@
+#include "server/record_checks.hpp"
+
+#include <gtest/gtest.h>
+
+namespace tr::server {
+namespace {
+
+using platform::Json;
+
+Json good() {
+  return Json::parse(R"({"status":1,"id":1752537600,"anagram":"GLNARES","s1":"ANGLERS","d1":"(NOUN) X",
+                         "s2":"LARGENS","d2":"(VERB) Y","hint":"H","difficulty":"EASY"})");
+}
+
+struct PuzzleCase {
+  const char* what;
+  const char* patch;  // merged into the good record; null values remove the key
+  bool valid;
+};
+
+TEST(PuzzleRecordCheck, AcceptsOnlyRecordsTheTilesCanBeBuiltFrom) {
+  const PuzzleCase cases[] = {
+      {"the good record", "{}", true},
+      {"id as a whole float", R"({"id":1752537600.0})", true},
+      {"only s1, no texts", R"({"d1":null,"s2":null,"d2":null,"hint":null,"difficulty":null})", true},
+      {"id as text", R"({"id":"1752537600"})", false},
+      {"id with a fraction", R"({"id":1752537600.5})", false},
+      {"no id", R"({"id":null})", false},
+      {"six letters", R"({"anagram":"GLNARE"})", false},
+      {"eight letters", R"({"anagram":"GLNARESS"})", false},
+      {"lower case letters", R"({"anagram":"glnares"})", false},
+      {"a digit among the letters", R"({"anagram":"GLN4RES"})", false},
+      {"anagram as a list", R"({"anagram":["G","L","N","A","R","E","S"]})", false},
+      {"no anagram", R"({"anagram":null})", false},
+      {"no s1", R"({"s1":null})", false},
+      {"s1 as a number", R"({"s1":7})", false},
+      {"s1 empty", R"({"s1":""})", false},
+      {"s2 with a space", R"({"s2":"LARG NS"})", false},
+      {"s6 lower case", R"({"s6":"angLERS"})", false},
+      {"d3 as a number", R"({"d3":3})", false},
+      {"hint as an object", R"({"hint":{}})", false},
+      {"difficulty as null text", R"({"difficulty":false})", false},
+  };
+  for (const auto& c : cases) {
+    Json record = good();
+    record.merge_patch(Json::parse(c.patch));
+    EXPECT_EQ(isValidPuzzleRecord(record), c.valid) << c.what;
+  }
+  EXPECT_FALSE(isValidPuzzleRecord(Json::array()));
+  EXPECT_FALSE(isValidPuzzleRecord(Json("GLNARES")));
+}
+
+TEST(ResultsRecordCheck, NeedsSolutionsWithTextWords) {
+  const std::pair<const char*, bool> cases[] = {
+      {R"({"solutions":[]})", true},
+      {R"({"solutions":[{"word":"ANGLERS","count":3},{"word":"LARGENS"}],"started":9})", true},
+      {R"({"started":9})", false},
+      {R"({"solutions":{"word":"ANGLERS"}})", false},
+      {R"({"solutions":[{"count":3}]})", false},
+      {R"({"solutions":[{"word":7}]})", false},
+      {R"({"solutions":["ANGLERS"]})", false},
+      {R"([{"word":"ANGLERS"}])", false},
+  };
+  for (const auto& [text, showable] : cases)
+    EXPECT_EQ(isShowableResults(Json::parse(text)), showable) << text;
+}
+
+TEST(CountryListCheck, IsAList) {
+  EXPECT_TRUE(isCountryList(Json::parse(R"([{"iso":"us","country":"UNITED STATES","completed":3}])")));
+  EXPECT_TRUE(isCountryList(Json::array()));
+  EXPECT_FALSE(isCountryList(Json::parse(R"({"iso":"us"})")));
+  EXPECT_FALSE(isCountryList(Json("us")));
+}
+
+TEST(CurrentId, HeldIdOrMinusOne) {
+  EXPECT_EQ(urlEncode(currentIdParam(std::nullopt)), "%2D1");
+  EXPECT_EQ(urlEncode(currentIdParam(Json::parse(R"({"anagram":"GLNARES"})"))), "%2D1");
+  EXPECT_EQ(urlEncode(currentIdParam(Json::parse(R"({"id":"1752537600"})"))), "%2D1");
+  EXPECT_EQ(urlEncode(currentIdParam(good())), "1752537600");
+  EXPECT_EQ(urlEncode(currentIdParam(Json::parse(R"({"id":1752537600.0})"))), "1752537600");
+}
+
+}  // namespace
+}  // namespace tr::server
