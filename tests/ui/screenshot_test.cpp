@@ -16,6 +16,7 @@
 #include "test_support.hpp"
 #include "ui/backgrounds.hpp"
 #include "ui/button.hpp"
+#include "ui/flag_entry.hpp"
 #include "ui/graphic_sheets.hpp"
 #include "ui/text_renderer.hpp"
 #include "ui/text_styles.hpp"
@@ -75,9 +76,11 @@ class SourceImage {
 };
 
 // Checks the screenshot against the artwork over a grid of points of the image's drawn box: each
-// pixel shown must lie in the colour range of the artwork around the place it maps back to.
-// Returns how many points could be checked (opaque, fairly even artwork, on screen).
-// Points under anything drawn later (`above`) are left out.
+// pixel shown must lie in the colour range of the artwork around the place it maps back to. SDL's
+// software rasteriser snaps images to whole pixels (a shrunk one may come out a pixel smaller than
+// its exact box), so the place may be taken from the pixel itself or any neighbour, and the pixels
+// along the box's edge are not checked. Returns how many points could be checked (opaque, fairly even
+// artwork, on screen). Points under anything drawn later (`above`) are left out.
 int expectArtworkShown(const Pixels& shot, const platform::Image& image, const SourceImage& source,
                        const std::string& what, const std::vector<platform::Bounds>& above = {}) {
   const platform::Bounds box = image.contentBounds();
@@ -93,32 +96,61 @@ int expectArtworkShown(const Pixels& shot, const platform::Image& image, const S
       const int px = static_cast<int>(std::floor(box.xMin + i / 16.0 * box.width()));
       const int py = static_cast<int>(std::floor(box.yMin + j / 16.0 * box.height()));
       if (px < 0 || py < 0 || px >= shot.width || py >= shot.height) continue;
+      // The pixels along the box's edge may or may not be covered.
+      if (px - 1 < box.xMin || px + 2 > box.xMax || py - 1 < box.yMin || py + 2 > box.yMax) continue;
       const platform::Point centre{px + 0.5, py + 0.5};
       if (std::any_of(above.begin(), above.end(),
                       [&](const platform::Bounds& b) { return b.contains(centre); })) {
         continue;
       }
-      // The centre of that screen pixel, back in the frame's pixels.
-      const double cu = (px + 0.5 - box.xMin) / box.width(), cv = (py + 0.5 - box.yMin) / box.height();
-      const int sx = static_cast<int>(std::floor((frame->x + cu * frame->width) * factor));
-      const int sy = static_cast<int>(std::floor((frame->y + cv * frame->height) * factor));
-      const auto range = source.evenAround(sx, sy, radius);
-      if (!range) continue;
       const Rgb got = shot.at(px, py);
-      constexpr int kSlack = 4;
-      const bool inside = got.r >= range->lo.r - kSlack && got.r <= range->hi.r + kSlack &&
-                          got.g >= range->lo.g - kSlack && got.g <= range->hi.g + kSlack &&
-                          got.b >= range->lo.b - kSlack && got.b <= range->hi.b + kSlack;
-      EXPECT_TRUE(inside) << what << " at (" << px << "," << py << "): shown " << got.r << "," << got.g << ","
-                          << got.b << ", artwork " << range->lo.r << "-" << range->hi.r << "," << range->lo.g
-                          << "-" << range->hi.g << "," << range->lo.b << "-" << range->hi.b;
+      bool allEven = true, matched = false;
+      std::string ranges;
+      for (int dx = -1; dx <= 1; ++dx) {
+        for (int dy = -1; dy <= 1; ++dy) {
+          const double cu = (centre.x + dx - box.xMin) / box.width(),
+                       cv = (centre.y + dy - box.yMin) / box.height();
+          if (cu < 0 || cu >= 1 || cv < 0 || cv >= 1) continue;
+          const int sx = static_cast<int>(std::floor((frame->x + cu * frame->width) * factor));
+          const int sy = static_cast<int>(std::floor((frame->y + cv * frame->height) * factor));
+          const auto range = source.evenAround(sx, sy, radius);
+          if (!range) {
+            allEven = false;
+            continue;
+          }
+          constexpr int kSlack = 4;
+          matched = matched || (got.r >= range->lo.r - kSlack && got.r <= range->hi.r + kSlack &&
+                                got.g >= range->lo.g - kSlack && got.g <= range->hi.g + kSlack &&
+                                got.b >= range->lo.b - kSlack && got.b <= range->hi.b + kSlack);
+          ranges += " " + std::to_string(range->lo.r) + "-" + std::to_string(range->hi.r) + "," +
+                    std::to_string(range->lo.g) + "-" + std::to_string(range->hi.g) + "," +
+                    std::to_string(range->lo.b) + "-" + std::to_string(range->hi.b);
+        }
+      }
+      if (!allEven) continue;  // near an edge of the artwork: which side shows is uncertain
+      EXPECT_TRUE(matched) << what << " at (" << px << "," << py << "): shown " << got.r << "," << got.g
+                           << "," << got.b << ", artwork" << ranges;
       ++checked;
     }
   }
   return checked;
 }
 
-TEST(SampleScreen, TitleTileAndButtonShowTheirArtwork) {
+// Glyphs may overlap (negative spacing, advances narrower than the artwork): later ones cover
+// earlier ones, so each is checked only where no later glyph lies.
+int expectGlyphsShown(const Pixels& shot, const BitmapText& text, const SourceImage& font,
+                      const std::string& what) {
+  const auto& glyphs = text.glyphImages();
+  int checked = 0;
+  for (std::size_t k = 0; k < glyphs.size(); ++k) {
+    std::vector<platform::Bounds> later;
+    for (std::size_t l = k + 1; l < glyphs.size(); ++l) later.push_back(glyphs[l]->contentBounds());
+    checked += expectArtworkShown(shot, *glyphs[k], font, what, later);
+  }
+  return checked;
+}
+
+TEST(SampleScreen, TitleTileButtonAndFlagRowShowTheirArtwork) {
   testing::UiWorld world(TESSARUNE_ASSET_DIR);
   platform::Runtime& rt = world.rt();
   const shell::Constants& c = shell::stdReq().constants;
@@ -136,6 +168,9 @@ TEST(SampleScreen, TitleTileAndButtonShowTheirArtwork) {
   tile->x = 160;
   tile->y = 240;
   auto button = makeButton(view.get(), "close", 280, 440, c.BAR_BUTTON_SIZE, c.BAR_BUTTON_SIZE, [] {});
+  TextList texts;
+  const FlagEntry row = makeFlagEntry("fr", "france", 1234, 160, 320, &texts);
+  view->insert(row.group());
 
   testing::TempDir dir;
   const std::string path = dir.file("sample.png");
@@ -153,16 +188,41 @@ TEST(SampleScreen, TitleTileAndButtonShowTheirArtwork) {
       red(std::string(TESSARUNE_ASSET_DIR) + "/fonts/large_red.png");
   ASSERT_TRUE(tiles.ok() && buttons.ok() && letters.ok() && red.ok());
 
-  EXPECT_GT(expectArtworkShown(shot, *tile, tiles, "tile PA"), 20);
+  EXPECT_GT(expectArtworkShown(shot, *tile, tiles, "tile PA"), 8);
   EXPECT_GT(expectArtworkShown(shot, *button->image1(), buttons, "button close"), 20);
-  int titleChecked = 0;
-  const auto& glyphs = title->glyphImages();
-  for (std::size_t k = 0; k < glyphs.size(); ++k) {
-    std::vector<platform::Bounds> later;  // the glyphs overlap (spacing -14): later ones cover earlier
-    for (std::size_t l = k + 1; l < glyphs.size(); ++l) later.push_back(glyphs[l]->contentBounds());
-    titleChecked += expectArtworkShown(shot, *glyphs[k], red, "title", later);
-  }
+  const int titleChecked = expectGlyphsShown(shot, *title, red, "title");
   EXPECT_GT(titleChecked, 30);
+  ASSERT_TRUE(row.flag);
+  // The French flag, 18 units square: blue, white and red thirds.
+  const platform::Bounds flag = row.flag->contentBounds();
+  const int midY = static_cast<int>((flag.yMin + flag.yMax) / 2);
+  auto third = [&](int k) {
+    return shot.at(static_cast<int>(flag.xMin + flag.width() * (2 * k + 1) / 6), midY);
+  };
+  EXPECT_GT(third(0).b, third(0).r + 60);
+  EXPECT_GT(third(1).r, 200);
+  EXPECT_GT(third(1).g, 200);
+  EXPECT_GT(third(1).b, 200);
+  EXPECT_GT(third(2).r, third(2).b + 60);
+  // The body font is shrunk about eight times, past what the pixel-exact check can follow through
+  // the software rasteriser: check that every glyph of the label shows the font's yellow, and
+  // that the screen beside the row does not.
+  auto yellowIn = [&](const platform::Bounds& b) {
+    int n = 0;
+    for (int y = static_cast<int>(b.yMin); y < static_cast<int>(std::ceil(b.yMax)); ++y) {
+      for (int x = static_cast<int>(b.xMin); x < static_cast<int>(std::ceil(b.xMax)); ++x) {
+        const Rgb p = shot.at(x, y);
+        if (p.r > 200 && p.g > 120 && p.b < 140) ++n;
+      }
+    }
+    return n;
+  };
+  for (const auto& glyph : row.label->glyphImages()) {
+    EXPECT_GT(yellowIn(glyph->contentBounds()), 0) << "label glyph " << glyph->frame;
+  }
+  const platform::Bounds labelBox = row.label->contentBounds();
+  EXPECT_EQ(yellowIn({labelBox.xMax + 4, labelBox.yMin, labelBox.xMax + 40, labelBox.yMax}), 0);
+
   // The title sits at the top, centred: its glyphs span the middle of the screen.
   const platform::Bounds titleBox = title->contentBounds();
   EXPECT_NEAR(titleBox.yMin, c.TOP_INSET + (61.59168 - 289 * 0.21312) / 2, 8);
