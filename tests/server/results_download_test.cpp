@@ -1,0 +1,154 @@
+// The results download against a real HTTP server on the virtual clock: the probe, one repeat
+// after a network error or a bad tail, none after a bad head, the fallback record, the
+// definitions taken from the puzzle record and the callback 200 ms after the end.
+#include "server/results_download.hpp"
+
+#include <gtest/gtest.h>
+
+#include "game_world.hpp"
+#include "shell/stdreq.hpp"
+
+namespace tr::testing {
+namespace {
+
+using platform::Json;
+
+const std::string kRequest =
+    "POST zq_get_results.php?DEVICEID=device%2D1&CURRENTID=1752537600&SOLUTION=ANGLERS&VERSION=2 15000";
+
+std::string at(int ms, const std::string& what) { return std::to_string(ms) + " " + what; }
+
+// What the server says: its own definitions, and one word the puzzle does not have.
+const std::string kServerResults =
+    R"({"id":1752537600,"fromServer":"maybe","timeComplete":42,"started":10,"completed":7,"solutions":[
+        {"word":"LARGENS","def":"(NOUN) THE SERVER'S OWN","count":2},
+        {"word":"ANGLERS","count":5},
+        {"word":"GNARLES","def":"(VERB) NOT AN ANSWER","count":0}]})";
+
+Json fallback() {
+  return Json::parse(R"({"fromServer":false,"solutions":[
+      {"word":"ANGLERS","def":"(NOUN) PEOPLE WHO FISH","count":-1},
+      {"word":"LARGENS","def":"(VERB) MAKES LARGER","count":-1}]})");
+}
+
+class ResultsDownload : public ::testing::Test {
+ protected:
+  explicit ResultsDownload(WorldOptions options = {}) : world(options) {
+    world.globals().anagram = puzzleRecord(kTodayId);
+    world.globals().solution = "ANGLERS";
+  }
+  void start() {
+    world.globals().results = Json{{"stale", true}};
+    server::downloadResults([this] { callbacks.push_back(world.nowMs()); });
+  }
+  GameWorld world;
+  std::vector<double> callbacks;  // virtual time of each callback
+};
+
+TEST_F(ResultsDownload, NetworkErrorThenAGoodAnswer) {
+  world.server().script({Reply::dropped(), Reply{envelope(kServerResults)}});
+  start();
+  EXPECT_FALSE(world.globals().results);  // absent while the request runs
+  world.runUntil(5000);
+  EXPECT_EQ(world.log(), (std::vector<std::string>{at(0, kRequest), at(1000, kRequest)}));
+  EXPECT_EQ(callbacks, std::vector<double>{1200});
+  EXPECT_EQ(world.globals().downloadCount, 2);
+  Json expected = Json::parse(kServerResults);
+  expected["fromServer"] = true;
+  expected["solutions"][0]["def"] = "(VERB) MAKES LARGER";
+  expected["solutions"][1]["def"] = "(NOUN) PEOPLE WHO FISH";
+  expected["solutions"][2].erase("def");
+  EXPECT_EQ(world.globals().results, expected);
+}
+
+struct Row {
+  const char* what;
+  std::vector<Reply> replies;
+  std::vector<int> requestTimes;
+  double callbackAtMs;
+};
+void PrintTo(const Row& row, std::ostream* os) { *os << row.what; }
+
+class ResultsFallback : public ResultsDownload, public ::testing::WithParamInterface<Row> {};
+
+// Every way the server can fail ends in the record made from the puzzle.
+TEST_P(ResultsFallback, GivesUpWithTheRecordFromThePuzzle) {
+  const Row& row = GetParam();
+  world.server().script(row.replies);
+  start();
+  world.runUntil(5000);
+  std::vector<std::string> expectedLog;
+  for (int ms : row.requestTimes) expectedLog.push_back(at(ms, kRequest));
+  EXPECT_EQ(world.log(), expectedLog);
+  EXPECT_EQ(callbacks, std::vector<double>{row.callbackAtMs});
+  EXPECT_EQ(world.globals().results, fallback());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Rows, ResultsFallback,
+    ::testing::Values(
+        Row{"bad head, no repeat", {Reply{"<html>500</html>", 0, false, 500}}, {0}, 200},
+        Row{"two network errors", {Reply::dropped(), Reply::dropped()}, {0, 1000}, 1200},
+        Row{"two bad tails", {Reply{envelope("{}", "NO")}, Reply{envelope("{}", "O K")}}, {0, 1000}, 1200},
+        Row{"network error, then a bad head", {Reply::dropped(), Reply{"OK"}}, {0, 1000}, 1200},
+        Row{"not JSON, no repeat", {Reply{envelope("{\"solutions\":")}}, {0}, 200},
+        Row{"no solutions list", {Reply{envelope(R"({"started":3,"completed":1})")}}, {0}, 200},
+        Row{"solutions not a list", {Reply{envelope(R"({"solutions":{"word":"ANGLERS"}})")}}, {0}, 200},
+        Row{"an entry without a word",
+            {Reply{envelope(R"({"solutions":[{"word":"ANGLERS"},{"count":1}]})")}},
+            {0},
+            200},
+        Row{"a word that is not text", {Reply{envelope(R"({"solutions":[{"word":7}]})")}}, {0}, 200},
+        Row{"a list for a record", {Reply{envelope(R"([{"word":"ANGLERS"}])")}}, {0}, 200}),
+    [](const ::testing::TestParamInfo<Row>& info) {
+      std::string name;
+      for (const char* c = info.param.what; *c; ++c)
+        if (std::isalnum(static_cast<unsigned char>(*c))) name += *c;
+      return name;
+    });
+
+class OfflineResults : public ResultsDownload {
+ protected:
+  OfflineResults() : ResultsDownload(WorldOptions{true}) {}
+};
+
+TEST_F(OfflineResults, NoRequestAndEveryCountMissing) {
+  start();
+  world.runUntil(199);
+  EXPECT_TRUE(callbacks.empty());
+  world.runUntil(5000);
+  EXPECT_TRUE(world.log().empty());
+  EXPECT_TRUE(world.server().requests().empty());
+  EXPECT_EQ(callbacks, std::vector<double>{200});
+  EXPECT_EQ(world.globals().results, fallback());
+}
+
+TEST_F(ResultsDownload, WithoutTheSolutionNothingIsSentAndNoCallbackComes) {
+  world.globals().solution.reset();
+  start();
+  world.runUntil(5000);
+  EXPECT_TRUE(world.log().empty());
+  EXPECT_TRUE(callbacks.empty());
+}
+
+TEST_F(ResultsDownload, DummyResultsFollowTheAnswersPresent) {
+  world.globals().anagram =
+      Json::parse(R"({"id":1,"anagram":"GLNARES","s1":"ANGLERS","s3":"GNARLES","d3":"(NOUN) C"})");
+  server::makeDummyResults();
+  EXPECT_EQ(world.globals().results, Json::parse(R"({"solutions":[{"word":"ANGLERS","count":-1},
+                                                                 {"word":"GNARLES","def":"(NOUN) C","count":-1}]})"));
+}
+
+TEST_F(ResultsDownload, DefinitionsComeFromTheFirstMatchingAnswer) {
+  world.globals().anagram =
+      Json::parse(R"({"s1":"ANGLERS","d1":"(NOUN) ONE","s4":"ANGLERS","d4":"(NOUN) FOUR","s5":"REGNALS"})");
+  world.globals().results = Json::parse(
+      R"({"solutions":[{"word":"ANGLERS","def":"X"},{"word":"REGNALS","def":"Y"},{"word":"Q","def":"Z"}]})");
+  server::fillDefinitions();
+  EXPECT_EQ(world.globals().results,
+            Json::parse(
+                R"({"solutions":[{"word":"ANGLERS","def":"(NOUN) ONE"},{"word":"REGNALS"},{"word":"Q"}]})"));
+}
+
+}  // namespace
+}  // namespace tr::testing
