@@ -62,6 +62,6 @@ class AnagramDownload : public std::enable_shared_from_this<AnagramDownload> {
 
 // Starts a download on the process's Runtime. The caller keeps the handle to cancel it (the
 // loading scene does when it hides); dropping it cancels the download.
-std::shared_ptr<AnagramDownload> downloadAnagram(AnagramDownload::ShowMessage showMessage);
+[[nodiscard]] std::shared_ptr<AnagramDownload> downloadAnagram(AnagramDownload::ShowMessage showMessage);
 
 }  // namespace tr::server

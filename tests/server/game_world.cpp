@@ -1,10 +1,5 @@
 #include "game_world.hpp"
 
-#include <arpa/inet.h>
-#include <netinet/in.h>
-#include <sys/socket.h>
-#include <unistd.h>
-
 #include <chrono>
 #include <cmath>
 #include <cstdlib>
@@ -13,6 +8,7 @@
 #include <stdexcept>
 #include <thread>
 
+#include "local_server.hpp"
 #include "server/loading_scene.hpp"
 #include "server/server_check.hpp"
 #include "server/stand_in_game_scene.hpp"
@@ -68,20 +64,6 @@ std::string puzzleJson(std::int64_t id, const std::string& letters) {
 }
 
 platform::Json puzzleRecord(std::int64_t id) { return platform::Json::parse(puzzleJson(id)); }
-
-int closedPort() {
-  const int fd = socket(AF_INET, SOCK_STREAM, 0);
-  sockaddr_in addr{};
-  addr.sin_family = AF_INET;
-  addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  socklen_t len = sizeof addr;
-  int port = -1;
-  if (bind(fd, reinterpret_cast<sockaddr*>(&addr), len) == 0 &&
-      getsockname(fd, reinterpret_cast<sockaddr*>(&addr), &len) == 0)
-    port = ntohs(addr.sin_port);
-  close(fd);
-  return port;
-}
 
 GameWorld::GameWorld(WorldOptions options) : documentsDir_(makeTempDir()) {
   shell::resetShared();

@@ -25,9 +25,6 @@ constexpr std::int64_t kYesterdayId = kTodayId - 86400;
 std::string puzzleJson(std::int64_t id = kTodayId, const std::string& letters = "GLNARES");
 platform::Json puzzleRecord(std::int64_t id = kTodayId);  // the same, decoded
 
-// A port nothing listens on.
-int closedPort();
-
 struct WorldOptions {
   bool offline = false;  // the network probe finds nothing
 };

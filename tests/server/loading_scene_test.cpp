@@ -46,7 +46,10 @@ TEST_P(DownloadTable, MessagesDelaysAndAttempts) {
   std::vector<std::string> expected = launchLines();
   expected.insert(expected.end(), row.after.begin(), row.after.end());
   EXPECT_EQ(world.log(), expected);
-  EXPECT_EQ(world.server().requests().size(), row.replies.size());
+  // What the server received: the first request of a launch names no puzzle, as "%2D1".
+  EXPECT_EQ(world.server().requests(),
+            std::vector<std::string>(row.replies.size(),
+                                     "POST /zq_get_current.php?DEVICEID=device%2D1&CURRENTID=%2D1"));
   EXPECT_EQ(world.globals().downloadCount, static_cast<int>(row.replies.size()));
   EXPECT_EQ(world.globals().anagram.has_value(), row.puzzleArrives);
   if (row.puzzleArrives) {
