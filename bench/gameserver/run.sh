@@ -11,7 +11,8 @@ build="${1:?usage: run.sh BUILD_DIR [sqlite|postgres]}"
 backend="${2:-sqlite}"
 duration="${DURATION:-10}"
 server_bin="$(find "$build" -name tessarune-server -type f -perm -u+x | head -1)"
-bank="${BANK:-$root/tests/gameserver/data/bank.jsonl}"
+bank="${BANK:-$root/gameserver/data/puzzle_bank.jsonl}"
+[ -f "$bank" ] || bank="$root/tests/gameserver/data/bank.jsonl"
 day=1784073600
 wrk_args=(-t4 -c64 -d"${duration}s" --latency)
 work="$(mktemp -d /tmp/tessarune-bench-XXXXXX)"
@@ -50,7 +51,6 @@ port="$(free_port)"
 pids+=($!)
 for _ in $(seq 50); do grep -q listening "$work/server.log" && break; sleep 0.1; done
 base="http://127.0.0.1:$port"
-word="$(python3 -c 'import json,sys; print(json.loads(open(sys.argv[1]).readline())["s1"])' "$bank")"
 # Whatever puzzle the bank gives today, take its first answer.
 word="$(curl -s "$base/zq_get_current.php?DEVICEID=probe&CURRENTID=%2D1" | python3 -c \
   'import sys; t=sys.stdin.read(); print(__import__("json").loads(t.split("###")[1])["s1"])')"
@@ -87,6 +87,24 @@ CONF
   report "nginx static file ($size bytes)" "$work/nginx.txt"
 else
   echo "nginx not installed: no reference figure"
+fi
+
+# Each HTTP library alone, answering the same text.
+minimal="$(find "$build" -name minimal_http -type f -perm -u+x | head -1)"
+if [ -n "$minimal" ] && [ "${LIBS:-1}" = 1 ]; then
+  for lib in httplib beast; do
+    mport="$(free_port)"
+    "$minimal" "$lib" "$mport" "$work/answer.txt" >"$work/minimal-$lib.log" 2>&1 &
+    mpid=$!
+    sleep 0.5
+    if kill -0 "$mpid" 2>/dev/null; then
+      wrk "${wrk_args[@]}" "http://127.0.0.1:$mport/x" >"$work/minimal-$lib.txt"
+      report "minimal $lib server, fixed answer" "$work/minimal-$lib.txt"
+      kill "$mpid"; wait "$mpid" 2>/dev/null || true
+    else
+      echo "minimal $lib server: not built"
+    fi
+  done
 fi
 
 export DAY="$day" WORD="$word" LIMITS="$work/limits"

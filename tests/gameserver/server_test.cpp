@@ -370,6 +370,15 @@ TEST_P(ServerTest, MalformedAndHostileRequestsAreRefusedAndChangeNothing) {
   EXPECT_GE(tooLong.httpStatus, 400);
   EXPECT_NE(tooLong.head, "OK");
 
+  const std::string bigBody(10000, 'x');
+  const std::string posted =
+      testing::rawExchange(server_->port(),
+                           "POST /zq_get_current.php?DEVICEID=dev&CURRENTID=%2D1 HTTP/1.1\r\nHost: x\r\n"
+                           "Connection: close\r\nContent-Length: 10000\r\n\r\n" +
+                               bigBody);
+  EXPECT_NE(posted.find(" 413 "), std::string::npos) << posted.substr(0, 200);
+  EXPECT_EQ(posted.find("OK###"), std::string::npos);
+
   // Nothing above started or completed anything, nor registered a device.
   ASSERT_TRUE(download("real").ok());
   const Answer r = results("real", word);
