@@ -8,12 +8,12 @@
 #include <sstream>
 #include <string>
 #include <thread>
+#include <utility>  // before Boost 1.74's Asio, which uses std::exchange without including it
 #include <vector>
 
 #ifdef TESSARUNE_HAVE_BEAST
 #include <boost/asio.hpp>
 #include <boost/beast.hpp>
-#include <utility>  // Boost 1.74's Asio uses std::exchange without including it
 #endif
 
 namespace {
