@@ -13,6 +13,7 @@
 #include "ui/scroller.hpp"
 #include "ui/solution_button.hpp"
 #include "ui/text_renderer.hpp"
+#include "ui/ui.hpp"  // the module header stands on its own
 #include "ui_fixture.hpp"
 
 namespace tr::ui {
