@@ -122,9 +122,14 @@ TEST(ServerProgramTest, AKillDuringLoadLosesNoAnsweredCompletion) {
   std::mutex mutex;
   std::set<std::string> answered;
   std::atomic<bool> stop{false};
+  std::atomic<int> playing{8};
   std::vector<std::thread> players;
   for (int t = 0; t < 8; ++t) {
     players.emplace_back([&, t] {
+      struct Done {
+        std::atomic<int>& playing;
+        ~Done() { --playing; }
+      } done{playing};
       testing::Client client(server.port());
       for (int i = 0; i < 5000 && !stop; ++i) {
         const std::string device = "k" + std::to_string(t) + "-" + std::to_string(i);
@@ -137,16 +142,18 @@ TEST(ServerProgramTest, AKillDuringLoadLosesNoAnsweredCompletion) {
       }
     });
   }
-  for (;;) {
+  bool loaded = false;
+  while (!loaded && playing > 0) {
     {
       std::lock_guard lock(mutex);
-      if (answered.size() >= 400) break;
+      loaded = answered.size() >= 400;
     }
     std::this_thread::yield();
   }
   server.signalAndWait(SIGKILL);
   stop = true;
   for (auto& p : players) p.join();
+  ASSERT_TRUE(loaded) << "the load ended before the kill";
 
   auto db = openSqlite((dir.path() / "game.db").string());
   std::set<std::string> stored;
