@@ -1,0 +1,109 @@
+// The program itself under the scripted driver: each message of the loading screen is listed as a
+// text and each request's URL is in the trace, against a scripted server and the embedded one.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <regex>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "scripted_server.hpp"
+
+namespace tr::testing {
+namespace {
+
+namespace fs = std::filesystem;
+
+struct ProgramRun {
+  int exitCode = -1;
+  std::vector<std::string> lines;  // requests, scenes and texts; texts without their position
+};
+
+class DriverRun : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    std::string pattern = (fs::temp_directory_path() / "tessarune-driver-XXXXXX").string();
+    ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
+    dir_ = pattern;
+  }
+  void TearDown() override {
+    std::error_code ec;
+    fs::remove_all(dir_, ec);
+  }
+
+  ProgramRun play(const std::string& script, const std::string& extraArgs) {
+    const fs::path scriptPath = dir_ / "script.txt";
+    std::ofstream(scriptPath) << script;
+    const std::string command = std::string(TESSARUNE_BINARY_DIR) +
+                                "/src/app/tessarune --headless --script " + scriptPath.string() +
+                                " --data-dir " + (dir_ / "data").string() +
+                                " --clock 2025-07-15T03:30:00Z --device-id device-1 " + extraArgs;
+    ProgramRun out;
+    FILE* pipe = ::popen(command.c_str(), "r");
+    if (!pipe) return out;
+    std::string text;
+    char buf[4096];
+    for (std::size_t n; (n = std::fread(buf, 1, sizeof buf, pipe)) > 0;) text.append(buf, n);
+    out.exitCode = ::pclose(pipe);
+    static const std::regex kept(R"(^(\d+) (request \d+ POST \S+|scene \S+|text -?[\d.]+ -?[\d.]+ (.*))$)");
+    std::istringstream in(text);
+    for (std::string line; std::getline(in, line);) {
+      std::smatch m;
+      if (!std::regex_match(line, m, kept)) continue;
+      out.lines.push_back(m[3].matched ? m[1].str() + " text " + m[3].str() : line);
+    }
+    return out;
+  }
+
+  fs::path dir_;
+};
+
+TEST_F(DriverRun, TracesEveryMessageAndRequestAgainstAScriptedServer) {
+  ScriptedServer server;
+  server.script({Reply::dropped(), Reply{envelope("{}", "O")},
+                 Reply{envelope(R"({"status":1,"id":1752537600,"anagram":"GLNARES","s1":"ANGLERS"})")}});
+  const ProgramRun r = play(
+      "texts\nadvance 500\nsettle\ntexts\nadvance 5000\nsettle\ntexts\nadvance 2000\nsettle\n"
+      "texts\nadvance 200\ntexts\nquit\n",
+      "--server " + server.baseUrl());
+  EXPECT_EQ(r.exitCode, 0);
+  const std::string get =
+      "POST " + server.baseUrl() + "zq_get_current.php?DEVICEID=device%2D1&CURRENTID=%2D1";
+  const std::vector<std::string> expected = {
+      "0 scene sceneLoading",
+      "0 text TESSARUNE",
+      "0 text DOWNLOADING TODAY'S ANAGRAM...",
+      "500 request 1 " + get,
+      "500 text TESSARUNE",
+      "500 text PROBLEM DOWNLOADING ANAGRAM FOR TODAY, WILL TRY AGAIN, CHECK YOU HAVE INTERNET.||ATTEMPT 1",
+      "5500 request 2 " + get,
+      "5500 text TESSARUNE",
+      "5500 text DATA STREAM INCOMPLETE, TRYING AGAIN...",
+      "7500 request 3 " + get,
+      "7500 text TESSARUNE",
+      "7500 text GOT IT...",
+      "7700 scene sceneGame",
+      "7700 text GLNARES"};
+  EXPECT_EQ(r.lines, expected);
+}
+
+TEST_F(DriverRun, TheEmbeddedServerAnswersWithoutAServerOption) {
+  const ProgramRun r = play("advance 500\nsettle\ntexts\nadvance 200\ntexts\nquit\n", "");
+  EXPECT_EQ(r.exitCode, 0);
+  ASSERT_EQ(r.lines.size(), 6u) << ::testing::PrintToString(r.lines);
+  EXPECT_TRUE(std::regex_match(
+      r.lines[1],
+      std::regex(
+          R"(500 request 1 POST http://127\.0\.0\.1:\d+/zq_get_current\.php\?DEVICEID=device%2D1&CURRENTID=%2D1)")))
+      << r.lines[1];
+  EXPECT_EQ(r.lines[0], "0 scene sceneLoading");
+  EXPECT_EQ(r.lines[3], "500 text GOT IT...");
+  EXPECT_EQ(r.lines[4], "700 scene sceneGame");
+  EXPECT_TRUE(std::regex_match(r.lines[5], std::regex(R"(700 text [A-Z]{7})"))) << r.lines[5];
+}
+
+}  // namespace
+}  // namespace tr::testing
