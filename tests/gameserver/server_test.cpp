@@ -402,6 +402,24 @@ TEST_P(ServerTest, GetAndPostWithOrWithoutContentLengthAreServed) {
   }
 }
 
+TEST_P(ServerTest, TwoServersShareOneDatabase) {
+  const auto first = server_->port();
+  auto second = std::move(server_);
+  start();  // a second server on the same database and clock
+  const std::string word = puzzleOf(kDay).answers[0].word;
+  ASSERT_TRUE(Client(first).call("zq_get_current", "DEVICEID=roamer&CURRENTID=%2D1").ok());
+  clock_->advance(42);
+  const Answer r = results("roamer", word);  // answered by the other server
+  ASSERT_TRUE(r.ok()) << r.text;
+  EXPECT_EQ(r.body["timeComplete"], 42);
+  EXPECT_EQ(r.body["started"], 1);
+  EXPECT_EQ(r.body["completed"], 1);
+  const Answer again =
+      Client(first).call("zq_get_results", "DEVICEID=roamer&CURRENTID=" + std::to_string(kDay) +
+                                               "&SOLUTION=" + word + "&VERSION=2");
+  EXPECT_EQ(again.body, r.body);
+}
+
 INSTANTIATE_TEST_SUITE_P(Backends, ServerTest, ::testing::Values("sqlite", "postgres"),
                          [](const auto& info) { return info.param; });
 
