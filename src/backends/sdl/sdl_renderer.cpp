@@ -70,6 +70,7 @@ void DisplayRenderer::drawObject(const DisplayObject& obj, const Affine& parent,
       break;
     case DisplayKind::rect: {
       const auto& rect = static_cast<const RectShape&>(obj);
+      if (drawOpaqueRect(rect, box, m, a)) break;
       const int segs = segmentsForPixelRadius(rect.cornerRadius * m.maxScale());
       const Point centre{(box.xMin + box.xMax) / 2, (box.yMin + box.yMax) / 2};
       drawShape(rect, roundedRectOutline(box, rect.cornerRadius, segs), true, centre, m, a);
@@ -93,6 +94,24 @@ void DisplayRenderer::drawObject(const DisplayObject& obj, const Affine& parent,
     default:
       break;
   }
+}
+
+// An opaque, square-cornered, unrotated rectangle (the backgrounds behind whole screens) is a plain
+// fill: blending a full-screen rectangle costs the software renderer over ten times as much.
+bool DisplayRenderer::drawOpaqueRect(const RectShape& rect, const Bounds& box, const Affine& m, double alpha) {
+  if (rect.cornerRadius > 0 || rect.sunbeam || rect.fill.a * alpha < 1 || m.b != 0 || m.c != 0 ||
+      (rect.strokeWidth > 0 && rect.stroke.a * alpha > 0))
+    return false;
+  const Point p0 = m.apply({box.xMin, box.yMin}), p1 = m.apply({box.xMax, box.yMax});
+  const SDL_FRect r{static_cast<float>(std::min(p0.x, p1.x)), static_cast<float>(std::min(p0.y, p1.y)),
+                    static_cast<float>(std::abs(p1.x - p0.x)), static_cast<float>(std::abs(p1.y - p0.y))};
+  flush();
+  const SDL_Color c = toSdlColour(rect.fill, 1.0);
+  SDL_SetRenderDrawColor(renderer_, c.r, c.g, c.b, 255);
+  SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_NONE);
+  SDL_RenderFillRectF(renderer_, &r);
+  SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND);
+  return true;
 }
 
 void DisplayRenderer::drawGroup(const Group& group, const Affine& m, double alpha) {

@@ -27,6 +27,7 @@ class DisplayRenderer {
 
  private:
   void drawObject(const DisplayObject& obj, const Affine& parent, double alpha);
+  bool drawOpaqueRect(const RectShape& rect, const Bounds& box, const Affine& m, double alpha);
   void drawGroup(const Group& group, const Affine& m, double alpha);
   void drawImage(const Image& image, const Bounds& box, const Affine& m, double alpha);
   void drawShape(const Shape& shape, const std::vector<Point>& outline, bool convexFromCentre, Point centre,
