@@ -27,16 +27,16 @@ void BM_HeadlessStartToFirstFrame(benchmark::State& state) {
       state.SkipWithError(error.c_str());
       break;
     }
-    auto game = std::make_unique<tr::app::GameSetup>(*rt, o);
+    auto game = std::make_unique<tr::app::GameSetup>(std::move(rt), o);
     if (!game->start(&error)) {
       state.SkipWithError(error.c_str());
       break;
     }
-    rt->pass();
-    rt->backend().render(rt->stage(), rt->area());
+    auto& runtime = game->runtime();
+    runtime.pass();
+    runtime.backend().render(runtime.stage(), runtime.area());
     state.PauseTiming();
     game.reset();
-    rt.reset();
     tr::shell::resetShared();
     fs::remove_all(dir);
     state.ResumeTiming();

@@ -14,12 +14,13 @@
 
 namespace tr::app {
 
-GameSetup::GameSetup(platform::Runtime& runtime, AppOptions options)
-    : rt_(runtime), options_(std::move(options)) {}
+GameSetup::GameSetup(std::unique_ptr<platform::Runtime> runtime, AppOptions options)
+    : owned_(std::move(runtime)), rt_(*owned_), options_(std::move(options)) {}
 
 GameSetup::~GameSetup() {
   if (clockFollower_) rt_.frames().remove(clockFollower_);
   shell_.reset();
+  owned_.reset();
   server_.reset();
 }
 

@@ -21,8 +21,12 @@ namespace tr::app {
 
 class GameSetup {
  public:
-  GameSetup(platform::Runtime& runtime, AppOptions options);
+  // Owns the engine, so it can take things down in order: the game, then the engine (which closes
+  // the connections the game kept open), then the embedded server, which then stops at once.
+  GameSetup(std::unique_ptr<platform::Runtime> runtime, AppOptions options);
   ~GameSetup();
+
+  platform::Runtime& runtime() { return *owned_; }
 
   // Starts the embedded server when needed, then runs the game's start-up. False (and `error`)
   // when the server cannot start.
@@ -33,6 +37,7 @@ class GameSetup {
   const std::string& serverBaseUrl() const { return serverUrl_; }
 
  private:
+  std::unique_ptr<platform::Runtime> owned_;
   platform::Runtime& rt_;
   AppOptions options_;
   std::string serverUrl_;

@@ -42,16 +42,15 @@ int main(int argc, char** argv) {
   std::string error;
   auto runtime = app::makeRuntime(o, &error);
   if (!runtime) return fail(error, 1);
-  app::Driver driver(*runtime, std::cout);
+  app::GameSetup game(std::move(runtime), o);
+  app::Driver driver(game.runtime(), std::cout);
   if (script) driver.attachTrace();  // before start-up, so the first scene is in the trace
-
-  app::GameSetup game(*runtime, o);
   driver.onClockChanged = [&game] { game.clockChanged(); };
   if (!game.start(&error)) return fail(error, 1);
 
   if (script)
     driver.runScript(*script);
   else
-    runtime->runUntilQuit();
+    game.runtime().runUntilQuit();
   return 0;
 }
