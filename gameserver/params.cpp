@@ -98,34 +98,18 @@ std::int64_t ParamReader::number(std::string_view name, std::int64_t min, std::i
   return *parsed;
 }
 
-std::string ParamReader::word(std::string_view name) {
+std::string ParamReader::text(std::string_view name, bool (*valid)(std::string_view)) {
   auto value = required(name);
   if (!value) return {};
-  if (!isValidWord(*value)) {
+  if (!valid(*value)) {
     fail(std::string(name) + " INVALID");
     return {};
   }
   return *value;
 }
 
-std::string ParamReader::pushId(std::string_view name) {
-  auto value = required(name);
-  if (!value) return {};
-  if (!isValidPushId(*value)) {
-    fail(std::string(name) + " INVALID");
-    return {};
-  }
-  return *value;
-}
-
-std::string ParamReader::platform(std::string_view name) {
-  auto value = required(name);
-  if (!value) return {};
-  if (!isValidPlatform(*value)) {
-    fail(std::string(name) + " INVALID");
-    return {};
-  }
-  return *value;
-}
+std::string ParamReader::word(std::string_view name) { return text(name, isValidWord); }
+std::string ParamReader::pushId(std::string_view name) { return text(name, isValidPushId); }
+std::string ParamReader::platform(std::string_view name) { return text(name, isValidPlatform); }
 
 }  // namespace tr::gameserver

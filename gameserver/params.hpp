@@ -47,6 +47,7 @@ class ParamReader {
 
  private:
   std::optional<std::string> required(std::string_view name);
+  std::string text(std::string_view name, bool (*valid)(std::string_view));
   void fail(std::string message);
 
   ParamLookup lookup_;

@@ -60,8 +60,7 @@ int currentSchemaVersion(SqlConnection& connection) {
 
 void migrate(SqlConnection& connection) {
   const bool sqlite = connection.dialect() == SqlDialect::kSqlite;
-  connection.exec(sqlite ? "BEGIN IMMEDIATE" : "BEGIN");
-  try {
+  inTransaction(connection, [&] {
     // One server migrates at a time; the others wait here and then find nothing left to do.
     if (!sqlite) connection.exec("SELECT pg_advisory_xact_lock(7261524)");
     connection.exec(
@@ -77,14 +76,7 @@ void migrate(SqlConnection& connection) {
                                 "CAST(EXTRACT(EPOCH FROM now()) AS BIGINT))",
                        {static_cast<std::int64_t>(migration.version)});
     }
-    connection.exec("COMMIT");
-  } catch (...) {
-    try {
-      connection.exec("ROLLBACK");
-    } catch (...) {
-    }
-    throw;
-  }
+  });
 }
 
 void prepareStatements(SqlConnection& c) {

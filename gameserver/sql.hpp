@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -33,6 +34,10 @@ class SqlConnection {
 
 std::unique_ptr<SqlConnection> openSqlite(const std::string& path);
 std::unique_ptr<SqlConnection> openPostgres(const std::string& url);
+
+// Runs `work` between BEGIN (IMMEDIATE on SQLite, so the write lock is taken up front) and COMMIT;
+// rolls back and rethrows when it throws.
+void inTransaction(SqlConnection& connection, const std::function<void()>& work);
 
 std::int64_t cellInt(const SqlRow& row, std::size_t column);
 std::string cellText(const SqlRow& row, std::size_t column);

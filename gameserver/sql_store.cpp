@@ -135,10 +135,8 @@ void SqlStore::writerLoop(int shard) {
 }
 
 void SqlStore::runBatch(SqlConnection& connection, int shard, std::vector<std::shared_ptr<WriteOp>>& batch) {
-  const bool sqlite = connection.dialect() == SqlDialect::kSqlite;
   auto transaction = [&](std::vector<std::shared_ptr<WriteOp>>& ops) {
-    connection.exec(sqlite ? "BEGIN IMMEDIATE" : "BEGIN");
-    try {
+    inTransaction(connection, [&] {
       for (auto& op : ops) op->apply(connection, shard);
       std::vector<std::pair<std::int64_t, std::shared_ptr<const DayStats>>> read;
       for (auto& op : ops) {
@@ -150,14 +148,7 @@ void SqlStore::runBatch(SqlConnection& connection, int shard, std::vector<std::s
         }
         op->stats = it->second;
       }
-      connection.exec("COMMIT");
-    } catch (...) {
-      try {
-        connection.exec("ROLLBACK");
-      } catch (...) {
-      }
-      throw;
-    }
+    });
   };
   try {
     transaction(batch);

@@ -118,6 +118,21 @@ std::unique_ptr<SqlConnection> openSqlite(const std::string& path) {
   return std::make_unique<SqliteConnection>(path);
 }
 
+void inTransaction(SqlConnection& connection, const std::function<void()>& work) {
+  connection.exec(connection.dialect() == SqlDialect::kSqlite ? "BEGIN IMMEDIATE" : "BEGIN");
+  try {
+    work();
+    connection.exec("COMMIT");
+  } catch (...) {
+    try {
+      connection.exec("ROLLBACK");
+    } catch (...) {
+      // The connection is gone; the database drops the transaction itself.
+    }
+    throw;
+  }
+}
+
 std::int64_t cellInt(const SqlRow& row, std::size_t column) {
   if (column >= row.size() || !row[column]) return 0;
   return std::stoll(*row[column]);
