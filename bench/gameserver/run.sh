@@ -116,6 +116,11 @@ wrk "${wrk_args[@]}" "$base/zq_get_current.php?DEVICEID=probe&CURRENTID=%2D1" >"
 report "zq_get_current, one started device" "$work/again1.txt"
 wrk "${wrk_args[@]}" "$base/zq_check_current.php?DEVICEID=probe&CURRENTID=$day" >"$work/check.txt"
 report "zq_check_current" "$work/check.txt"
+if [ -n "${nport:-}" ]; then
+  # nginx once more, right after the reads, to show how steady the machine was.
+  wrk "${wrk_args[@]}" "http://127.0.0.1:$nport/answer.txt" >"$work/nginx2.txt"
+  report "nginx static file, again" "$work/nginx2.txt"
+fi
 MODE=results PREFIX=a wrk "${wrk_args[@]}" -s "$here/devices.lua" "$base" >"$work/results.txt"
 report "zq_get_results (distinct devices, writes)" "$work/results.txt"
 
