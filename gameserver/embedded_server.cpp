@@ -20,6 +20,7 @@ EmbeddedServer::EmbeddedServer(EmbeddedServerOptions options) {
   instance_ = std::make_unique<ServerInstance>(settings);
   port_ = instance_->port();
   thread_ = std::thread([this] { instance_->serve(); });
+  instance_->waitUntilServing();
 }
 
 EmbeddedServer::~EmbeddedServer() { stop(); }

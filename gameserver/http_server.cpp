@@ -129,6 +129,11 @@ int HttpServer::bind() {
 
 void HttpServer::serve() { server_->listen_after_bind(); }
 
+void HttpServer::waitUntilServing() const {
+  // A stop() that came before the accept loop started would be lost, so starters wait for it.
+  while (!server_->is_running()) std::this_thread::yield();
+}
+
 void HttpServer::stop() {
   if (server_) server_->stop();
 }

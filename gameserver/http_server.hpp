@@ -37,6 +37,8 @@ class HttpServer {
   int bind();
   // Serves until stop(); blocks.
   void serve();
+  // Returns once serve() is accepting connections (call from another thread).
+  void waitUntilServing() const;
   void stop();
   int port() const { return port_; }
 

@@ -38,10 +38,11 @@ int main(int argc, char** argv) {
 
   try {
     tr::gameserver::ServerInstance server(command.settings);
+    std::thread serving([&server] { server.serve(); });
+    server.waitUntilServing();
     std::printf("tessarune-server listening on http://%s:%d/\n", command.settings.host.c_str(),
                 server.port());
     std::fflush(stdout);
-    std::thread serving([&server] { server.serve(); });
     int signal = 0;
     sigwait(&stopSignals, &signal);
     server.stop();

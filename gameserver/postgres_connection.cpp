@@ -50,6 +50,7 @@ class PostgresConnection : public SqlConnection {
   ~PostgresConnection() override { PQfinish(conn_); }
 
   SqlDialect dialect() const override { return SqlDialect::kPostgres; }
+  bool healthy() const override { return PQstatus(conn_) == CONNECTION_OK; }
 
   void exec(const std::string& sql) override {
     PgResult result(PQexec(conn_, sql.c_str()));

@@ -44,6 +44,7 @@ ServerInstance::~ServerInstance() {
 
 int ServerInstance::port() const { return http_->port(); }
 void ServerInstance::serve() { http_->serve(); }
+void ServerInstance::waitUntilServing() const { http_->waitUntilServing(); }
 void ServerInstance::stop() { http_->stop(); }
 
 }  // namespace tr::gameserver

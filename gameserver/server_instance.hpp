@@ -23,6 +23,7 @@ class ServerInstance {
 
   int port() const;
   void serve();  // blocks until stop()
+  void waitUntilServing() const;
   void stop();
 
  private:

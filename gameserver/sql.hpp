@@ -30,6 +30,8 @@ class SqlConnection {
   virtual SqlRows run(int id, const std::vector<SqlValue>& params) = 0;
   // Runs unprepared SQL with parameters (migrations and tools only).
   virtual SqlRows query(const std::string& sql, const std::vector<SqlValue>& params) = 0;
+  // False once the link to the database is broken.
+  virtual bool healthy() const = 0;
 };
 
 std::unique_ptr<SqlConnection> openSqlite(const std::string& path);

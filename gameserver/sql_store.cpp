@@ -7,37 +7,6 @@
 
 namespace tr::gameserver {
 
-class SqlStore::Reader {
- public:
-  Reader(SqlStore& store, std::unique_ptr<SqlConnection> connection)
-      : store_(store), connection_(std::move(connection)) {}
-  Reader(Reader&&) = default;
-  ~Reader() {
-    if (!connection_ || failed_) return;
-    std::lock_guard lock(store_.readersMutex_);
-    if (static_cast<int>(store_.idleReaders_.size()) < store_.options_.maxIdleReaders) {
-      store_.idleReaders_.push_back(std::move(connection_));
-    }
-  }
-
-  // A connection that failed is closed rather than pooled.
-  SqlRows run(int id, const std::vector<SqlValue>& params) {
-    try {
-      return connection_->run(id, params);
-    } catch (...) {
-      failed_ = true;
-      throw;
-    }
-  }
-  SqlConnection& connection() { return *connection_; }
-  void markFailed() { failed_ = true; }
-
- private:
-  SqlStore& store_;
-  std::unique_ptr<SqlConnection> connection_;
-  bool failed_ = false;
-};
-
 SqlStore::SqlStore(ConnectionFactory factory, SqlStoreOptions options)
     : factory_(std::move(factory)), options_(options) {
   bool sqlite = false;
@@ -92,16 +61,39 @@ std::unique_ptr<SqlConnection> SqlStore::connect() {
   return connection;
 }
 
-SqlStore::Reader SqlStore::reader() {
+std::unique_ptr<SqlConnection> SqlStore::takeReader() {
   {
     std::lock_guard lock(readersMutex_);
     if (!idleReaders_.empty()) {
       auto connection = std::move(idleReaders_.back());
       idleReaders_.pop_back();
-      return Reader(*this, std::move(connection));
+      return connection;
     }
   }
-  return Reader(*this, connect());
+  return connect();
+}
+
+void SqlStore::giveBackReader(std::unique_ptr<SqlConnection> connection) {
+  std::lock_guard lock(readersMutex_);
+  if (static_cast<int>(idleReaders_.size()) < options_.maxIdleReaders)
+    idleReaders_.push_back(std::move(connection));
+}
+
+template <class Work>
+auto SqlStore::read(Work&& work) {
+  for (int attempt = 0;; ++attempt) {
+    auto connection = takeReader();
+    try {
+      auto result = work(*connection);
+      giveBackReader(std::move(connection));
+      return result;
+    } catch (const StoreError&) {
+      if (connection->healthy() || attempt > 0) throw;
+      // The database dropped this link, and so most likely the idle ones too: start afresh once.
+      std::lock_guard lock(readersMutex_);
+      idleReaders_.clear();
+    }
+  }
 }
 
 void SqlStore::submitAndWait(const std::shared_ptr<WriteOp>& op) {
@@ -116,7 +108,7 @@ void SqlStore::submitAndWait(const std::shared_ptr<WriteOp>& op) {
 }
 
 void SqlStore::writerLoop(int shard) {
-  SqlConnection& connection = *writerConnections_[static_cast<std::size_t>(shard - options_.shardBase)];
+  auto& connection = writerConnections_[static_cast<std::size_t>(shard - options_.shardBase)];
   std::vector<std::shared_ptr<WriteOp>> batch;
   for (;;) {
     {
@@ -131,19 +123,28 @@ void SqlStore::writerLoop(int shard) {
     }
     runBatch(connection, shard, batch);
     batch.clear();
+    if (!connection->healthy()) {
+      // The database went away (a restart, a dropped link): the next batch gets a fresh connection,
+      // or fails as this one did until the database is back.
+      try {
+        connection = connect();
+      } catch (const StoreError&) {
+      }
+    }
   }
 }
 
-void SqlStore::runBatch(SqlConnection& connection, int shard, std::vector<std::shared_ptr<WriteOp>>& batch) {
+void SqlStore::runBatch(std::unique_ptr<SqlConnection>& connection, int shard,
+                        std::vector<std::shared_ptr<WriteOp>>& batch) {
   auto transaction = [&](std::vector<std::shared_ptr<WriteOp>>& ops) {
-    inTransaction(connection, [&] {
-      for (auto& op : ops) op->apply(connection, shard);
+    inTransaction(*connection, [&] {
+      for (auto& op : ops) op->apply(*connection, shard);
       std::vector<std::pair<std::int64_t, std::shared_ptr<const DayStats>>> read;
       for (auto& op : ops) {
         if (!op->statsDay) continue;
         auto it = std::find_if(read.begin(), read.end(), [&](auto& r) { return r.first == *op->statsDay; });
         if (it == read.end()) {
-          read.emplace_back(*op->statsDay, readDayStats(connection, *op->statsDay));
+          read.emplace_back(*op->statsDay, readDayStats(*connection, *op->statsDay));
           it = read.end() - 1;
         }
         op->stats = it->second;
@@ -151,7 +152,14 @@ void SqlStore::runBatch(SqlConnection& connection, int shard, std::vector<std::s
     });
   };
   try {
-    transaction(batch);
+    try {
+      transaction(batch);
+    } catch (const StoreError&) {
+      if (connection->healthy()) throw;
+      // The link broke (a database restart): a fresh connection gets the batch through.
+      connection = connect();
+      transaction(batch);
+    }
   } catch (const std::exception&) {
     // One bad write must not sink the others: retry each on its own.
     for (auto& op : batch) {
@@ -212,8 +220,7 @@ std::string SqlStore::fixDayPuzzle(std::int64_t dayId, const std::string& candid
 }
 
 std::optional<std::string> SqlStore::dayPuzzle(std::int64_t dayId) {
-  auto r = reader();
-  auto rows = r.run(kSelectDay, {dayId});
+  auto rows = read([&](SqlConnection& c) { return c.run(kSelectDay, {dayId}); });
   if (rows.empty()) return std::nullopt;
   return cellText(rows[0], 0);
 }
@@ -237,8 +244,7 @@ StartOutcome SqlStore::recordStart(std::int64_t dayId, const std::string& device
 }
 
 std::optional<std::int64_t> SqlStore::startedAt(std::int64_t dayId, const std::string& deviceId) {
-  auto r = reader();
-  auto rows = r.run(kSelectStart, {dayId, deviceId});
+  auto rows = read([&](SqlConnection& c) { return c.run(kSelectStart, {dayId, deviceId}); });
   if (rows.empty()) return std::nullopt;
   return cellInt(rows[0], 0);
 }
@@ -270,20 +276,13 @@ CompletionOutcome SqlStore::recordCompletion(const CompletionInput& in) {
 }
 
 std::optional<CompletionRecord> SqlStore::completionOf(std::int64_t dayId, const std::string& deviceId) {
-  auto r = reader();
-  auto rows = r.run(kSelectCompletion, {dayId, deviceId});
+  auto rows = read([&](SqlConnection& c) { return c.run(kSelectCompletion, {dayId, deviceId}); });
   if (rows.empty()) return std::nullopt;
   return CompletionRecord{static_cast<int>(cellInt(rows[0], 0)), cellInt(rows[0], 1)};
 }
 
 std::shared_ptr<const DayStats> SqlStore::dayStats(std::int64_t dayId) {
-  auto r = reader();
-  try {
-    return readDayStats(r.connection(), dayId);
-  } catch (...) {
-    r.markFailed();
-    throw;
-  }
+  return read([&](SqlConnection& c) { return readDayStats(c, dayId); });
 }
 
 void SqlStore::savePushRegistration(const PushRegistration& p) {
@@ -295,8 +294,7 @@ void SqlStore::savePushRegistration(const PushRegistration& p) {
 }
 
 std::optional<PushRegistration> SqlStore::pushRegistration(const std::string& deviceId) {
-  auto r = reader();
-  auto rows = r.run(kSelectPush, {deviceId});
+  auto rows = read([&](SqlConnection& c) { return c.run(kSelectPush, {deviceId}); });
   if (rows.empty()) return std::nullopt;
   return PushRegistration{deviceId,
                           cellText(rows[0], 0),
@@ -307,8 +305,7 @@ std::optional<PushRegistration> SqlStore::pushRegistration(const std::string& de
 }
 
 int SqlStore::schemaVersion() {
-  auto r = reader();
-  return currentSchemaVersion(r.connection());
+  return read([](SqlConnection& c) { return currentSchemaVersion(c); });
 }
 
 }  // namespace tr::gameserver

@@ -52,12 +52,15 @@ class SqlStore : public Store {
     std::promise<void> done;
   };
 
-  class Reader;  // a pooled read connection, returned on destruction
-
-  Reader reader();
+  std::unique_ptr<SqlConnection> takeReader();
+  void giveBackReader(std::unique_ptr<SqlConnection> connection);
+  // Runs `work` on a pooled read connection, once more on a fresh one if the link had broken.
+  template <class Work>
+  auto read(Work&& work);
   void submitAndWait(const std::shared_ptr<WriteOp>& op);
   void writerLoop(int shard);
-  void runBatch(SqlConnection& connection, int shard, std::vector<std::shared_ptr<WriteOp>>& batch);
+  void runBatch(std::unique_ptr<SqlConnection>& connection, int shard,
+                std::vector<std::shared_ptr<WriteOp>>& batch);
   std::unique_ptr<SqlConnection> connect();
 
   ConnectionFactory factory_;

@@ -32,6 +32,7 @@ class SqliteConnection : public SqlConnection {
   }
 
   SqlDialect dialect() const override { return SqlDialect::kSqlite; }
+  bool healthy() const override { return true; }
 
   void exec(const std::string& sql) override {
     char* error = nullptr;

@@ -420,6 +420,19 @@ TEST_P(ServerTest, TwoServersShareOneDatabase) {
   EXPECT_EQ(again.body, r.body);
 }
 
+TEST_P(ServerTest, ConnectionsLostToTheDatabaseAreMadeAgain) {
+  if (GetParam() != "postgres") GTEST_SKIP() << "only a database server can drop its connections";
+  const std::string word = puzzleOf(kDay).answers[0].word;
+  ASSERT_TRUE(download("dev1").ok());
+  database_->dropConnections();
+  // Writers and readers alike notice the broken link and go again on a fresh one.
+  const Answer r = results("dev1", word);
+  ASSERT_TRUE(r.ok()) << r.text;
+  EXPECT_EQ(r.body["completed"], 1);
+  database_->dropConnections();
+  EXPECT_EQ(call("zq_get_countries", "DEVICEID=dev1&CURRENTID=" + std::to_string(kDay)).httpStatus, 200);
+}
+
 INSTANTIATE_TEST_SUITE_P(Backends, ServerTest, ::testing::Values("sqlite", "postgres"),
                          [](const auto& info) { return info.param; });
 

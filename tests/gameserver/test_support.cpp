@@ -75,6 +75,13 @@ TestDatabase::~TestDatabase() {
   }
 }
 
+void TestDatabase::dropConnections() {
+  auto admin = openPostgres(adminUrl_);
+  admin->query(
+      "SELECT pg_terminate_backend(pid) FROM pg_stat_activity WHERE datname = ? AND pid <> pg_backend_pid()",
+      {pgName_});
+}
+
 std::optional<std::string> TableLocator::countryOf(const std::string& address) const {
   auto it = table_.find(address);
   if (it == table_.end()) return std::nullopt;

@@ -38,6 +38,8 @@ class TestDatabase {
   TestDatabase(const std::string& backend, const std::filesystem::path& folder);
   ~TestDatabase();
   const std::string& url() const { return url_; }
+  // PostgreSQL: ends every other session on this database, as a server restart would.
+  void dropConnections();
 
  private:
   std::string url_;
