@@ -58,6 +58,23 @@ TEST(EmbeddedServerTest, TwoServersRunSideBySideAndARestartKeepsTheDay) {
   EXPECT_EQ(other.body["started"], 0);
 }
 
+TEST(EmbeddedServerTest, ForwardedAddressesAreBelievedOnlyWhenAskedTo) {
+  for (bool trusted : {false, true}) {
+    testing::TempDir dir;
+    auto options = optionsIn(dir);
+    options.trustForwardedFor = trusted;
+    options.locator =
+        std::make_shared<testing::TableLocator>(std::map<std::string, std::string>{{"203.0.113.1", "fr"}});
+    EmbeddedServer server(options);
+    testing::Client client(server.port());
+    ASSERT_TRUE(client.call("zq_get_current", "DEVICEID=p&CURRENTID=%2D1", "203.0.113.1").ok());
+    const auto r = client.call("zq_get_results", "DEVICEID=p&CURRENTID=1784073600&SOLUTION=DANGERS&VERSION=2",
+                               "198.51.100.1, 203.0.113.1");
+    ASSERT_TRUE(r.ok()) << r.text;
+    EXPECT_EQ(r.body["c1"], trusted ? "fr" : "XX") << trusted;
+  }
+}
+
 TEST(EmbeddedServerTest, StartFailuresAreClearErrors) {
   testing::TempDir dir;
   auto noBank = optionsIn(dir);

@@ -79,16 +79,20 @@ class ServerProcess {
   bool reaped_ = false;
 };
 
-std::vector<std::string> serveArgs(const testing::TempDir& dir) {
+std::vector<std::string> serveArgs(const std::string& databaseUrl) {
   return {"serve",
           "--listen",
           "127.0.0.1:0",
           "--db",
-          "sqlite:" + (dir.path() / "game.db").string(),
+          databaseUrl,
           "--bank",
           testing::fixtureBankPath().string(),
           "--clock",
           "2026-07-15T12:00:00Z"};
+}
+
+std::vector<std::string> serveArgs(const testing::TempDir& dir) {
+  return serveArgs("sqlite:" + (dir.path() / "game.db").string());
 }
 
 TEST(ServerProgramTest, HelpVersionAndBadArguments) {
@@ -115,9 +119,14 @@ TEST(ServerProgramTest, ClockSettingDecidesTheDayAndSigtermStopsCleanly) {
   EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
 }
 
-TEST(ServerProgramTest, AKillDuringLoadLosesNoAnsweredCompletion) {
+class KillTest : public ::testing::TestWithParam<std::string> {};
+
+TEST_P(KillTest, AKillDuringLoadLosesNoAnsweredCompletion) {
+  if (GetParam() == "postgres" && !testing::postgresTestUrl())
+    GTEST_SKIP() << "TESSARUNE_TEST_PG_URL not set";
   testing::TempDir dir;
-  ServerProcess server(serveArgs(dir));
+  testing::TestDatabase database(GetParam(), dir.path());
+  ServerProcess server(serveArgs(database.url()));
   ASSERT_GT(server.port(), 0);
   std::mutex mutex;
   std::set<std::string> answered;
@@ -155,7 +164,8 @@ TEST(ServerProgramTest, AKillDuringLoadLosesNoAnsweredCompletion) {
   for (auto& p : players) p.join();
   ASSERT_TRUE(loaded) << "the load ended before the kill";
 
-  auto db = openSqlite((dir.path() / "game.db").string());
+  auto db =
+      GetParam() == "sqlite" ? openSqlite((dir.path() / "game.db").string()) : openPostgres(database.url());
   std::set<std::string> stored;
   for (const auto& row :
        db->query("SELECT device_id FROM completions WHERE day_id = ?", {std::int64_t{1784073600}})) {
@@ -172,6 +182,9 @@ TEST(ServerProgramTest, AKillDuringLoadLosesNoAnsweredCompletion) {
   auto starts = db->query("SELECT COUNT(*) FROM starts", {});
   EXPECT_EQ(cellInt(counted[0], 1), cellInt(starts[0], 0));
 }
+
+INSTANTIATE_TEST_SUITE_P(Backends, KillTest, ::testing::Values("sqlite", "postgres"),
+                         [](const auto& info) { return info.param; });
 
 }  // namespace
 }  // namespace tr::gameserver
