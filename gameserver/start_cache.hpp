@@ -15,7 +15,7 @@ namespace tr::gameserver {
 
 class StartCache {
  public:
-  explicit StartCache(std::size_t maxEntriesPerShard = 65536) : maxPerShard_(maxEntriesPerShard) {}
+  explicit StartCache(std::size_t maxEntriesPerShard = 16384) : maxPerShard_(maxEntriesPerShard) {}
 
   std::optional<std::int64_t> find(std::int64_t dayId, const std::string& deviceId);
   void remember(std::int64_t dayId, const std::string& deviceId, std::int64_t startedAtEpochSeconds);
