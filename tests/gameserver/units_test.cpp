@@ -11,6 +11,7 @@
 #include "gameserver/puzzle_bank.hpp"
 #include "gameserver/query_string.hpp"
 #include "gameserver/server_settings.hpp"
+#include "gameserver/start_cache.hpp"
 #include "gameserver/store.hpp"
 #include "test_support.hpp"
 
@@ -162,6 +163,22 @@ TEST(DayStatsTest, CompletedUnderSumsTheStepsBelow) {
   EXPECT_EQ(stepOf(9), 0);
   EXPECT_EQ(stepOf(10), 1);
   EXPECT_EQ(stepOf(10 * 86400), kLastStep);
+}
+
+TEST(StartCacheTest, RemembersTodayOnlyAndForgetsWhenFull) {
+  StartCache cache(2);
+  cache.remember(86400, "a", 100);
+  EXPECT_EQ(cache.find(86400, "a"), 100);
+  EXPECT_FALSE(cache.find(0, "a"));
+  cache.remember(2 * 86400, "a", 200);  // a new day replaces the old one
+  EXPECT_FALSE(cache.find(86400, "a"));
+  cache.remember(86400, "a", 150);  // a late answer for a day gone by is dropped
+  EXPECT_EQ(cache.find(2 * 86400, "a"), 200);
+  for (int i = 0; i < 1000; ++i) cache.remember(2 * 86400, "d" + std::to_string(i), i);
+  int kept = 0;
+  for (int i = 0; i < 1000; ++i) kept += cache.find(2 * 86400, "d" + std::to_string(i)).has_value();
+  EXPECT_LE(kept, 64 * 2);  // bounded: 64 shards of 2
+  EXPECT_GT(kept, 0);
 }
 
 TEST(CountriesTest, ListNamesAndDefaultCountry) {
