@@ -8,7 +8,10 @@ TimerId Timers::performWithDelay(double delayMs, std::function<void()> fn, int i
   if (!(delayMs > 0)) delayMs = 0;
   const TimerId id = nextId_++;
   const Key key{clock_.processMs() + delayMs, seq_++};
-  queue_.emplace(key, Entry{id, delayMs, iterations < 0 ? 0 : iterations, std::move(fn), pass_});
+  const bool chained = running_ && delayMs <= 0;
+  // A zero delay asked for by a chained zero delay waits a pass: a chain cannot hold a pass for ever.
+  const std::uint64_t first = chained && callerChained_ ? pass_ + 1 : pass_;
+  queue_.emplace(key, Entry{id, delayMs, iterations < 0 ? 0 : iterations, std::move(fn), first, chained});
   index_[id] = key;
   return id;
 }
@@ -27,8 +30,17 @@ void Timers::cancelAll() {
 }
 
 void Timers::runDue() {
+  if (running_) return;  // a callback that runs the timers again would reorder them
   const std::uint64_t pass = ++pass_;
   const double now = clock_.processMs();
+  running_ = true;
+  struct Done {
+    Timers& t;
+    ~Done() {
+      t.running_ = false;
+      t.callerChained_ = false;
+    }
+  } done{*this};
   for (;;) {
     auto it = queue_.begin();
     while (it != queue_.end() && it->first.first <= now && it->second.firstPass > pass) ++it;
@@ -37,6 +49,7 @@ void Timers::runDue() {
     const double due = it->first.first;
     Entry entry = std::move(it->second);
     queue_.erase(it);
+    const bool chained = entry.chained;
     std::function<void()> fn;
     if (entry.remaining == 1) {
       index_.erase(entry.id);
@@ -50,6 +63,7 @@ void Timers::runDue() {
       index_[entry.id] = next;
       queue_.emplace(next, std::move(entry));
     }
+    callerChained_ = chained;
     if (fn) fn();
   }
 }

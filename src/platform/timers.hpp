@@ -24,7 +24,8 @@ class Timers {
   void cancelAll();
 
   // Runs every call due at or before the clock's now, in due order (ties: order of scheduling).
-  // Calls scheduled while running, with a due time not after now, run in the same pass.
+  // Calls scheduled while running, with a due time not after now, run in the same pass; a zero
+  // delay asked for by such a call itself waits for the next pass, so a chain cannot hold a pass.
   void runDue();
 
   std::optional<double> nextDueMs() const;  // earliest pending due time, process ms
@@ -37,6 +38,7 @@ class Timers {
     int remaining;  // 0: for ever
     std::function<void()> fn;
     std::uint64_t firstPass = 0;  // runDue pass from which it may run
+    bool chained = false;         // a zero delay asked for while the timers ran
   };
   using Key = std::pair<double, std::uint64_t>;  // (due ms, sequence)
   const Clock& clock_;
@@ -44,6 +46,8 @@ class Timers {
   std::map<TimerId, Key> index_;
   std::uint64_t seq_ = 0;
   std::uint64_t pass_ = 0;
+  bool running_ = false;        // inside runDue
+  bool callerChained_ = false;  // the call now running is itself a chained zero delay
   TimerId nextId_ = 1;
 };
 

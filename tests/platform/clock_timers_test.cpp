@@ -85,6 +85,22 @@ TEST_F(TimerFixture, CallScheduledDuringAPassRunsInThatPassWhenDue) {
   EXPECT_EQ(log.back(), "later@15");
 }
 
+TEST_F(TimerFixture, ZeroDelayChainMovesOnePassAtATime) {
+  // A call that keeps asking for itself again with no delay must not hold one pass for ever.
+  int runs = 0;
+  std::function<void()> again = [&] {
+    if (++runs < 1000) timers.performWithDelay(0, again);
+  };
+  timers.performWithDelay(10, again);
+  runTo(10);
+  EXPECT_EQ(runs, 2);  // the first zero delay still runs in the pass that asked for it
+  timers.runDue();
+  EXPECT_EQ(runs, 3);
+  timers.runDue();
+  EXPECT_EQ(runs, 4);
+  EXPECT_EQ(timers.pending(), 1u);
+}
+
 TEST_F(TimerFixture, CancellationBeforeAndFromInsideCallbacks) {
   TimerId second = 0;
   const TimerId first = timers.performWithDelay(10, [&] {
