@@ -36,6 +36,7 @@ struct Transitions::Item {
   double beginMs = 0;  // when the delay ends
   bool started = false;
   bool live = true;  // false once cancelled, finished or gone
+  bool cancelled = false;
 
   // A display tween: the target and its start and end values.
   std::weak_ptr<DisplayObject> target;
@@ -113,8 +114,16 @@ TransitionId Transitions::value(double from, double to, std::function<void(doubl
 
 bool Transitions::cancel(TransitionId id) {
   auto it = std::find_if(items_.begin(), items_.end(), [id](const auto& i) { return i->id == id; });
-  if (it == items_.end()) return false;
+  if (it == items_.end()) {
+    // Finished in this step, its completion still to come: cancelling it now keeps it from running.
+    auto done = std::find_if(completing_.begin(), completing_.end(),
+                             [id](const auto& i) { return i->id == id && !i->cancelled; });
+    if (done == completing_.end()) return false;
+    (*done)->cancelled = true;
+    return true;
+  }
   (*it)->live = false;
+  (*it)->cancelled = true;
   items_.erase(it);
   return true;
 }
@@ -126,13 +135,20 @@ bool Transitions::isRunning(TransitionId id) const {
 void Transitions::cancelFor(const DisplayObject* target) {
   if (!target) return;
   for (auto& i : items_) {
-    if (!i->setter && i->targetKey == target) i->live = false;
+    if (!i->setter && i->targetKey == target) {
+      i->live = false;
+      i->cancelled = true;
+    }
+  }
+  for (auto& i : completing_) {
+    if (!i->setter && i->targetKey == target) i->cancelled = true;
   }
   std::erase_if(items_, [](const auto& i) { return !i->live; });
 }
 
 void Transitions::cancelAll() {
   for (auto& i : items_) i->live = false;
+  for (auto& i : completing_) i->cancelled = true;
   items_.clear();
 }
 
@@ -164,9 +180,16 @@ void Transitions::step() {
     }
   }
   std::erase_if(items_, [](const auto& i) { return !i->live; });
+  // A completion may cancel a tween that finished in this same step: its completion then never runs.
+  completing_.insert(completing_.end(), finished.begin(), finished.end());
   for (const auto& item : finished) {
+    if (item->cancelled) continue;
+    item->cancelled = true;  // done: a later cancel of it reports false
     if (item->options.onComplete) item->options.onComplete();
   }
+  std::erase_if(completing_, [&finished](const auto& i) {
+    return std::find(finished.begin(), finished.end(), i) != finished.end();
+  });
 }
 
 }  // namespace tr::platform

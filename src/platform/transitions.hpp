@@ -54,6 +54,8 @@ class Transitions {
   struct Item;
   const Clock& clock_;
   std::vector<std::shared_ptr<Item>> items_;
+  // Finished in the current step, completions not yet run: a completion may still cancel them.
+  std::vector<std::shared_ptr<Item>> completing_;
   TransitionId nextId_ = 1;
 };
 

@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+#include <vector>
+
 namespace tr::platform {
 namespace {
 
@@ -138,6 +141,30 @@ TEST_F(TweenFixture, CompletionMayStartTheNextTween) {
   EXPECT_DOUBLE_EQ(rect->x, 50);  // timed from the completion at 100, starting from x = 100
   at(200);
   EXPECT_EQ(rect->x, 0);
+}
+
+TEST_F(TweenFixture, CompletionCancellingTweensThatFinishInTheSameStep) {
+  // A scene that hides from one completion cancels everything: the others due at the same step
+  // must not complete into the hidden scene.
+  std::vector<std::string> done;
+  auto other = std::make_shared<CircleShape>(5);
+  TweenTo right;
+  right.x = 100;
+  TransitionId second = 0;
+  transitions.to(rect, right, {.timeMs = 100, .onComplete = [&] {
+                                 done.push_back("first");
+                                 EXPECT_TRUE(transitions.cancel(second));
+                                 EXPECT_FALSE(transitions.cancel(second));
+                                 transitions.cancelAll();
+                               }});
+  second = transitions.value(0, 1, nullptr, {.timeMs = 100, .onComplete = [&] { done.push_back("second"); }});
+  transitions.to(other, right, {.timeMs = 100, .onComplete = [&] { done.push_back("third"); }});
+  at(100);
+  EXPECT_EQ(done, (std::vector<std::string>{"first"}));
+  EXPECT_EQ(other->x, 100);  // it did finish moving; only its completion was cancelled
+  EXPECT_EQ(transitions.running(), 0u);
+  at(200);
+  EXPECT_EQ(done.size(), 1u);
 }
 
 TEST_F(TweenFixture, ZeroTimeJumpsToTheEnd) {
