@@ -109,7 +109,12 @@ struct SceneManager::Impl : std::enable_shared_from_this<Impl> {
       std::weak_ptr<Impl> self = weak_from_this();
       options.onComplete = [self] {
         if (auto impl = self.lock()) {
+          // A goto from the did phases or destroy waits until this change is complete, as it does
+          // for a change without an effect.
+          const bool outer = !impl->runningQueue;
+          impl->runningQueue = true;
           impl->finishChange();
+          if (outer) impl->runningQueue = false;
           impl->runQueue();
         }
       };

@@ -150,6 +150,22 @@ TEST_F(SceneFixture, GotoFromInsideASceneEventRunsAfterTheChange) {
   EXPECT_EQ(changes, (Log{"scene=A", "scene=B"}));
 }
 
+TEST_F(SceneFixture, GotoFromTheDidPhaseOfACrossFadeRunsAfterTheChange) {
+  scenes.gotoScene("A");
+  made["B"]->then = [this](const std::string& event) {
+    if (event == "show:did") scenes.gotoScene("C");
+  };
+  log.clear();
+  changes.clear();
+  scenes.gotoScene("B", nlohmann::json::object(), {.timeMs = 100});
+  at(100);
+  EXPECT_EQ(log, (Log{"B.create", "A.hide:will", "B.show:will", "A.hide:did", "B.show:did", "A.destroy",
+                      "C.create", "B.hide:will", "C.show:will", "B.hide:did", "C.show:did", "B.destroy"}));
+  EXPECT_EQ(changes, (Log{"scene=B", "scene=C"}));
+  EXPECT_EQ(scenes.currentSceneName(), "C");
+  EXPECT_EQ(sceneLayer->numChildren(), 1u);
+}
+
 TEST_F(SceneFixture, UnknownSceneIsAProgrammingError) {
   EXPECT_THROW(scenes.gotoScene("nowhere"), std::invalid_argument);
   EXPECT_THROW(scenes.showOverlay("nowhere"), std::invalid_argument);
