@@ -3,6 +3,8 @@
 #include <chrono>
 #include <cstdio>
 
+#include "gameserver/params.hpp"
+
 namespace tr::gameserver {
 
 namespace {
@@ -41,7 +43,8 @@ std::int64_t OffsetClock::nowEpochSeconds() const { return systemSeconds() + off
 
 std::optional<std::int64_t> parseClockSetting(const std::string& text) {
   if (text.empty() || text.size() > 20) return std::nullopt;
-  if (allDigits(text, text[0] == '-' ? 1 : 0)) return std::stoll(text);
+  // Too many digits is no moment, not a crash (and keeps the clock's arithmetic far from overflow).
+  if (allDigits(text, text[0] == '-' ? 1 : 0)) return parseWholeNumber(text);
   int y = 0, mo = 0, d = 0, h = 0, mi = 0, s = 0, used = 0;
   if (text.size() == 10 && std::sscanf(text.c_str(), "%4d-%2d-%2d%n", &y, &mo, &d, &used) == 3 &&
       used == 10) {

@@ -104,6 +104,7 @@ TEST(ServerProgramTest, HelpVersionAndBadArguments) {
   EXPECT_EQ(version.rfind("tessarune-server ", 0), 0u);
   EXPECT_EQ(runProgram("serve --listen 127.0.0.1:0").first, 2);
   EXPECT_EQ(runProgram("serve --db sqlite:/tmp/x --clock yesterday").first, 2);
+  EXPECT_EQ(runProgram("serve --db sqlite:/tmp/x --clock 99999999999999999999").first, 2);
   EXPECT_EQ(runProgram("serve --listen 127.0.0.1:0 --db sqlite:/tmp/x.db --bank /nonexistent.jsonl").first,
             1);
 }

@@ -103,6 +103,8 @@ TEST(ClockTest, ClockSettingForms) {
   EXPECT_FALSE(parseClockSetting("2026-07-15T24:00:00Z"));
   EXPECT_FALSE(parseClockSetting("tomorrow"));
   EXPECT_FALSE(parseClockSetting(""));
+  EXPECT_FALSE(parseClockSetting("99999999999999999999"));
+  EXPECT_FALSE(parseClockSetting("-9999999999999999999"));
 }
 
 TEST(EnvelopeTest, BodiesNeverHoldTheSeparator) {
