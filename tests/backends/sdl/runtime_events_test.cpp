@@ -1,0 +1,96 @@
+// What the headless SDL backend queues reaches the game through Runtime::pass(): touches and taps
+// in content units, quit, suspend and resume, all before that pass's timers.
+#include <SDL.h>
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "platform/runtime.hpp"
+
+namespace tr::platform {
+namespace {
+
+namespace fs = std::filesystem;
+
+class RuntimeBackendEvents : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    dir = fs::path(TESSARUNE_BINARY_DIR) / "test-tmp" / "runtime-events" /
+          ::testing::UnitTest::GetInstance()->current_test_info()->name();
+    fs::remove_all(dir);
+    fs::create_directories(dir);
+    BackendOptions bo;
+    bo.headless = true;
+    bo.pixelWidth = 64;
+    bo.pixelHeight = 96;
+    std::string error;
+    auto backend = makeSdlBackend(bo, &error);
+    ASSERT_TRUE(backend) << error;
+    RuntimeOptions ro{.clock = Clock::makeVirtual(1'700'000'000),
+                      .area = letterbox(32, 48, 64, 96),  // two pixels a content unit
+                      .device = {},
+                      .documentsDir = (dir / "docs").string(),
+                      .assetsDir = dir.string(),
+                      .renderEveryFrame = false};
+    rt = std::make_unique<Runtime>(std::move(ro), std::move(backend), nullptr);
+    rt->pass();  // whatever SDL queued at start
+  }
+  void push(SDL_Event e) { ASSERT_EQ(SDL_PushEvent(&e), 1) << SDL_GetError(); }
+  void mouseButton(Uint32 type, int x, int y) {
+    SDL_Event e{};
+    e.type = type;
+    e.button.button = SDL_BUTTON_LEFT;
+    e.button.x = x;
+    e.button.y = y;
+    push(e);
+  }
+  void plain(Uint32 type) {
+    SDL_Event e{};
+    e.type = type;
+    push(e);
+  }
+
+  fs::path dir;
+  std::unique_ptr<Runtime> rt;
+  std::vector<std::string> log;
+};
+
+TEST_F(RuntimeBackendEvents, MouseTouchesAndTapReachTheObjectUnderThem) {
+  auto button = rt->sceneLayer().add<RectShape>(10, 10);
+  button->x = button->y = 16;
+  button->onTouch = [&](const TouchEvent& e) {
+    log.push_back("touch " + std::to_string(static_cast<int>(e.phase)) + " " +
+                  std::to_string(static_cast<int>(e.x)) + "," + std::to_string(static_cast<int>(e.y)));
+    return true;
+  };
+  button->onTap = [&](const TapEvent&) {
+    log.push_back("tap");
+    return true;
+  };
+  rt->timers().performWithDelay(0, [&] { log.push_back("timer"); });
+  mouseButton(SDL_MOUSEBUTTONDOWN, 32, 32);  // content (16, 16)
+  mouseButton(SDL_MOUSEBUTTONUP, 34, 32);    // moved 1 unit: still a tap
+  mouseButton(SDL_MOUSEBUTTONDOWN, 2, 2);    // content (1, 1): nothing there
+  mouseButton(SDL_MOUSEBUTTONUP, 2, 2);
+  rt->pass();
+  EXPECT_EQ(log, (std::vector<std::string>{"touch 0 16,16", "touch 2 17,16", "tap", "timer"}));
+}
+
+TEST_F(RuntimeBackendEvents, SuspendResumeAndQuit) {
+  std::vector<SystemEventType> seen;
+  rt->system().listen([&](SystemEventType t) { seen.push_back(t); });
+  plain(SDL_APP_WILLENTERBACKGROUND);
+  plain(SDL_APP_DIDENTERFOREGROUND);
+  rt->pass();
+  EXPECT_EQ(seen, (std::vector<SystemEventType>{SystemEventType::applicationSuspend,
+                                                SystemEventType::applicationResume}));
+  EXPECT_FALSE(rt->quitting());
+  plain(SDL_QUIT);
+  rt->pass();
+  EXPECT_TRUE(rt->quitting());
+}
+
+}  // namespace
+}  // namespace tr::platform
