@@ -136,8 +136,9 @@ Reply GameService::getResults(ParamReader& in, const std::string& address) {
     auto puzzle = isDayId(dayId) ? storedPuzzle(dayId) : std::nullopt;
     if (!puzzle) return refusal(400, "UNKNOWN PUZZLE");
     auto stats = store_.dayStats(dayId);
-    auto own = store_.completionOf(dayId, device);
-    return {200, okEnvelope(resultsRecord(dayId, *puzzle, *stats, own ? own->seconds : 0))};
+    return {200, okEnvelope(resultsRecord(dayId, *puzzle, *stats,
+                                          uncountedSeconds(dayId, device, store_.startedAt(dayId, device),
+                                                           clock_.nowEpochSeconds())))};
   }
 
   const auto startedAt = startOf(dayId, device);
@@ -155,13 +156,15 @@ Reply GameService::getResults(ParamReader& in, const std::string& address) {
   }
   // Not counted: a device that never downloaded today's puzzle, or a wrong answer.
   auto stats = store_.dayStats(dayId);
-  std::int64_t seconds = 0;
-  if (auto own = store_.completionOf(dayId, device)) {
-    seconds = own->seconds;
-  } else if (startedAt) {
-    seconds = std::max<std::int64_t>(0, now - *startedAt);
-  }
-  return {200, okEnvelope(resultsRecord(dayId, day.puzzle, *stats, seconds))};
+  return {200, okEnvelope(resultsRecord(dayId, day.puzzle, *stats,
+                                        uncountedSeconds(dayId, device, startedAt, now)))};
+}
+
+std::int64_t GameService::uncountedSeconds(std::int64_t dayId, const std::string& deviceId,
+                                           std::optional<std::int64_t> startedAt, std::int64_t now) {
+  // The stored completion if there is one, else the time since the device's download.
+  if (auto own = store_.completionOf(dayId, deviceId)) return own->seconds;
+  return startedAt ? std::max<std::int64_t>(0, now - *startedAt) : 0;
 }
 
 Reply GameService::getYesterday(ParamReader& in) {

@@ -50,6 +50,9 @@ class GameService {
   Puzzle puzzleOfDay(std::int64_t dayId);
   std::optional<Puzzle> storedPuzzle(std::int64_t dayId);
   std::optional<std::int64_t> startOf(std::int64_t dayId, const std::string& deviceId);
+  // The time a results answer shows when nothing is counted by the request.
+  std::int64_t uncountedSeconds(std::int64_t dayId, const std::string& deviceId,
+                                std::optional<std::int64_t> startedAt, std::int64_t now);
 
   Reply getCurrent(ParamReader& in, const std::string& address);
   Reply checkCurrent(ParamReader& in);

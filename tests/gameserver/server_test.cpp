@@ -139,6 +139,19 @@ TEST_P(ServerTest, TheDayTurnsAtMidnightUtc) {
   EXPECT_EQ(late.body["completed"], 1);
 }
 
+TEST_P(ServerTest, AnAnswerArrivingJustAfterMidnightShowsThePlayersOwnTime) {
+  clock_->set(kDay + kSecondsPerDay - 95);
+  ASSERT_TRUE(download("owl").ok());
+  clock_->set(kDay + kSecondsPerDay + 2);
+  const Answer late = results("owl", puzzleOf(kDay).answers[0].word, kDay);
+  ASSERT_TRUE(late.ok()) << late.text;
+  EXPECT_EQ(late.body["id"], kDay);
+  EXPECT_EQ(late.body["completed"], 0);
+  // Not counted, but not shown as a finish in no time either.
+  EXPECT_EQ(late.body["timeComplete"], 97);
+  EXPECT_EQ(late.body["under"], 10);
+}
+
 TEST_P(ServerTest, ADaysPuzzleStaysFixedWhenTheBankChanges) {
   ASSERT_TRUE(download("dev1").ok());
   server_.reset();
