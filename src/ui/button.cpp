@@ -69,6 +69,8 @@ void Button::tapped() {
       auto keep = weak.lock();
       if (!keep) return;
       pending_.erase(*id);
+      // The view went while the scene kept the button: the tap belonged to a screen that is gone.
+      if (image1_.expired()) return cleanup();
       fn();
     });
     pending_.insert(*id);

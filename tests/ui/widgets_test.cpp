@@ -357,6 +357,21 @@ TEST_F(ButtonTest, ADiscardedViewCancelsThePendingAction) {
   EXPECT_EQ(calls, 0);
 }
 
+// A scene that keeps the button in its state record beyond the visit: the view going is enough.
+TEST_F(ButtonTest, AKeptButtonDoesNotActAfterItsViewIsGone) {
+  int calls = 0;
+  auto b = makeButton(view_.get(), "soundon", 50, 50, 40, 40, [&] { ++calls; },
+                      {"soundoff", [&] { ++calls; }, std::nullopt});
+  tapAt(50, 50);
+  advance(120);  // flash over, action pending
+  tapAt(50, 50);  // and a second tap whose flash is still running
+  view_->removeSelf();
+  view_.reset();
+  ASSERT_FALSE(b->image1());
+  advance(300);
+  EXPECT_EQ(calls, 0);
+}
+
 // ---- flag rows
 
 TEST_F(WidgetsTest, FlagRowWithAFlag) {
