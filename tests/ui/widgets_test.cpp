@@ -363,7 +363,7 @@ TEST_F(ButtonTest, AKeptButtonDoesNotActAfterItsViewIsGone) {
   auto b = makeButton(view_.get(), "soundon", 50, 50, 40, 40, [&] { ++calls; },
                       {"soundoff", [&] { ++calls; }, std::nullopt});
   tapAt(50, 50);
-  advance(120);  // flash over, action pending
+  advance(120);   // flash over, action pending
   tapAt(50, 50);  // and a second tap whose flash is still running
   view_->removeSelf();
   view_.reset();
