@@ -26,6 +26,8 @@ class Sound {
 struct PlayOptions {
   std::optional<double> durationMs{};  // stop after this long (counts as not played to its end)
   std::function<void(bool completed)> onComplete{};
+  // The free channel's volume (0..1), set before the sound starts: nothing plays at the old one.
+  std::optional<double> volume{};
 };
 
 class Audio {

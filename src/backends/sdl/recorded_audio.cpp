@@ -33,6 +33,7 @@ int RecordedAudio::play(const std::shared_ptr<Sound>& sound, PlayOptions options
   auto free = std::find_if(channels_.begin(), channels_.end(), [](const Channel& c) { return !c.sound; });
   if (free == channels_.end()) return 0;
   const int number = static_cast<int>(free - channels_.begin()) + 1;
+  if (options.volume) setVolume(number, *options.volume);
   free->sound = sound;
   free->onComplete = std::move(options.onComplete);
   free->endMs = nowMs_ + sound->durationMs();

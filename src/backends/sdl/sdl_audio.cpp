@@ -99,7 +99,14 @@ int MixerAudio::play(const std::shared_ptr<Sound>& sound, PlayOptions options) {
     ticks = std::max(1, static_cast<int>(std::lround(*options.durationMs)));
     cutShort = *options.durationMs < sound->durationMs();
   }
-  const int ch = Mix_PlayChannelTimed(-1, mixerSound->chunk(), 0, ticks);
+  int wanted = -1;
+  if (options.volume) {
+    // Only this thread starts sounds, so the channel found free stays free until the play below.
+    wanted = Mix_GroupAvailable(-1);
+    if (wanted < 0 || wanted >= kChannels) return 0;
+    setVolume(wanted + 1, *options.volume);
+  }
+  const int ch = Mix_PlayChannelTimed(wanted, mixerSound->chunk(), 0, ticks);
   if (ch < 0 || ch >= kChannels) return 0;
   // Any finish the mixer reports for this play is read on this thread later, so queueing it now
   // cannot miss it.

@@ -1,8 +1,10 @@
 // Sound completion semantics: recorded audio on virtual time (headless), and the real mixer's
 // hand-off from its audio thread (on SDL's dummy driver when there is no sound card).
 #include <SDL.h>
+#include <SDL_mixer.h>
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <fstream>
 #include <optional>
 
@@ -133,6 +135,19 @@ TEST_F(RecordedSound, ChannelsVolumesAndThePlayHook) {
   EXPECT_EQ(audio().play(sound), 1);  // free again
 }
 
+TEST_F(RecordedSound, PlayCanSetTheChannelsVolumeFirst) {
+  std::vector<double> played;
+  audio().onPlay = [&](const Sound&, double volume) { played.push_back(volume); };
+  audio().setVolume(0, 0.5);
+  PlayOptions quiet;
+  quiet.volume = 0.2;
+  const int ch = audio().play(sound, quiet);
+  ASSERT_EQ(ch, 1);
+  EXPECT_DOUBLE_EQ(audio().volume(ch), 0.2);
+  EXPECT_EQ(audio().play(sound), 2);  // other channels keep their own volume
+  EXPECT_EQ(played, (std::vector<double>{0.1, 0.5}));
+}
+
 TEST_F(RecordedSound, CompletionMayPlayAgain) {
   int plays = 0;
   std::function<void(bool)> again = [&](bool) {
@@ -210,6 +225,18 @@ TEST_F(MixerSound, StopAndFadeAreNotCompletions) {
   EXPECT_EQ(stopped, std::optional<bool>(false));
   EXPECT_EQ(faded, std::optional<bool>(false));
   EXPECT_EQ(limited, std::optional<bool>(false));
+}
+
+TEST_F(MixerSound, PlayCanSetTheChannelsVolumeFirst) {
+  double reported = -1;
+  audio->onPlay = [&](const Sound&, double volume) { reported = volume; };
+  PlayOptions quiet;
+  quiet.volume = 0.35;
+  const int ch = audio->play(sound, quiet);
+  ASSERT_GE(ch, 1);
+  EXPECT_DOUBLE_EQ(audio->volume(ch), 0.35);
+  EXPECT_EQ(Mix_Volume(ch - 1, -1), static_cast<int>(std::lround(0.35 * MIX_MAX_VOLUME)));
+  EXPECT_DOUBLE_EQ(reported, 0.35);
 }
 
 TEST_F(MixerSound, VolumesAndOnlyOneMixerAtATime) {
