@@ -10,10 +10,12 @@ bool isAsciiAlnum(char c) {
 
 }  // namespace
 
+// Any visible ASCII: the game encodes the identifier it is given, whatever it holds, and only ever
+// reaches SQL as a bound value, so "&", "/", "?" or "#" come back as the same device.
 bool isValidDeviceId(std::string_view text) {
   if (text.empty() || text.size() > kMaxDeviceIdLength) return false;
   for (char c : text) {
-    if (!isAsciiAlnum(c) && c != '-' && c != '_' && c != '.' && c != ':') return false;
+    if (c < '!' || c > '~') return false;
   }
   return true;
 }

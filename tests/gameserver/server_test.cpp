@@ -197,6 +197,18 @@ TEST_P(ServerTest, ACompletionIsTimedByTheServerAndCountedOnce) {
   EXPECT_EQ(repeat.body, first.body);
 }
 
+TEST_P(ServerTest, AnIdentifierHoldingUrlCharactersIsOneDevice) {
+  // The game encodes whatever identifier the device has; decoded, it is one device, not a query.
+  const Puzzle& p = puzzleOf(kDay);
+  ASSERT_TRUE(download("a%26b%2Fc%3Fd%23e").ok());
+  clock_->advance(30);
+  const Answer r = results("a%26b%2Fc%3Fd%23e", p.answers[0].word);
+  ASSERT_TRUE(r.ok()) << r.text;
+  EXPECT_EQ(r.body["completed"], 1);
+  EXPECT_EQ(r.body["timeComplete"], 30);
+  EXPECT_EQ(results("a", p.answers[0].word).body["completed"], 1);  // "a" alone never downloaded
+}
+
 TEST_P(ServerTest, WrongAnswersAndUnknownDevicesAreNotCounted) {
   const Puzzle& p = puzzleOf(kDay);
   ASSERT_TRUE(download("dev1").ok());

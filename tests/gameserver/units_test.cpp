@@ -40,8 +40,10 @@ TEST(ParamsTest, TextsAreCheckedForLengthAndCharacters) {
   EXPECT_TRUE(isValidDeviceId("android:a1b2_c3.d4"));
   EXPECT_FALSE(isValidDeviceId(""));
   EXPECT_FALSE(isValidDeviceId(std::string(129, 'a')));
+  EXPECT_TRUE(isValidDeviceId("a&b/c?d#e'f"));
   EXPECT_FALSE(isValidDeviceId("a b"));
-  EXPECT_FALSE(isValidDeviceId("a'b"));
+  EXPECT_FALSE(isValidDeviceId("a\tb"));
+  EXPECT_FALSE(isValidDeviceId("caf\xc3\xa9"));
   EXPECT_FALSE(isValidDeviceId(std::string("a\0b", 3)));
   EXPECT_TRUE(isValidWord("ANGLERS"));
   EXPECT_FALSE(isValidWord("anglers"));
