@@ -1,13 +1,11 @@
 #include "app/driver.hpp"
 
-#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
 #include <functional>
 #include <iostream>
 #include <sstream>
-#include <thread>
 #include <vector>
 
 #include <nlohmann/json.hpp>
@@ -98,14 +96,7 @@ void Driver::attachTrace() {
 void Driver::advance(double ms) { rt_.advance(ms); }
 
 void Driver::settle(double maxMs) {
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double, std::milli>(maxMs);
-  rt_.pass();
-  while (rt_.http().inFlight() > 0 && std::chrono::steady_clock::now() < deadline) {
-    std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    rt_.pass();
-  }
-  rt_.pass();
-  if (rt_.http().inFlight() > 0) trace("settle: " + std::to_string(rt_.http().inFlight()) + " requests still in flight");
+  if (!rt_.settle(maxMs)) trace("settle: " + std::to_string(rt_.http().inFlight()) + " requests still in flight");
 }
 
 void Driver::touch(TouchPhase phase, double x, double y) { rt_.touch({phase, x, y, 0}); }

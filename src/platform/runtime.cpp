@@ -1,8 +1,10 @@
 #include "platform/runtime.hpp"
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <stdexcept>
+#include <thread>
 
 namespace tr::platform {
 
@@ -98,6 +100,17 @@ void Runtime::frame() {
   frames_.run(now);
   if (renderEveryFrame_) backend_->render(*stage_, area_);
   ++frames_run_;
+}
+
+bool Runtime::settle(double maxRealMs) {
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double, std::milli>(maxRealMs);
+  pass();
+  while (http_->inFlight() > 0 && std::chrono::steady_clock::now() < deadline) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    pass();
+  }
+  pass();  // completions from the last poll may have asked for zero-delay work
+  return http_->inFlight() == 0;
 }
 
 void Runtime::advance(double ms) {

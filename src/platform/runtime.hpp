@@ -71,6 +71,9 @@ class Runtime {
                                              bool variants, std::string* error = nullptr);
 
   void pass();  // one loop pass at the clock's now (frame work when one is due)
+  // Passes at the clock's now, waiting in real time, until no request is in flight and every
+  // completion is delivered, or maxRealMs has gone by; true when nothing is left in flight.
+  bool settle(double maxRealMs);
   // Virtual clock: runs the loop for ms of virtual time, stopping at each timer's due time and at
   // each frame boundary, and tells the audio how much time passed.
   void advance(double ms);

@@ -222,11 +222,13 @@ TEST_F(RuntimeFixture, ScreenshotAndImageSheetVariants) {
 TEST_F(RuntimeFixture, NetworkCompletionsArriveFromTheLoop) {
   std::optional<HttpResult> result;
   rt->http().request("GET", "http://127.0.0.1:1/", 2000, [&](const HttpResult& r) { result = r; });
-  // The connection fails in real time; virtual time only keeps the loop passing.
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
-  while (!result && std::chrono::steady_clock::now() < deadline) rt->advance(Runtime::kFrameMs);
+  // The connection fails in real time; settle waits for it without moving virtual time.
+  const double before = rt->clock().processMs();
+  ASSERT_TRUE(rt->settle(5000));
   ASSERT_TRUE(result);
   EXPECT_TRUE(result->isError);
+  EXPECT_EQ(rt->clock().processMs(), before);
+  EXPECT_EQ(rt->http().inFlight(), 0u);
 }
 
 }  // namespace

@@ -1,12 +1,10 @@
 #include "game_world.hpp"
 
-#include <chrono>
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
 #include <stdexcept>
-#include <thread>
 
 #include "local_server.hpp"
 #include "server/loading_scene.hpp"
@@ -133,14 +131,7 @@ void GameWorld::launch() {
 }
 
 void GameWorld::settle() {
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-  rt_->pass();
-  while (rt_->http().inFlight() > 0 && std::chrono::steady_clock::now() < deadline) {
-    std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    rt_->pass();
-  }
-  rt_->pass();
-  if (rt_->http().inFlight() > 0) throw std::runtime_error("requests still in flight after 10 s");
+  if (!rt_->settle(10000)) throw std::runtime_error("requests still in flight after 10 s");
 }
 
 void GameWorld::runUntil(double untilMs) {

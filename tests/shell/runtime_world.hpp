@@ -1,10 +1,8 @@
 // A headless Runtime on a virtual clock with its documents folder in a fresh temporary folder.
 #pragma once
 
-#include <chrono>
 #include <memory>
 #include <string>
-#include <thread>
 
 #include "platform/runtime.hpp"
 #include "temp_dir.hpp"
@@ -33,16 +31,6 @@ inline std::unique_ptr<platform::Runtime> makeHeadlessRuntime(const std::string&
 }
 
 // Runs loop passes until no request is in flight (network completions need real time).
-inline bool settle(platform::Runtime& rt, double maxMs = 5000) {
-  const auto start = std::chrono::steady_clock::now();
-  while (rt.http().inFlight() > 0) {
-    if (std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count() > maxMs)
-      return false;
-    rt.pass();
-    std::this_thread::sleep_for(std::chrono::milliseconds(1));
-  }
-  rt.pass();
-  return true;
-}
+inline bool settle(platform::Runtime& rt, double maxMs = 5000) { return rt.settle(maxMs); }
 
 }  // namespace tr::testing
