@@ -31,14 +31,7 @@ struct World {
     ro.documentsDir = "/tmp";
     ro.device.identifier = "bench";
     ro.renderEveryFrame = false;
-    platform::BackendOptions bo;
-    bo.headless = true;
-    bo.pixelWidth = 320 * scale;
-    bo.pixelHeight = 480 * scale;
-    std::string error;
-    auto backend = platform::makeSdlBackend(bo, &error);
-    if (!backend) throw std::runtime_error(error);
-    rt = std::make_unique<platform::Runtime>(std::move(ro), std::move(backend), nullptr);
+    rt = platform::makeHeadlessRuntime(std::move(ro));
     shell::attachRuntime(rt.get());
     ui::createTextRenderer(*rt, shell::stdReq().globals);
     ui::createImageSheetRegistry(*rt, shell::stdReq().globals);

@@ -161,4 +161,15 @@ bool Runtime::screenshot(const std::string& path, std::string* error) {
   return backend_->screenshot(*stage_, area_, path, error);
 }
 
+std::unique_ptr<Runtime> makeHeadlessRuntime(RuntimeOptions options, std::unique_ptr<Http> http) {
+  BackendOptions bo;
+  bo.headless = true;
+  bo.pixelWidth = options.area.pixelWidth;
+  bo.pixelHeight = options.area.pixelHeight;
+  std::string error;
+  auto backend = makeSdlBackend(bo, &error);
+  if (!backend) throw std::runtime_error("no headless backend: " + error);
+  return std::make_unique<Runtime>(std::move(options), std::move(backend), std::move(http));
+}
+
 }  // namespace tr::platform

@@ -113,4 +113,8 @@ class Runtime {
   bool quit_ = false;
 };
 
+// A Runtime on the headless backend, its offscreen surface the content area's pixel size (tests,
+// benchmarks, tools). Throws std::runtime_error when the backend cannot start.
+std::unique_ptr<Runtime> makeHeadlessRuntime(RuntimeOptions options, std::unique_ptr<Http> http = nullptr);
+
 }  // namespace tr::platform

@@ -63,14 +63,7 @@ class DriverTest : public ::testing::Test {
     o.documentsDir = dir_.string();
     o.assetsDir = dir_.string();
     o.renderEveryFrame = false;
-    BackendOptions bo;
-    bo.headless = true;
-    bo.pixelWidth = 320;
-    bo.pixelHeight = 480;
-    std::string error;
-    auto backend = makeSdlBackend(bo, &error);
-    ASSERT_TRUE(backend) << error;
-    rt_ = std::make_unique<Runtime>(std::move(o), std::move(backend), makeHttp());
+    rt_ = makeHeadlessRuntime(std::move(o), makeHttp());
     driver_ = std::make_unique<Driver>(*rt_, out_);
     driver_->attachTrace();
     rt_->events().listen("halfSecond", [this](const AppEvent&) { driver_->trace("half a second"); });

@@ -47,20 +47,13 @@ struct RuntimeFixture : ::testing::Test {
           ::testing::UnitTest::GetInstance()->current_test_info()->name();
     fs::remove_all(dir);
     fs::create_directories(dir);
-    BackendOptions bo;
-    bo.headless = true;
-    bo.pixelWidth = 64;
-    bo.pixelHeight = 96;
-    std::string error;
-    auto backend = makeSdlBackend(bo, &error);
-    ASSERT_TRUE(backend) << error;
     RuntimeOptions ro{.clock = Clock::makeVirtual(1'700'000'000),
                       .area = letterbox(32, 48, 64, 96),
                       .device = {},
                       .documentsDir = (dir / "docs").string(),
                       .assetsDir = dir.string(),
                       .renderEveryFrame = false};
-    rt = std::make_unique<Runtime>(std::move(ro), std::move(backend), nullptr);
+    rt = makeHeadlessRuntime(std::move(ro));
   }
 };
 

@@ -70,13 +70,6 @@ GameWorld::GameWorld(WorldOptions options) : documentsDir_(makeTempDir()) {
   settings_.probeHost = "127.0.0.1";
   settings_.probePort = options.offline ? closedPort() : server_.port();
 
-  platform::BackendOptions bo;
-  bo.headless = true;
-  bo.pixelWidth = 540;
-  bo.pixelHeight = 960;
-  std::string error;
-  auto backend = platform::makeSdlBackend(bo, &error);
-  if (!backend) throw std::runtime_error("no headless backend: " + error);
   platform::RuntimeOptions ro;
   ro.clock = platform::Clock::makeVirtual(kLaunchEpoch);
   ro.area = platform::letterbox(270, 480, 540, 960);
@@ -91,7 +84,7 @@ GameWorld::GameWorld(WorldOptions options) : documentsDir_(makeTempDir()) {
     if (auto at = line.find(base); at != std::string::npos) line.erase(at, base.size());
     note(line + " " + std::to_string(std::lround(timeoutMs)));
   });
-  rt_ = std::make_unique<platform::Runtime>(std::move(ro), std::move(backend), std::move(http));
+  rt_ = platform::makeHeadlessRuntime(std::move(ro), std::move(http));
   rt_->scenes().onChange = [this](const std::string& what, const std::string& name) {
     note(what + " " + name);
   };

@@ -13,13 +13,6 @@ constexpr double kLaunchEpoch = 1'752'550'200;  // 2025-07-15 03:30:00 UTC
 
 inline std::unique_ptr<platform::Runtime> makeHeadlessRuntime(const std::string& documentsDir,
                                                               const std::string& assetsDir) {
-  platform::BackendOptions bo;
-  bo.headless = true;
-  bo.pixelWidth = 540;
-  bo.pixelHeight = 960;
-  std::string error;
-  auto backend = platform::makeSdlBackend(bo, &error);
-  if (!backend) return nullptr;
   platform::RuntimeOptions ro;
   ro.clock = platform::Clock::makeVirtual(kLaunchEpoch);
   ro.area = platform::letterbox(270, 480, 540, 960);
@@ -27,7 +20,7 @@ inline std::unique_ptr<platform::Runtime> makeHeadlessRuntime(const std::string&
   ro.documentsDir = documentsDir;
   ro.assetsDir = assetsDir;
   ro.renderEveryFrame = false;
-  return std::make_unique<platform::Runtime>(std::move(ro), std::move(backend), nullptr);
+  return platform::makeHeadlessRuntime(std::move(ro));
 }
 
 // Runs loop passes until no request is in flight (network completions need real time).

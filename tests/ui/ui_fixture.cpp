@@ -194,14 +194,7 @@ UiWorld::UiWorld(const std::string& assetsDir, WorldOptions options) {
   ro.assetsDir = assetsDir;
   ro.renderEveryFrame = false;
   ro.device.identifier = "test-device";
-  platform::BackendOptions bo;
-  bo.headless = true;
-  bo.pixelWidth = options.pixelWidth;
-  bo.pixelHeight = options.pixelHeight;
-  std::string error;
-  auto backend = platform::makeSdlBackend(bo, &error);
-  if (!backend) throw std::runtime_error("no headless backend: " + error);
-  rt_ = std::make_unique<platform::Runtime>(std::move(ro), std::move(backend), nullptr);
+  rt_ = platform::makeHeadlessRuntime(std::move(ro));
   shell::attachRuntime(rt_.get());
 
   shell::Globals& globals = shell::stdReq().globals;

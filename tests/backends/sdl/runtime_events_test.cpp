@@ -21,20 +21,13 @@ class RuntimeBackendEvents : public ::testing::Test {
           ::testing::UnitTest::GetInstance()->current_test_info()->name();
     fs::remove_all(dir);
     fs::create_directories(dir);
-    BackendOptions bo;
-    bo.headless = true;
-    bo.pixelWidth = 64;
-    bo.pixelHeight = 96;
-    std::string error;
-    auto backend = makeSdlBackend(bo, &error);
-    ASSERT_TRUE(backend) << error;
     RuntimeOptions ro{.clock = Clock::makeVirtual(1'700'000'000),
                       .area = letterbox(32, 48, 64, 96),  // two pixels a content unit
                       .device = {},
                       .documentsDir = (dir / "docs").string(),
                       .assetsDir = dir.string(),
                       .renderEveryFrame = false};
-    rt = std::make_unique<Runtime>(std::move(ro), std::move(backend), nullptr);
+    rt = makeHeadlessRuntime(std::move(ro));
     rt->pass();  // whatever SDL queued at start
   }
   void push(SDL_Event e) { ASSERT_EQ(SDL_PushEvent(&e), 1) << SDL_GetError(); }
