@@ -5,9 +5,12 @@
 
 #include "platform/backend.hpp"
 #include "platform/content_area.hpp"
+#include "sdl_events.hpp"
 
 namespace tr::platform {
 namespace {
+
+using namespace sdl::testing;
 
 class BackendEvents : public ::testing::Test {
  protected:
@@ -22,52 +25,17 @@ class BackendEvents : public ::testing::Test {
     area = letterbox(320, 480, 800, 960);  // scale 2, 80-pixel bars left and right
     backend->pollEvents(area);             // whatever SDL queued at start
   }
-  void push(SDL_Event e) { ASSERT_EQ(SDL_PushEvent(&e), 1) << SDL_GetError(); }
-  void mouseButton(Uint32 type, int x, int y) {
-    SDL_Event e{};
-    e.type = type;
-    e.button.button = SDL_BUTTON_LEFT;
-    e.button.x = x;
-    e.button.y = y;
-    push(e);
-  }
-  void mouseMotion(int x, int y) {
-    SDL_Event e{};
-    e.type = SDL_MOUSEMOTION;
-    e.motion.x = x;
-    e.motion.y = y;
-    push(e);
-  }
-  void finger(Uint32 type, SDL_FingerID id, float x, float y) {
-    SDL_Event e{};
-    e.type = type;
-    e.tfinger.fingerId = id;
-    e.tfinger.x = x;
-    e.tfinger.y = y;
-    push(e);
-  }
-  void window(SDL_WindowEventID what) {
-    SDL_Event e{};
-    e.type = SDL_WINDOWEVENT;
-    e.window.event = what;
-    push(e);
-  }
-  void plain(Uint32 type) {
-    SDL_Event e{};
-    e.type = type;
-    push(e);
-  }
 
   std::unique_ptr<Backend> backend;
   ContentArea area;
 };
 
 TEST_F(BackendEvents, MouseIsTouchZeroInContentUnits) {
-  mouseMotion(100, 100);  // no button held: not a touch
-  mouseButton(SDL_MOUSEBUTTONDOWN, 80, 0);
-  mouseMotion(180, 200);
-  mouseButton(SDL_MOUSEBUTTONUP, 720, 960);
-  mouseMotion(300, 300);  // released: not a touch
+  pushMouseMotion(100, 100);  // no button held: not a touch
+  pushMouseButton(SDL_MOUSEBUTTONDOWN, 80, 0);
+  pushMouseMotion(180, 200);
+  pushMouseButton(SDL_MOUSEBUTTONUP, 720, 960);
+  pushMouseMotion(300, 300);  // released: not a touch
   const auto events = backend->pollEvents(area);
   ASSERT_EQ(events.size(), 3u);
   const TouchPhase phases[] = {TouchPhase::began, TouchPhase::moved, TouchPhase::ended};
@@ -83,12 +51,12 @@ TEST_F(BackendEvents, MouseIsTouchZeroInContentUnits) {
 }
 
 TEST_F(BackendEvents, FingersHaveTheirOwnIds) {
-  finger(SDL_FINGERDOWN, 77, 0.5f, 0.5f);
-  finger(SDL_FINGERDOWN, 91, 0.1f, 0.25f);
-  finger(SDL_FINGERMOTION, 77, 0.6f, 0.5f);
-  finger(SDL_FINGERUP, 77, 0.6f, 0.5f);
-  finger(SDL_FINGERMOTION, 12345, 0.3f, 0.3f);  // never went down
-  finger(SDL_FINGERDOWN, 55, 0.2f, 0.2f);       // takes the id the first finger gave back
+  pushFinger(SDL_FINGERDOWN, 77, 0.5f, 0.5f);
+  pushFinger(SDL_FINGERDOWN, 91, 0.1f, 0.25f);
+  pushFinger(SDL_FINGERMOTION, 77, 0.6f, 0.5f);
+  pushFinger(SDL_FINGERUP, 77, 0.6f, 0.5f);
+  pushFinger(SDL_FINGERMOTION, 12345, 0.3f, 0.3f);  // never went down
+  pushFinger(SDL_FINGERDOWN, 55, 0.2f, 0.2f);       // takes the id the first finger gave back
   const auto events = backend->pollEvents(area);
   ASSERT_EQ(events.size(), 5u);
   EXPECT_EQ(events[0].touch.id, 1);
@@ -109,13 +77,13 @@ TEST_F(BackendEvents, FingersHaveTheirOwnIds) {
 }
 
 TEST_F(BackendEvents, LifecycleAndQuit) {
-  plain(SDL_APP_WILLENTERBACKGROUND);
-  window(SDL_WINDOWEVENT_MINIMIZED);  // already suspended: once is enough
-  plain(SDL_APP_DIDENTERFOREGROUND);
-  window(SDL_WINDOWEVENT_MINIMIZED);
-  window(SDL_WINDOWEVENT_RESTORED);
-  window(SDL_WINDOWEVENT_RESTORED);
-  plain(SDL_QUIT);
+  pushPlain(SDL_APP_WILLENTERBACKGROUND);
+  pushWindowEvent(SDL_WINDOWEVENT_MINIMIZED);  // already suspended: once is enough
+  pushPlain(SDL_APP_DIDENTERFOREGROUND);
+  pushWindowEvent(SDL_WINDOWEVENT_MINIMIZED);
+  pushWindowEvent(SDL_WINDOWEVENT_RESTORED);
+  pushWindowEvent(SDL_WINDOWEVENT_RESTORED);
+  pushPlain(SDL_QUIT);
   const auto events = backend->pollEvents(area);
   using T = BackendEvent::Type;
   std::vector<T> types;
@@ -124,7 +92,7 @@ TEST_F(BackendEvents, LifecycleAndQuit) {
 }
 
 TEST_F(BackendEvents, WaitReturnsEarlyForInput) {
-  plain(SDL_QUIT);
+  pushPlain(SDL_QUIT);
   const Uint64 start = SDL_GetTicks64();
   backend->waitMs(10000);
   EXPECT_LT(SDL_GetTicks64() - start, 5000u);  // a queued event ends the wait at once

@@ -8,11 +8,13 @@
 #include <vector>
 
 #include "platform/runtime.hpp"
+#include "sdl_events.hpp"
 
 namespace tr::platform {
 namespace {
 
 namespace fs = std::filesystem;
+using namespace sdl::testing;
 
 class RuntimeBackendEvents : public ::testing::Test {
  protected:
@@ -29,20 +31,6 @@ class RuntimeBackendEvents : public ::testing::Test {
                       .renderEveryFrame = false};
     rt = makeHeadlessRuntime(std::move(ro));
     rt->pass();  // whatever SDL queued at start
-  }
-  void push(SDL_Event e) { ASSERT_EQ(SDL_PushEvent(&e), 1) << SDL_GetError(); }
-  void mouseButton(Uint32 type, int x, int y) {
-    SDL_Event e{};
-    e.type = type;
-    e.button.button = SDL_BUTTON_LEFT;
-    e.button.x = x;
-    e.button.y = y;
-    push(e);
-  }
-  void plain(Uint32 type) {
-    SDL_Event e{};
-    e.type = type;
-    push(e);
   }
 
   fs::path dir;
@@ -63,10 +51,10 @@ TEST_F(RuntimeBackendEvents, MouseTouchesAndTapReachTheObjectUnderThem) {
     return true;
   };
   rt->timers().performWithDelay(0, [&] { log.push_back("timer"); });
-  mouseButton(SDL_MOUSEBUTTONDOWN, 32, 32);  // content (16, 16)
-  mouseButton(SDL_MOUSEBUTTONUP, 34, 32);    // moved 1 unit: still a tap
-  mouseButton(SDL_MOUSEBUTTONDOWN, 2, 2);    // content (1, 1): nothing there
-  mouseButton(SDL_MOUSEBUTTONUP, 2, 2);
+  pushMouseButton(SDL_MOUSEBUTTONDOWN, 32, 32);  // content (16, 16)
+  pushMouseButton(SDL_MOUSEBUTTONUP, 34, 32);    // moved 1 unit: still a tap
+  pushMouseButton(SDL_MOUSEBUTTONDOWN, 2, 2);    // content (1, 1): nothing there
+  pushMouseButton(SDL_MOUSEBUTTONUP, 2, 2);
   rt->pass();
   EXPECT_EQ(log, (std::vector<std::string>{"touch 0 16,16", "touch 2 17,16", "tap", "timer"}));
 }
@@ -74,13 +62,13 @@ TEST_F(RuntimeBackendEvents, MouseTouchesAndTapReachTheObjectUnderThem) {
 TEST_F(RuntimeBackendEvents, SuspendResumeAndQuit) {
   std::vector<SystemEventType> seen;
   rt->system().listen([&](SystemEventType t) { seen.push_back(t); });
-  plain(SDL_APP_WILLENTERBACKGROUND);
-  plain(SDL_APP_DIDENTERFOREGROUND);
+  pushPlain(SDL_APP_WILLENTERBACKGROUND);
+  pushPlain(SDL_APP_DIDENTERFOREGROUND);
   rt->pass();
   EXPECT_EQ(seen, (std::vector<SystemEventType>{SystemEventType::applicationSuspend,
                                                 SystemEventType::applicationResume}));
   EXPECT_FALSE(rt->quitting());
-  plain(SDL_QUIT);
+  pushPlain(SDL_QUIT);
   rt->pass();
   EXPECT_TRUE(rt->quitting());
 }
