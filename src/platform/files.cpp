@@ -8,9 +8,22 @@ namespace tr::platform {
 
 namespace fs = std::filesystem;
 
+namespace {
+
+// Relative folders are taken against the working directory once, here: callers join paths onto
+// assetsDir() and hand them back to assetPath(), which must not prefix them a second time.
+std::string absoluteFolder(std::string dir) {
+  if (dir.empty()) return dir;
+  std::error_code ec;
+  fs::path absolute = fs::absolute(dir, ec);
+  return ec ? dir : absolute.lexically_normal().string();
+}
+
+}  // namespace
+
 Files::Files(std::string documentsDir, std::string assetsDir)
-    : documents_(documentsDir.empty() ? defaultDocumentsDir() : std::move(documentsDir)),
-      assets_(std::move(assetsDir)) {}
+    : documents_(absoluteFolder(documentsDir.empty() ? defaultDocumentsDir() : std::move(documentsDir))),
+      assets_(absoluteFolder(std::move(assetsDir))) {}
 
 std::string Files::defaultDocumentsDir() {
   // Relative values of XDG_DATA_HOME are invalid and are to be ignored.

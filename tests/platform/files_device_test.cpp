@@ -75,6 +75,17 @@ TEST_F(FilesTest, PathsAndCreatingTheFolder) {
   EXPECT_FALSE(Files((dir / "file" / "sub").string(), "").ensureDocumentsDir());
 }
 
+TEST_F(FilesTest, RelativeFoldersAreTakenFromTheWorkingDirectoryOnce) {
+  const fs::path cwd = fs::current_path();
+  Files files("data", "assets/");
+  EXPECT_EQ(files.documentsDir(), (cwd / "data").string());
+  EXPECT_EQ(files.assetsDir(), (cwd / "assets/").string());
+  // A path built on assetsDir() comes back unchanged, not under assets/assets.
+  const std::string glyphs = (fs::path(files.assetsDir()) / "fonts/large_red.png").string();
+  EXPECT_EQ(files.assetPath(glyphs), glyphs);
+  EXPECT_EQ(files.assetPath("fonts/large_red.png"), glyphs);
+}
+
 using DeviceIdTest = TempDir;
 
 TEST_F(DeviceIdTest, MadeOnceThenReadBack) {
