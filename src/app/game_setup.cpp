@@ -59,6 +59,7 @@ bool GameSetup::start(std::string* error) {
   settings.probePort = options_.probePort;
 
   shell::StartUpHooks hooks;
+  hooks.prefetchArtwork = ui::prefetchArtwork;
   hooks.registerTextStyles = ui::createTextRenderer;
   hooks.createImageSheetRegistry = ui::createImageSheetRegistry;
   hooks.updateServerCheck = [] { return server::updateServerCheck(); };

@@ -40,6 +40,9 @@ class Backend {
 
   // nullptr (and `error` set) when the file is missing or unreadable.
   virtual std::shared_ptr<Texture> loadTexture(const std::string& path, std::string* error = nullptr) = 0;
+  // Starts decoding these image files off the event thread, so that a later loadTexture of one of
+  // them only has to make the texture. A decode nobody asks for is dropped with the backend.
+  virtual void prefetchImages(const std::vector<std::string>& paths) = 0;
   virtual void render(const Group& stage, const ContentArea& area) = 0;  // draws and presents a frame
   // Draws the stage and writes the frame as PNG; false (and `error`) when it cannot.
   virtual bool screenshot(const Group& stage, const ContentArea& area, const std::string& path,

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <filesystem>
 #include <stdexcept>
 #include <thread>
 
@@ -62,6 +63,19 @@ std::shared_ptr<ImageSheet> Runtime::loadImageSheet(const std::string& pathWitho
   auto tex = backend_->loadTexture(variantPath(base, ImageVariant{"", 1}), error);
   if (!tex) return nullptr;
   return std::make_shared<ImageSheet>(std::move(tex), std::move(desc), 1);
+}
+
+void Runtime::prefetchImageSheets(const std::vector<std::string>& pathsWithoutExtension, bool variants) {
+  const ImageVariant variant = variants ? chooseImageVariant(area_.scale) : ImageVariant{"", 1};
+  std::vector<std::string> paths;
+  for (const std::string& path : pathsWithoutExtension) {
+    const std::string base = files_.assetPath(path);
+    std::string file = variantPath(base, variant);
+    std::error_code ec;
+    if (variant.factor > 1 && !std::filesystem::is_regular_file(file, ec)) file = variantPath(base, {"", 1});
+    paths.push_back(std::move(file));
+  }
+  backend_->prefetchImages(paths);
 }
 
 void Runtime::pass() {

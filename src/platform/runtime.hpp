@@ -69,6 +69,8 @@ class Runtime {
   // nullptr (and `error`) when the image cannot be read.
   std::shared_ptr<ImageSheet> loadImageSheet(const std::string& pathWithoutExtension, SheetDescription desc,
                                              bool variants, std::string* error = nullptr);
+  // Starts decoding, in the background, the image files loadImageSheet will read for these sheets.
+  void prefetchImageSheets(const std::vector<std::string>& pathsWithoutExtension, bool variants);
 
   void pass();  // one loop pass at the clock's now (frame work when one is due)
   // Passes at the clock's now, waiting in real time, until no request is in flight and every

@@ -76,6 +76,7 @@ std::unique_ptr<Shell> startUp(platform::Runtime& rt, const Settings& settings, 
   attachRuntime(&rt);
   makeStdoutUnbuffered();
   loadConstants(settings, layoutOf(rt));
+  if (hooks.prefetchArtwork) hooks.prefetchArtwork(rt);
   StdReq req = stdReq();
   Globals& g = req.globals;
   // 3. Memory report (the platform reports no texture memory).

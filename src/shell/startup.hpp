@@ -39,6 +39,8 @@ inline constexpr std::array<SoundAsset, 9> kSoundAssets{{
 }};
 
 struct StartUpHooks {
+  // Starts loading the artwork that the two steps below read, while the sounds and stores load.
+  std::function<void(platform::Runtime&)> prefetchArtwork;
   // Creates `textRenderer` and registers the text styles (registerTextStyles).
   std::function<void(platform::Runtime&, Globals&)> registerTextStyles;
   // Creates the image-sheet registry into `gsi`.

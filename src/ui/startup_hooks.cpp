@@ -1,5 +1,9 @@
 #include "ui/startup_hooks.hpp"
 
+#include <algorithm>
+#include <string>
+#include <vector>
+
 #include "platform/runtime.hpp"
 #include "shell/stdreq.hpp"
 #include "ui/graphic_sheets.hpp"
@@ -7,6 +11,22 @@
 #include "ui/text_styles.hpp"
 
 namespace tr::ui {
+
+void prefetchArtwork(platform::Runtime& runtime) {
+  const shell::Constants& c = shell::stdReq().constants;
+  const std::string& assets = runtime.files().assetsDir();
+  std::vector<std::string> glyphSheets;
+  for (const TextStyleSpec& spec : textStyleSpecs()) {
+    // The same paths the text renderer and the registry load, so the decodes are found again.
+    const std::string path = joinPath(assets, c.FONTS_DIR + "/" + spec.font);
+    if (std::find(glyphSheets.begin(), glyphSheets.end(), path) == glyphSheets.end()) glyphSheets.push_back(path);
+  }
+  runtime.prefetchImageSheets(glyphSheets, false);
+  std::vector<std::string> imageSheets;
+  const std::string sheetDir = joinPath(assets, c.IMAGE_SHEET_DIR);
+  for (const SheetFile& sheet : GraphicSheets::gameSheets()) imageSheets.push_back(joinPath(sheetDir, sheet.file));
+  runtime.prefetchImageSheets(imageSheets, true);
+}
 
 void createTextRenderer(platform::Runtime& runtime, shell::Globals& globals) {
   const shell::Constants& c = shell::stdReq().constants;

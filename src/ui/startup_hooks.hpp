@@ -11,6 +11,10 @@ struct Globals;
 
 namespace tr::ui {
 
+// Starts decoding the glyph sheets and the image sheets in the background, so that the two steps
+// below find their pixels ready instead of decoding one file after another.
+void prefetchArtwork(platform::Runtime& runtime);
+
 // Creates `textRenderer` (new texts go to the stage) and registers the styles for the visible
 // content width. Throws std::runtime_error when a font cannot be read.
 void createTextRenderer(platform::Runtime& runtime, shell::Globals& globals);

@@ -7,8 +7,10 @@
 
 #include <cmath>
 #include <filesystem>
+#include <future>
 #include <memory>
 #include <string>
+#include <unordered_map>
 
 #include "backends/sdl/mixer_device.hpp"
 #include "backends/sdl/recorded_audio.hpp"
@@ -35,6 +37,20 @@ void setError(std::string* error, const std::string& text) {
   if (error) *error = text;
 }
 
+// Pixels of an image file, or why there are none. Safe on any thread: it touches no renderer.
+struct DecodedImage {
+  SDL_Surface* surface = nullptr;
+  std::string error;
+};
+
+DecodedImage decodeImage(const std::string& path) {
+  std::error_code ec;
+  if (!std::filesystem::is_regular_file(path, ec)) return {nullptr, "image file not found: " + path};
+  SDL_Surface* surface = IMG_Load(path.c_str());
+  if (!surface) return {nullptr, "cannot read image " + path + ": " + IMG_GetError()};
+  return {surface, {}};
+}
+
 class SdlBackend : public Backend {
  public:
   ~SdlBackend() override;
@@ -43,6 +59,7 @@ class SdlBackend : public Backend {
 
   bool headless() const override { return headless_; }
   std::shared_ptr<Texture> loadTexture(const std::string& path, std::string* error) override;
+  void prefetchImages(const std::vector<std::string>& paths) override;
   void render(const Group& stage, const ContentArea& area) override;
   bool screenshot(const Group& stage, const ContentArea& area, const std::string& path,
                   std::string* error) override;
@@ -68,6 +85,8 @@ class SdlBackend : public Backend {
   std::shared_ptr<MixerDevice> decoder_;  // headless: decodes sounds to learn their length
   std::unique_ptr<Audio> audio_;
   EventTranslator events_;
+  // Decodes started by prefetchImages, by path; loadTexture takes its entry out.
+  std::unordered_map<std::string, std::future<DecodedImage>> prefetched_;
 };
 
 std::unique_ptr<Backend> SdlBackend::create(const BackendOptions& options, std::string* error) {
@@ -165,6 +184,8 @@ bool SdlBackend::openAudio(std::string* error) {
 }
 
 SdlBackend::~SdlBackend() {
+  for (auto& [path, decode] : prefetched_) SDL_FreeSurface(decode.get().surface);
+  prefetched_.clear();
   audio_.reset();
   decoder_.reset();
   drawer_.reset();
@@ -176,15 +197,24 @@ SdlBackend::~SdlBackend() {
   if (videoInit_) SDL_QuitSubSystem(kVideoSubsystems);
 }
 
-std::shared_ptr<Texture> SdlBackend::loadTexture(const std::string& path, std::string* error) {
-  std::error_code ec;
-  if (!std::filesystem::is_regular_file(path, ec)) {
-    setError(error, "image file not found: " + path);
-    return nullptr;
+void SdlBackend::prefetchImages(const std::vector<std::string>& paths) {
+  for (const std::string& path : paths) {
+    if (prefetched_.count(path)) continue;
+    prefetched_.emplace(path, std::async(std::launch::async, decodeImage, path));
   }
-  SDL_Surface* surface = IMG_Load(path.c_str());
+}
+
+std::shared_ptr<Texture> SdlBackend::loadTexture(const std::string& path, std::string* error) {
+  DecodedImage decoded;
+  if (auto it = prefetched_.find(path); it != prefetched_.end()) {
+    decoded = it->second.get();
+    prefetched_.erase(it);
+  } else {
+    decoded = decodeImage(path);
+  }
+  SDL_Surface* surface = decoded.surface;
   if (!surface) {
-    setError(error, "cannot read image " + path + ": " + IMG_GetError());
+    setError(error, decoded.error);
     return nullptr;
   }
   SDL_Texture* texture = SDL_CreateTextureFromSurface(renderer_, surface);

@@ -437,6 +437,36 @@ TEST_F(HeadlessRender, MissingOrBrokenImageIsAnError) {
   EXPECT_NE(error.find("junk.png"), std::string::npos) << error;
 }
 
+TEST_F(HeadlessRender, PrefetchedImagesLoadAsTheyWouldDirectly) {
+  const std::string good = dir.file("good.png"), junk = dir.file("junk.png"), absent = dir.file("absent.png");
+  writePng(good, 6, 3, [](int, int) { return 0xFF0000FFu; });
+  std::ofstream(junk) << "this is not a picture";
+  const std::string unused = dir.file("unused.png");
+  writePng(unused, 2, 2, [](int, int) { return 0xFFFFFFFFu; });
+  backend->prefetchImages({good, junk, absent, unused, good});
+
+  struct Loaded {
+    int width = 0, height = 0;
+    std::string error;
+  };
+  auto load = [&](const std::string& path) {
+    Loaded l;
+    if (auto t = backend->loadTexture(path, &l.error)) l.width = t->pixelWidth(), l.height = t->pixelHeight();
+    return l;
+  };
+  for (const std::string& path : {good, junk, absent}) {
+    const Loaded first = load(path);  // the prefetched decode
+    const Loaded again = load(path);  // decoded on the spot
+    EXPECT_EQ(first.width, again.width) << path;
+    EXPECT_EQ(first.height, again.height) << path;
+    EXPECT_EQ(first.error, again.error) << path;
+  }
+  EXPECT_EQ(load(good).width, 6);
+  EXPECT_NE(load(junk).error.find("junk.png"), std::string::npos);
+  // `unused` is never asked for: the backend lets its decode go.
+  backend.reset();
+}
+
 TEST_F(HeadlessRender, ScreenshotToAMissingFolderIsAnError) {
   std::string error;
   EXPECT_FALSE(backend->screenshot(stage, area, dir.file("no/such/folder/shot.png"), &error));

@@ -1,0 +1,111 @@
+// Start-up decodes the artwork ahead of the text styles and the image-sheet registry. It only pays
+// when it names the very files those steps then load, at every device scale.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "platform/backend.hpp"
+#include "platform/runtime.hpp"
+#include "shell/constants.hpp"
+#include "shell/stdreq.hpp"
+#include "ui/graphic_sheets.hpp"
+#include "ui/startup_hooks.hpp"
+#include "ui_fixture.hpp"
+
+namespace tr::ui {
+namespace {
+
+// The headless backend, with a record of the files prefetched and loaded.
+class RecordingBackend : public platform::Backend {
+ public:
+  RecordingBackend(std::unique_ptr<platform::Backend> inner, std::vector<std::string>& prefetched,
+                   std::vector<std::string>& loaded)
+      : inner_(std::move(inner)), prefetched_(prefetched), loaded_(loaded) {}
+  bool headless() const override { return inner_->headless(); }
+  std::shared_ptr<platform::Texture> loadTexture(const std::string& path, std::string* error) override {
+    loaded_.push_back(path);
+    return inner_->loadTexture(path, error);
+  }
+  void prefetchImages(const std::vector<std::string>& paths) override {
+    prefetched_.insert(prefetched_.end(), paths.begin(), paths.end());
+    inner_->prefetchImages(paths);
+  }
+  void render(const platform::Group& stage, const platform::ContentArea& area) override {
+    inner_->render(stage, area);
+  }
+  bool screenshot(const platform::Group& stage, const platform::ContentArea& area, const std::string& path,
+                  std::string* error) override {
+    return inner_->screenshot(stage, area, path, error);
+  }
+  std::vector<platform::BackendEvent> pollEvents(const platform::ContentArea& area) override {
+    return inner_->pollEvents(area);
+  }
+  void waitMs(double ms) override { inner_->waitMs(ms); }
+  platform::Audio& audio() override { return inner_->audio(); }
+
+ private:
+  std::unique_ptr<platform::Backend> inner_;
+  std::vector<std::string>& prefetched_;
+  std::vector<std::string>& loaded_;
+};
+
+TEST(ArtworkPrefetch, NamesExactlyTheFilesStartUpLoads) {
+  struct Case {
+    int pixelWidth, pixelHeight;
+    std::string expectSuffix;  // of the image sheets
+  };
+  const Case cases[] = {{320, 480, ".png"}, {640, 960, "@2_0x.png"}, {1080, 1620, "@3_0x.png"},
+                       {1280, 1920, "@4_0x.png"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.pixelWidth) + "x" + std::to_string(c.pixelHeight));
+    shell::resetShared();
+    shell::LayoutInputs layout;
+    layout.width = 320;
+    layout.height = 480;
+    shell::loadConstants(shell::Settings{}, layout);
+
+    platform::BackendOptions bo;
+    bo.headless = true;
+    bo.pixelWidth = c.pixelWidth;
+    bo.pixelHeight = c.pixelHeight;
+    std::string error;
+    auto sdl = platform::makeSdlBackend(bo, &error);
+    ASSERT_TRUE(sdl) << error;
+    std::vector<std::string> prefetched, loaded;
+    platform::RuntimeOptions ro;
+    ro.clock = platform::Clock::makeVirtual(1711022400);
+    ro.area = platform::letterbox(320, 480, c.pixelWidth, c.pixelHeight);
+    ro.assetsDir = testing::sharedFixtureAssets();
+    ro.documentsDir = ro.assetsDir + "/documents";
+    ro.renderEveryFrame = false;
+    auto rt = std::make_unique<platform::Runtime>(
+        std::move(ro), std::make_unique<RecordingBackend>(std::move(sdl), prefetched, loaded), nullptr);
+    shell::attachRuntime(rt.get());
+
+    shell::Globals& globals = shell::stdReq().globals;
+    prefetchArtwork(*rt);
+    createTextRenderer(*rt, globals);
+    createImageSheetRegistry(*rt, globals);
+
+    EXPECT_EQ(std::set<std::string>(prefetched.begin(), prefetched.end()),
+              std::set<std::string>(loaded.begin(), loaded.end()));
+    EXPECT_EQ(prefetched.size(), 3u + 6u);  // three glyph sheets, six image sheets, once each
+    const auto sheets = std::count_if(loaded.begin(), loaded.end(), [&](const std::string& p) {
+      return p.find("/image_sheets/") != std::string::npos && p.ends_with(c.expectSuffix);
+    });
+    EXPECT_EQ(sheets, 6);
+    EXPECT_TRUE(globals.gsi->loadProblems().empty());
+
+    globals.gsi.reset();
+    globals.textRenderer.reset();
+    shell::attachRuntime(nullptr);
+    rt.reset();
+  }
+  shell::resetShared();
+}
+
+}  // namespace
+}  // namespace tr::ui
