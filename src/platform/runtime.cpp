@@ -47,33 +47,42 @@ Runtime::~Runtime() {
   sceneTransitions_.cancelAll();
 }
 
+std::vector<ImageVariant> Runtime::sheetVariants(bool variants) const {
+  std::vector<ImageVariant> order;
+  if (variants) {
+    ImageVariant v = chooseImageVariant(area_.scale);
+    if (v.factor > 1) order.push_back(std::move(v));
+  }
+  // Without the variant on disk the base image still draws, only less sharply.
+  order.push_back(ImageVariant{"", 1});
+  return order;
+}
+
 std::shared_ptr<ImageSheet> Runtime::loadImageSheet(const std::string& pathWithoutExtension,
                                                     SheetDescription desc, bool variants,
                                                     std::string* error) {
   const std::string base = files_.assetPath(pathWithoutExtension);
-  if (variants) {
-    const ImageVariant v = chooseImageVariant(area_.scale);
-    if (v.factor > 1) {
-      if (auto tex = backend_->loadTexture(variantPath(base, v), nullptr)) {
-        return std::make_shared<ImageSheet>(std::move(tex), std::move(desc), v.factor);
-      }
-      // No such variant on disk: the base image still draws, only less sharply.
+  const std::vector<ImageVariant> order = sheetVariants(variants);
+  for (const ImageVariant& v : order) {
+    const bool last = &v == &order.back();
+    if (auto tex = backend_->loadTexture(variantPath(base, v), last ? error : nullptr)) {
+      return std::make_shared<ImageSheet>(std::move(tex), std::move(desc), v.factor);
     }
   }
-  auto tex = backend_->loadTexture(variantPath(base, ImageVariant{"", 1}), error);
-  if (!tex) return nullptr;
-  return std::make_shared<ImageSheet>(std::move(tex), std::move(desc), 1);
+  return nullptr;
 }
 
 void Runtime::prefetchImageSheets(const std::vector<std::string>& pathsWithoutExtension, bool variants) {
-  const ImageVariant variant = variants ? chooseImageVariant(area_.scale) : ImageVariant{"", 1};
+  const std::vector<ImageVariant> order = sheetVariants(variants);
   std::vector<std::string> paths;
   for (const std::string& path : pathsWithoutExtension) {
     const std::string base = files_.assetPath(path);
-    std::string file = variantPath(base, variant);
-    std::error_code ec;
-    if (variant.factor > 1 && !std::filesystem::is_regular_file(file, ec)) file = variantPath(base, {"", 1});
-    paths.push_back(std::move(file));
+    // The file loadImageSheet will take: the first that exists, else the base image for its error.
+    auto found = std::find_if(order.begin(), order.end(), [&](const ImageVariant& v) {
+      std::error_code ec;
+      return std::filesystem::is_regular_file(variantPath(base, v), ec);
+    });
+    paths.push_back(variantPath(base, found != order.end() ? *found : order.back()));
   }
   backend_->prefetchImages(paths);
 }

@@ -10,6 +10,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "platform/audio.hpp"
 #include "platform/backend.hpp"
@@ -91,6 +92,8 @@ class Runtime {
 
  private:
   void frame();
+  // The resolutions loadImageSheet tries, best first; the base image last.
+  std::vector<ImageVariant> sheetVariants(bool variants) const;
   Clock clock_;
   Timers timers_;
   Transitions transitions_;

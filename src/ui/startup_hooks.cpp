@@ -12,19 +12,26 @@
 
 namespace tr::ui {
 
+namespace {
+
+std::string imageSheetDir(const platform::Runtime& runtime) {
+  return joinPath(runtime.files().assetsDir(), shell::stdReq().constants.IMAGE_SHEET_DIR);
+}
+
+}  // namespace
+
 void prefetchArtwork(platform::Runtime& runtime) {
-  const shell::Constants& c = shell::stdReq().constants;
-  const std::string& assets = runtime.files().assetsDir();
+  // The same paths the text renderer and the registry load, so the decodes are found again.
   std::vector<std::string> glyphSheets;
   for (const TextStyleSpec& spec : textStyleSpecs()) {
-    // The same paths the text renderer and the registry load, so the decodes are found again.
-    const std::string path = joinPath(assets, c.FONTS_DIR + "/" + spec.font);
+    const std::string path =
+        joinPath(runtime.files().assetsDir(), glyphSheetFile(shell::stdReq().constants.FONTS_DIR, spec));
     if (std::find(glyphSheets.begin(), glyphSheets.end(), path) == glyphSheets.end()) glyphSheets.push_back(path);
   }
   runtime.prefetchImageSheets(glyphSheets, false);
   std::vector<std::string> imageSheets;
-  const std::string sheetDir = joinPath(assets, c.IMAGE_SHEET_DIR);
-  for (const SheetFile& sheet : GraphicSheets::gameSheets()) imageSheets.push_back(joinPath(sheetDir, sheet.file));
+  for (const SheetFile& sheet : GraphicSheets::gameSheets())
+    imageSheets.push_back(joinPath(imageSheetDir(runtime), sheet.file));
   runtime.prefetchImageSheets(imageSheets, true);
 }
 
@@ -42,8 +49,7 @@ void createTextRenderer(platform::Runtime& runtime, shell::Globals& globals) {
 
 void createImageSheetRegistry(platform::Runtime& runtime, shell::Globals& globals) {
   shell::StdReq req = shell::stdReq();
-  const std::string dir = joinPath(runtime.files().assetsDir(), req.constants.IMAGE_SHEET_DIR);
-  globals.gsi = GraphicSheets::create(runtimeLoader(runtime), dir, &runtime.stage());
+  globals.gsi = GraphicSheets::create(runtimeLoader(runtime), imageSheetDir(runtime), &runtime.stage());
   for (const std::string& problem : globals.gsi->loadProblems())
     req.dbug.wwprint(problem, shell::Channel::top);
   if (req.dbug.enabled(shell::Channel::gsi)) {

@@ -40,9 +40,13 @@ void applySmallGlyphOffsets(TextRenderer& r, const std::string& style) {
   r.setPairAdjustment(style, 'L', "L", 10);
 }
 
+std::string glyphSheetFile(const std::string& fontsDir, const TextStyleSpec& spec) {
+  return fontsDir + "/" + spec.font;
+}
+
 void registerTextStyles(TextRenderer& renderer, double visibleWidth, const std::string& fontsDir) {
   for (const TextStyleSpec& spec : textStyleSpecs()) {
-    const std::string path = fontsDir + "/" + spec.font;
+    const std::string path = glyphSheetFile(fontsDir, spec);
     renderer.defineCharset(spec.name, path, path, spec.characters, spec.spaceWidth);
     if (spec.red) {
       applyRedGlyphOffsets(renderer, spec.name);

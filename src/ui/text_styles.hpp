@@ -37,6 +37,8 @@ void applySmallGlyphOffsets(TextRenderer& renderer, const std::string& style);
 // Defines, adjusts and scales each style in order. `visibleWidth` is the full visible content
 // width (letterbox margins included); `fontsDir` is the fonts folder relative to the renderer's
 // assets folder. Throws std::runtime_error when a glyph sheet cannot be read.
+// The glyph sheet a style is drawn from, under the assets folder (no extension).
+std::string glyphSheetFile(const std::string& fontsDir, const TextStyleSpec& spec);
 void registerTextStyles(TextRenderer& renderer, double visibleWidth, const std::string& fontsDir = "fonts");
 
 }  // namespace tr::ui
