@@ -124,10 +124,10 @@ void AnagramDownload::completed(const platform::HttpResult& result) {
   }
 }
 
-std::shared_ptr<AnagramDownload> downloadAnagram(AnagramDownload::ShowMessage showMessage) {
+platform::RequestHandle downloadAnagram(AnagramDownload::ShowMessage showMessage) {
   auto download = std::make_shared<AnagramDownload>(shell::runtime(), std::move(showMessage));
   download->start();
-  return download;
+  return platform::RequestHandle(download);
 }
 
 }  // namespace tr::server
