@@ -5,6 +5,7 @@
 
 #include "gameserver/clock.hpp"
 #include "gameserver/embedded_server.hpp"
+#include "scenes/screens/screens.hpp"
 #include "server/loading_scene.hpp"
 #include "server/server_check.hpp"
 #include "server/stand_in_game_scene.hpp"
@@ -64,6 +65,7 @@ bool GameSetup::start(std::string* error) {
   hooks.createImageSheetRegistry = ui::createImageSheetRegistry;
   hooks.updateServerCheck = [] { return server::updateServerCheck(); };
   hooks.openLoadingScene = [](platform::Runtime& rt) {
+    scenes::registerScreens(rt);
     server::registerStandInGameScene(rt);  // until the game scene registers itself here
     server::openLoadingScene(rt);
   };
