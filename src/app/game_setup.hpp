@@ -3,6 +3,7 @@
 // every module's step plugged in.
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -15,6 +16,9 @@ class ManualClock;
 }  // namespace tr::gameserver
 namespace tr::shell {
 class Shell;
+}
+namespace tr::desktop {
+class HouseAdverts;
 }
 
 namespace tr::app {
@@ -36,6 +40,9 @@ class GameSetup {
   void clockChanged();
   const std::string& serverBaseUrl() const { return serverUrl_; }
 
+  // Where the house adverts report every call and event (the driver's trace); before or after start().
+  void setAdvertTrace(std::function<void(const std::string&)> trace);
+
  private:
   std::unique_ptr<platform::Runtime> owned_;
   platform::Runtime& rt_;
@@ -45,6 +52,8 @@ class GameSetup {
   std::unique_ptr<gameserver::EmbeddedServer> server_;
   std::unique_ptr<shell::Shell> shell_;
   platform::ListenerId clockFollower_ = 0;
+  std::shared_ptr<desktop::HouseAdverts> adverts_;  // also in the shared wiring, `adverts`
+  std::function<void(const std::string&)> advertTrace_;
 };
 
 }  // namespace tr::app
