@@ -5,10 +5,10 @@
 
 #include "gameserver/clock.hpp"
 #include "gameserver/embedded_server.hpp"
+#include "scenes/play/game_scene.hpp"
 #include "scenes/screens/screens.hpp"
 #include "server/loading_scene.hpp"
 #include "server/server_check.hpp"
-#include "server/stand_in_game_scene.hpp"
 #include "shell/settings.hpp"
 #include "shell/startup.hpp"
 #include "ui/startup_hooks.hpp"
@@ -64,9 +64,9 @@ bool GameSetup::start(std::string* error) {
   hooks.registerTextStyles = ui::createTextRenderer;
   hooks.createImageSheetRegistry = ui::createImageSheetRegistry;
   hooks.updateServerCheck = [] { return server::updateServerCheck(); };
-  hooks.openLoadingScene = [](platform::Runtime& rt) {
+  hooks.openLoadingScene = [this](platform::Runtime& rt) {
     scenes::registerScreens(rt);
-    server::registerStandInGameScene(rt);  // until the game scene registers itself here
+    scenes::registerGameScene(rt, trace);
     server::openLoadingScene(rt);
   };
   try {

@@ -3,6 +3,7 @@
 // every module's step plugged in.
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -35,6 +36,9 @@ class GameSetup {
   // The virtual clock moved by a jump (the driver's `clock`): the embedded server follows it.
   void clockChanged();
   const std::string& serverBaseUrl() const { return serverUrl_; }
+
+  // Lines for the driver's trace from the game's scenes (placements, answers, adverts); set before start.
+  std::function<void(const std::string&)> trace;
 
  private:
   std::unique_ptr<platform::Runtime> owned_;
