@@ -6,10 +6,10 @@
 #include "backends/desktop/house_adverts.hpp"
 #include "gameserver/clock.hpp"
 #include "gameserver/embedded_server.hpp"
+#include "scenes/play/game_scene.hpp"
 #include "scenes/screens/screens.hpp"
 #include "server/loading_scene.hpp"
 #include "server/server_check.hpp"
-#include "server/stand_in_game_scene.hpp"
 #include "shell/settings.hpp"
 #include "shell/startup.hpp"
 #include "shell/stdreq.hpp"
@@ -32,11 +32,6 @@ GameSetup::~GameSetup() {
 
 void GameSetup::clockChanged() {
   if (serverClock_) serverClock_->set(static_cast<std::int64_t>(std::floor(rt_.clock().epochSeconds())));
-}
-
-void GameSetup::setAdvertTrace(std::function<void(const std::string&)> trace) {
-  advertTrace_ = std::move(trace);
-  if (adverts_) adverts_->setTrace(advertTrace_);
 }
 
 namespace {
@@ -87,11 +82,15 @@ bool GameSetup::start(std::string* error) {
   hooks.registerTextStyles = ui::createTextRenderer;
   hooks.createImageSheetRegistry = ui::createImageSheetRegistry;
   hooks.updateServerCheck = [] { return server::updateServerCheck(); };
-  adverts_ = std::make_shared<desktop::HouseAdverts>(rt_, houseAdvertOptions(options_), advertTrace_);
+  // Every advert call and event goes to the trace.
+  adverts_ = std::make_shared<desktop::HouseAdverts>(rt_, houseAdvertOptions(options_),
+                                                     [this](const std::string& line) {
+                                                       if (trace) trace(line);
+                                                     });
   hooks.openLoadingScene = [this](platform::Runtime& rt) {
     shell::stdReq().globals.adverts = adverts_;
     scenes::registerScreens(rt);
-    server::registerStandInGameScene(rt);  // until the game scene registers itself here
+    scenes::registerGameScene(rt, trace);
     server::openLoadingScene(rt);
   };
   try {

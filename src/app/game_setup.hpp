@@ -40,8 +40,8 @@ class GameSetup {
   void clockChanged();
   const std::string& serverBaseUrl() const { return serverUrl_; }
 
-  // Where the house adverts report every call and event (the driver's trace); before or after start().
-  void setAdvertTrace(std::function<void(const std::string&)> trace);
+  // Lines for the driver's trace from the game's scenes (placements, answers, adverts); set before start.
+  std::function<void(const std::string&)> trace;
 
  private:
   std::unique_ptr<platform::Runtime> owned_;
@@ -53,7 +53,6 @@ class GameSetup {
   std::unique_ptr<shell::Shell> shell_;
   platform::ListenerId clockFollower_ = 0;
   std::shared_ptr<desktop::HouseAdverts> adverts_;  // also in the shared wiring, `adverts`
-  std::function<void(const std::string&)> advertTrace_;
 };
 
 }  // namespace tr::app
