@@ -4,6 +4,7 @@
 
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace tr::app {
 
@@ -23,6 +24,11 @@ struct AppOptions {
   bool test = false;                                                    // --test: debug printing on
   std::optional<std::string> probeHost;  // --probe HOST:PORT: the network probe's target
   std::optional<int> probePort;
+  // --adverts on|off|fail:CODE[,CODE...]: the house adverts work, never answer their
+  // initialisation, or fail every load with those error codes.
+  enum class Adverts { on, off, fail };
+  Adverts adverts = Adverts::on;
+  std::vector<std::string> advertFailCodes;
 };
 
 struct ParsedCommandLine {
