@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "scenes/play/play_sound.hpp"
+#include "scenes/play/sound_play.hpp"
 
 namespace tr::scenes {
 
