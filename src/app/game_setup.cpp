@@ -34,6 +34,11 @@ void GameSetup::clockChanged() {
   if (serverClock_) serverClock_->set(static_cast<std::int64_t>(std::floor(rt_.clock().epochSeconds())));
 }
 
+void GameSetup::setAdvertTrace(std::function<void(const std::string&)> trace) {
+  advertTrace_ = std::move(trace);
+  if (adverts_) adverts_->setTrace(advertTrace_);
+}
+
 namespace {
 
 desktop::HouseAdvertOptions houseAdvertOptions(const AppOptions& o) {
@@ -82,11 +87,7 @@ bool GameSetup::start(std::string* error) {
   hooks.registerTextStyles = ui::createTextRenderer;
   hooks.createImageSheetRegistry = ui::createImageSheetRegistry;
   hooks.updateServerCheck = [] { return server::updateServerCheck(); };
-  // Every advert call and event goes to the trace.
-  adverts_ = std::make_shared<desktop::HouseAdverts>(rt_, houseAdvertOptions(options_),
-                                                     [this](const std::string& line) {
-                                                       if (trace) trace(line);
-                                                     });
+  adverts_ = std::make_shared<desktop::HouseAdverts>(rt_, houseAdvertOptions(options_), advertTrace_);
   hooks.openLoadingScene = [this](platform::Runtime& rt) {
     shell::stdReq().globals.adverts = adverts_;
     scenes::registerScreens(rt);

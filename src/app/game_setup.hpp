@@ -40,8 +40,10 @@ class GameSetup {
   void clockChanged();
   const std::string& serverBaseUrl() const { return serverUrl_; }
 
-  // Lines for the driver's trace from the game's scenes (placements, answers, adverts); set before start.
+  // Lines for the driver's trace from the game's scenes (placements, answers); set before start.
   std::function<void(const std::string&)> trace;
+  // Where the house adverts report every call and event (the driver's trace); before or after start().
+  void setAdvertTrace(std::function<void(const std::string&)> trace);
 
  private:
   std::unique_ptr<platform::Runtime> owned_;
@@ -53,6 +55,7 @@ class GameSetup {
   std::unique_ptr<shell::Shell> shell_;
   platform::ListenerId clockFollower_ = 0;
   std::shared_ptr<desktop::HouseAdverts> adverts_;  // also in the shared wiring, `adverts`
+  std::function<void(const std::string&)> advertTrace_;
 };
 
 }  // namespace tr::app

@@ -40,6 +40,7 @@ class HouseAdverts final : public platform::AdvertClient, public std::enable_sha
   bool isLoaded(const std::string& placementId) const override;
   void show(const std::string& type, const std::string& placementId) override;
 
+  void setTrace(Trace trace) { trace_ = std::move(trace); }
   bool showing() const { return card_ != nullptr; }
   std::shared_ptr<platform::Group> card() const { return card_; }
   std::shared_ptr<platform::DisplayObject> closeButton() const { return closeButton_.lock(); }
