@@ -1,5 +1,6 @@
 #include "app/game_setup.hpp"
 
+#include <cctype>
 #include <cmath>
 #include <stdexcept>
 
@@ -11,7 +12,9 @@
 #include "server/stand_in_game_scene.hpp"
 #include "shell/settings.hpp"
 #include "shell/startup.hpp"
+#include "ui/make_text.hpp"
 #include "ui/startup_hooks.hpp"
+#include "ui/text_styles.hpp"
 
 namespace tr::app {
 
@@ -58,12 +61,21 @@ bool GameSetup::start(std::string* error) {
   settings.serverBaseUrl = serverUrl_;
   settings.probeHost = options_.probeHost;
   settings.probePort = options_.probePort;
+  settings.pushRecordStandIn = options_.pushRecord.value_or("");
 
   shell::StartUpHooks hooks;
   hooks.prefetchArtwork = ui::prefetchArtwork;
   hooks.registerTextStyles = ui::createTextRenderer;
   hooks.createImageSheetRegistry = ui::createImageSheetRegistry;
   hooks.updateServerCheck = [] { return server::updateServerCheck(); };
+  hooks.serviceTrace = serviceTrace_;
+  // The stand-in permission prompt's captions, in the game's small black font (capitals only).
+  hooks.pushPromptLabel = [](const std::string& caption) -> platform::DisplayHandle {
+    std::string upper = caption;
+    for (char& c : upper) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    return ui::makeText(ui::SmallBlackHead, 0, 0, upper, ui::HOrigin::CENTER, ui::VOrigin::CENTER,
+                        ui::LineAlign::CENTER);
+  };
   hooks.openLoadingScene = [](platform::Runtime& rt) {
     scenes::registerScreens(rt);
     server::registerStandInGameScene(rt);  // until the game scene registers itself here

@@ -3,6 +3,7 @@
 // every module's step plugged in.
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -35,6 +36,8 @@ class GameSetup {
   // The virtual clock moved by a jump (the driver's `clock`): the embedded server follows it.
   void clockChanged();
   const std::string& serverBaseUrl() const { return serverUrl_; }
+  // Where the desktop push client and the push record stand-in tell each call (set before start).
+  void onServiceTrace(std::function<void(const std::string&)> trace) { serviceTrace_ = std::move(trace); }
 
  private:
   std::unique_ptr<platform::Runtime> owned_;
@@ -45,6 +48,7 @@ class GameSetup {
   std::unique_ptr<gameserver::EmbeddedServer> server_;
   std::unique_ptr<shell::Shell> shell_;
   platform::ListenerId clockFollower_ = 0;
+  std::function<void(const std::string&)> serviceTrace_;
 };
 
 }  // namespace tr::app

@@ -1,13 +1,14 @@
 #include "scenes/screens/screens.hpp"
 
+#include "scenes/screens/countdown_scene.hpp"
 #include "scenes/screens/stand_in_screen.hpp"
 
 namespace tr::scenes {
 
 void registerScreens(platform::Runtime& runtime) {
+  registerCountdownScene(runtime);
   // Stand-ins until each screen is built: they hold the names so a game can be played through.
   registerStandInScreen(runtime, "sceneResults2", "RESULTS", "sceneCountdown");
-  registerStandInScreen(runtime, "sceneCountdown", "COUNTDOWN", "sceneResults2");
   registerStandInScreen(runtime, "sceneYesterday", "YESTERDAY", "sceneResults2");
 }
 
