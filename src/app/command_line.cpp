@@ -49,8 +49,10 @@ std::optional<long long> parseUtcOffset(const std::string& text) {
   }
   const std::vector<std::string> parts = split(text.substr(i), ':');
   int hours = 0, mins = 0;
-  if (parts.size() > 2 || parts[0].empty() || parts[0].size() > 2 || !parseInt(parts[0], hours)) return std::nullopt;
-  if (parts.size() == 2 && (parts[1].size() != 2 || !parseInt(parts[1], mins) || mins > 59)) return std::nullopt;
+  if (parts.size() > 2 || parts[0].empty() || parts[0].size() > 2 || !parseInt(parts[0], hours))
+    return std::nullopt;
+  if (parts.size() == 2 && (parts[1].size() != 2 || !parseInt(parts[1], mins) || mins > 59))
+    return std::nullopt;
   const long long seconds = sign * (hours * 3600LL + mins * 60LL);
   if (seconds < -12 * 3600 || seconds > 14 * 3600) return std::nullopt;
   return seconds;

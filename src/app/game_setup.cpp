@@ -69,11 +69,11 @@ bool GameSetup::start(std::string* error) {
   hooks.createImageSheetRegistry = ui::createImageSheetRegistry;
   hooks.updateServerCheck = [] { return server::updateServerCheck(); };
   hooks.serviceTrace = serviceTrace_;
-  // The stand-in permission prompt's captions, in the game's small black font (capitals only).
+  // The stand-in permission prompt's captions, in the game's small black body font (capitals only).
   hooks.pushPromptLabel = [](const std::string& caption) -> platform::DisplayHandle {
     std::string upper = caption;
     for (char& c : upper) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-    return ui::makeText(ui::SmallBlackHead, 0, 0, upper, ui::HOrigin::CENTER, ui::VOrigin::CENTER,
+    return ui::makeText(ui::SmallBlackBody, 0, 0, upper, ui::HOrigin::CENTER, ui::VOrigin::CENTER,
                         ui::LineAlign::CENTER);
   };
   hooks.openLoadingScene = [](platform::Runtime& rt) {

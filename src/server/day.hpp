@@ -13,7 +13,7 @@
 namespace tr::platform {
 class Clock;
 struct DeviceInfo;
-}
+}  // namespace tr::platform
 
 namespace tr::server {
 

@@ -20,7 +20,9 @@ constexpr struct {
     {PushRecordAnswer::failure, "failure"},
 };
 
-platform::HttpResult answered(long status, const platform::Json& body) { return {false, "", status, body.dump()}; }
+platform::HttpResult answered(long status, const platform::Json& body) {
+  return {false, "", status, body.dump()};
+}
 
 }  // namespace
 
@@ -48,7 +50,8 @@ platform::HttpResult PushRecordStandIn::answerFor(const std::string& method, con
   if (answer_ == PushRecordAnswer::failure) return {true, "push service unreachable (stand-in)", 0, ""};
   const auto at = url.find(kPlayersPath);
   std::optional<std::string> id;
-  if (method == "GET" && at != std::string::npos) id = server::urlDecode(url.substr(at + kPlayersPath.size()));
+  if (method == "GET" && at != std::string::npos)
+    id = server::urlDecode(url.substr(at + kPlayersPath.size()));
   if (!id || id->empty() || answer_ == PushRecordAnswer::noRecord)
     return answered(404, {{"errors", {"No user with this id found"}}});
   const bool subscribed = answer_ == PushRecordAnswer::subscribed;

@@ -149,7 +149,8 @@ void DesktopPushClient::report(std::function<void(const PushIdentifiers&)> onIds
 
 void DesktopPushClient::answerPrompt(bool allow) {
   if (!prompt_) return;
-  if (std::ofstream out(permissionPath(idPath_), std::ios::trunc); out) out << (allow ? "allowed" : "denied") << '\n';
+  if (std::ofstream out(permissionPath(idPath_), std::ios::trunc); out)
+    out << (allow ? "allowed" : "denied") << '\n';
   trace(std::string("prompt answered ") + (allow ? "Allow" : "Don't Allow"));
   closePrompt();
   // The identifiers come either way: whether notifications can arrive is the service's business.
@@ -187,6 +188,7 @@ void DesktopPushClient::showPrompt() {
   card->fill = {0.95, 0.95, 0.96, 1};
   caption("\"Tessarune\" Would Like to", W / 2, H / 2 - 0.1 * H);
   caption("Send You Notifications", W / 2, H / 2 - 0.05 * H);
+  caption("Alerts, sounds and badges.", W / 2, H / 2 + 0.01 * H);
 
   const double buttonW = cardW / 2 - 6, buttonH = 0.07 * H, buttonY = H / 2 + cardH / 2 - buttonH / 2 - 6;
   const struct {

@@ -15,7 +15,7 @@
 namespace tr::platform {
 class Timers;
 class InputDispatcher;
-}
+}  // namespace tr::platform
 
 namespace tr::shell {
 
@@ -59,10 +59,10 @@ std::unique_ptr<AnalyticsClient> makeDesktopAnalytics();
 // prompt (once per device, like the system's: the answer is kept next to the identifier) and the
 // identifiers wait until it has been answered, either way. Every call is told to `trace`.
 struct DesktopPushOptions {
-  std::string platformName;                     // "iPhone OS": the prompt
-  platform::Group* stage = nullptr;             // the prompt goes on top of it (none: no prompt shown)
-  platform::InputDispatcher* input = nullptr;   // the prompt is modal while up
-  double width = 320, height = 480;             // content area
+  std::string platformName;                    // "iPhone OS": the prompt
+  platform::Group* stage = nullptr;            // the prompt goes on top of it (none: no prompt shown)
+  platform::InputDispatcher* input = nullptr;  // the prompt is modal while up
+  double width = 320, height = 480;            // content area
   // Draws a caption of the prompt (centred on 0, 0); absent: captions that draw nothing.
   std::function<platform::DisplayHandle(const std::string& caption)> makeLabel;
   std::function<void(const std::string&)> trace;
@@ -87,7 +87,7 @@ class DesktopPushClient : public PushClient {
   int registrations() const { return registrations_; }
   bool promptShown() const { return prompt_ != nullptr; }
   std::optional<bool> permission() const;  // the prompt's answer: true "Allow"; absent: not asked
-  void answerPrompt(bool allow);          // what a tap on either button does
+  void answerPrompt(bool allow);           // what a tap on either button does
   void setTrace(std::function<void(const std::string&)> trace) { options_.trace = std::move(trace); }
 
  private:

@@ -74,9 +74,9 @@ SoundMap loadSounds(platform::Audio& audio, const std::string& assetsDir, const 
 DesktopPushOptions desktopPushOptions(platform::Runtime& runtime,
                                       std::function<platform::DisplayHandle(const std::string&)> makeLabel,
                                       std::function<void(const std::string&)> trace) {
-  return DesktopPushOptions{runtime.device().platformName, &runtime.stage(), &runtime.input(),
-                            runtime.area().width,          runtime.area().height, std::move(makeLabel),
-                            std::move(trace)};
+  return DesktopPushOptions{
+      runtime.device().platformName, &runtime.stage(),     &runtime.input(), runtime.area().width,
+      runtime.area().height,         std::move(makeLabel), std::move(trace)};
 }
 
 std::unique_ptr<Shell> startUp(platform::Runtime& rt, const Settings& settings, StartUpHooks hooks) {
@@ -130,11 +130,10 @@ std::unique_ptr<Shell> startUp(platform::Runtime& rt, const Settings& settings, 
   shell->systemListener_ =
       rt.system().listen([loop](platform::SystemEventType type) { loop->onSystemEvent(type); });
   // 16.
-  g.pushClient = hooks.pushClient
-                     ? hooks.pushClient
-                     : std::make_shared<DesktopPushClient>(
-                           rt.timers(), rt.files().documentPath("push_id"),
-                           desktopPushOptions(rt, hooks.pushPromptLabel, hooks.serviceTrace));
+  g.pushClient = hooks.pushClient ? hooks.pushClient
+                                  : std::make_shared<DesktopPushClient>(
+                                        rt.timers(), rt.files().documentPath("push_id"),
+                                        desktopPushOptions(rt, hooks.pushPromptLabel, hooks.serviceTrace));
   g.pushClient->setAutoRegister(false);
   g.pushClient->init(settings.test ? settings.pushAppIdTest : settings.pushAppIdRelease,
                      settings.pushSenderId, [](const platform::Json&) {});
@@ -145,7 +144,8 @@ std::unique_ptr<Shell> startUp(platform::Runtime& rt, const Settings& settings, 
     const std::string id = storeValueText(*pushId);
     auto standIn = pushRecordAnswerNamed(settings.pushRecordStandIn);
     if (!id.empty() && standIn) {
-      shell->pushRecordStandIn_ = std::make_unique<PushRecordStandIn>(rt.timers(), *standIn, hooks.serviceTrace);
+      shell->pushRecordStandIn_ =
+          std::make_unique<PushRecordStandIn>(rt.timers(), *standIn, hooks.serviceTrace);
       requestPushPlayerRecord(*shell->pushRecordStandIn_, kPushRecordStandInBase, id, g, req.dbug);
     } else if (!id.empty()) {
       requestPushPlayerRecord(rt.http(), settings.pushApiBaseUrl, id, g, req.dbug);

@@ -84,9 +84,9 @@ std::unique_ptr<Shell> startUp(platform::Runtime& runtime, const Settings& setti
 
 // The desktop push client's options for the device the runtime stands in for: its prompt on the
 // runtime's stage, modal over everything.
-DesktopPushOptions desktopPushOptions(platform::Runtime& runtime,
-                                      std::function<platform::DisplayHandle(const std::string&)> makeLabel = {},
-                                      std::function<void(const std::string&)> trace = {});
+DesktopPushOptions desktopPushOptions(
+    platform::Runtime& runtime, std::function<platform::DisplayHandle(const std::string&)> makeLabel = {},
+    std::function<void(const std::string&)> trace = {});
 
 // Loads the nine sounds; one that cannot be loaded is logged (channel `top`) and left out.
 SoundMap loadSounds(platform::Audio& audio, const std::string& assetsDir, const Dbug& dbug);

@@ -22,9 +22,25 @@ TEST(CommandLine, DefaultsStandInForADesktopPhone) {
 }
 
 TEST(CommandLine, ReadsEverySetting) {
-  auto p = parse({"--headless", "--script", "-", "--clock", "2026-07-14T23:30:00Z", "--server",
-                  "http://127.0.0.1:9000/", "--data-dir", "/tmp/x", "--screen", "1242x2688", "--insets",
-                  "44,0,34,0", "--platform", "iPhone OS", "--device-id", "a&b/c", "--test", "--probe",
+  auto p = parse({"--headless",
+                  "--script",
+                  "-",
+                  "--clock",
+                  "2026-07-14T23:30:00Z",
+                  "--server",
+                  "http://127.0.0.1:9000/",
+                  "--data-dir",
+                  "/tmp/x",
+                  "--screen",
+                  "1242x2688",
+                  "--insets",
+                  "44,0,34,0",
+                  "--platform",
+                  "iPhone OS",
+                  "--device-id",
+                  "a&b/c",
+                  "--test",
+                  "--probe",
                   "example.org:80"});
   ASSERT_EQ(p.error, "");
   const auto& o = p.options;
@@ -75,9 +91,10 @@ TEST(CommandLine, ZoneOffsetAndPushRecordStandIn) {
   const struct {
     const char* text;
     std::optional<long long> seconds;
-  } offsets[] = {{"+01:00", 3600},      {"-05:00", -18000}, {"+05:30", 19800}, {"-03:30", -12600},
-                 {"0", 0},              {"-5", -18000},     {"+14:00", 50400}, {"-12:00", -43200},
-                 {"-12:01", std::nullopt}, {"+1:60", std::nullopt}, {"", std::nullopt}, {"+", std::nullopt}};
+  } offsets[] = {{"+01:00", 3600},        {"-05:00", -18000}, {"+05:30", 19800},
+                 {"-03:30", -12600},      {"0", 0},           {"-5", -18000},
+                 {"+14:00", 50400},       {"-12:00", -43200}, {"-12:01", std::nullopt},
+                 {"+1:60", std::nullopt}, {"", std::nullopt}, {"+", std::nullopt}};
   for (const auto& o : offsets) EXPECT_EQ(parseUtcOffset(o.text), o.seconds) << o.text;
 
   auto p = parse({"--tz", "-05:00", "--push-record", "not-subscribed"});

@@ -29,7 +29,8 @@ TEST(PushRecordStandIn, EachAnswerThroughStartUp) {
       {"subscribed", false, true, "", "-> subscribed 200"},
       {"not-subscribed", true, true, "", "-> not-subscribed 200"},
       {"no-record", std::nullopt, true, "", "-> no-record 404"},
-      {"failure", std::nullopt, false, "pushID: Error getting player record for (dev-7/x)", "-> failure error"},
+      {"failure", std::nullopt, false, "pushID: Error getting player record for (dev-7/x)",
+       "-> failure error"},
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.setting);

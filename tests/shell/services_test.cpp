@@ -53,7 +53,13 @@ TEST(DesktopPush, ReportsOneStoredIdentifierLater) {
 class PushPrompt : public ::testing::Test {
  protected:
   DesktopPushOptions options(const std::string& platformName) {
-    return {platformName, stage.get(), &input, 270, 480, {}, [this](const std::string& l) { trace.push_back(l); }};
+    return {platformName,
+            stage.get(),
+            &input,
+            270,
+            480,
+            {},
+            [this](const std::string& l) { trace.push_back(l); }};
   }
   std::vector<std::string> captions() const {
     std::vector<std::string> out;
@@ -104,7 +110,7 @@ TEST_F(PushPrompt, AnsweredEitherWayThenTheIdentifiersComeOncePerDevice) {
     push.registerForNotifications();
     ASSERT_TRUE(push.promptShown());
     EXPECT_EQ(captions(), (std::vector<std::string>{"\"Tessarune\" Would Like to", "Send You Notifications",
-                                                    "Don't Allow", "Allow"}));
+                                                    "Alerts, sounds and badges.", "Don't Allow", "Allow"}));
     std::vector<std::string> reported;
     push.requestIdentifiers([&](const PushIdentifiers& ids) { reported.push_back(ids.pushId); });
     timers.runDue();

@@ -89,7 +89,8 @@ void runPushStep(const SceneContext& ctx, bool ft) {
   if (isRealDevice(platformName) && readText(settings, kPushIdAcknowledgedKey) != pushId)
     sendRegistration(ctx, *pushId);
 
-  if (ft && notSubscribed(ctx.globals.pushPlayerRecord)) makeTextPopup(ctx.runtime, kConsiderTitle, kConsiderText);
+  if (ft && notSubscribed(ctx.globals.pushPlayerRecord))
+    makeTextPopup(ctx.runtime, kConsiderTitle, kConsiderText);
 }
 
 }  // namespace tr::scenes

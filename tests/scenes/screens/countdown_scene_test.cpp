@@ -173,7 +173,8 @@ TEST_F(Countdown, LaysOutRowsAboutTheCentre) {
   // The logo: a third of the width, 85/109 of that high, centred above the middle.
   const platform::Image* logo = nullptr;
   for (const auto& child : rt().scenes().currentView()->children())
-    if (auto* image = dynamic_cast<const platform::Image*>(child.get()); image && image->width == W / 3) logo = image;
+    if (auto* image = dynamic_cast<const platform::Image*>(child.get()); image && image->width == W / 3)
+      logo = image;
   ASSERT_TRUE(logo);
   EXPECT_DOUBLE_EQ(logo->height, W / 3 * 85 / 109);
   EXPECT_DOUBLE_EQ(logo->x, W / 2);

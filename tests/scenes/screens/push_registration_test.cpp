@@ -59,7 +59,9 @@ class PushWorld {
     if (!v) return std::nullopt;
     return shell::storeValueText(*v);
   }
-  void write(const std::string& key, const platform::Json& value) { world_.globals().settings->sWrite(key, value); }
+  void write(const std::string& key, const platform::Json& value) {
+    world_.globals().settings->sWrite(key, value);
+  }
   std::vector<std::string> registrations() const {
     std::vector<std::string> out;
     for (const auto& r : const_cast<GameWorld&>(world_).server().requests())
