@@ -149,7 +149,8 @@ ParsedCommandLine parseCommandLine(int argc, const char* const* argv) {
       if (!value(v) || v.empty()) return fail("--platform needs a name");
       o.platform = v;
     } else if (arg == "--device-id") {
-      if (!value(v) || v.empty() || v.size() > 128) return fail("--device-id needs an identifier of 1 to 128 characters");
+      if (!value(v) || v.empty() || v.size() > 128)
+        return fail("--device-id needs an identifier of 1 to 128 characters");
       o.deviceId = v;
     } else if (arg == "--probe") {
       if (!value(v)) return fail("--probe needs HOST:PORT");

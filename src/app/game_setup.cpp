@@ -6,10 +6,10 @@
 
 #include "gameserver/clock.hpp"
 #include "gameserver/embedded_server.hpp"
+#include "scenes/play/game_scene.hpp"
 #include "scenes/screens/screens.hpp"
 #include "server/loading_scene.hpp"
 #include "server/server_check.hpp"
-#include "server/stand_in_game_scene.hpp"
 #include "shell/settings.hpp"
 #include "shell/startup.hpp"
 #include "ui/make_text.hpp"
@@ -76,9 +76,9 @@ bool GameSetup::start(std::string* error) {
     return ui::makeText(ui::SmallBlackBody, 0, 0, upper, ui::HOrigin::CENTER, ui::VOrigin::CENTER,
                         ui::LineAlign::CENTER);
   };
-  hooks.openLoadingScene = [](platform::Runtime& rt) {
+  hooks.openLoadingScene = [this](platform::Runtime& rt) {
     scenes::registerScreens(rt);
-    server::registerStandInGameScene(rt);  // until the game scene registers itself here
+    scenes::registerGameScene(rt, trace);
     server::openLoadingScene(rt);
   };
   try {

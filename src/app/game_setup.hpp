@@ -39,6 +39,9 @@ class GameSetup {
   // Where the desktop push client and the push record stand-in tell each call (set before start).
   void onServiceTrace(std::function<void(const std::string&)> trace) { serviceTrace_ = std::move(trace); }
 
+  // Lines for the driver's trace from the game's scenes (placements, answers, adverts); set before start.
+  std::function<void(const std::string&)> trace;
+
  private:
   std::unique_ptr<platform::Runtime> owned_;
   platform::Runtime& rt_;
