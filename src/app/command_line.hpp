@@ -4,6 +4,7 @@
 
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace tr::app {
 
@@ -25,6 +26,11 @@ struct AppOptions {
   std::optional<int> probePort;
   std::optional<long long> utcOffsetSeconds;  // --tz ±HH[:MM]: the zone's standard offset
   std::optional<std::string> pushRecord;      // --push-record: the push record stand-in's answer
+  // --adverts on|off|fail:CODE[,CODE...]: the house adverts work, never answer their
+  // initialisation, or fail every load with those error codes.
+  enum class Adverts { on, off, fail };
+  Adverts adverts = Adverts::on;
+  std::vector<std::string> advertFailCodes;
 };
 
 struct ParsedCommandLine {

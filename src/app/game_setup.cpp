@@ -4,6 +4,7 @@
 #include <cmath>
 #include <stdexcept>
 
+#include "backends/desktop/house_adverts.hpp"
 #include "gameserver/clock.hpp"
 #include "gameserver/embedded_server.hpp"
 #include "scenes/play/game_scene.hpp"
@@ -13,6 +14,7 @@
 #include "shell/settings.hpp"
 #include "shell/startup.hpp"
 #include "ui/make_text.hpp"
+#include "shell/stdreq.hpp"
 #include "ui/startup_hooks.hpp"
 #include "ui/text_styles.hpp"
 
@@ -23,6 +25,9 @@ GameSetup::GameSetup(std::unique_ptr<platform::Runtime> runtime, AppOptions opti
 
 GameSetup::~GameSetup() {
   if (clockFollower_) rt_.frames().remove(clockFollower_);
+  // The advert client works on the engine: it goes first.
+  if (adverts_ && shell::stdReq().globals.adverts == adverts_) shell::stdReq().globals.adverts.reset();
+  adverts_.reset();
   shell_.reset();
   owned_.reset();
   server_.reset();
@@ -31,6 +36,24 @@ GameSetup::~GameSetup() {
 void GameSetup::clockChanged() {
   if (serverClock_) serverClock_->set(static_cast<std::int64_t>(std::floor(rt_.clock().epochSeconds())));
 }
+
+void GameSetup::setAdvertTrace(std::function<void(const std::string&)> trace) {
+  advertTrace_ = std::move(trace);
+  if (adverts_) adverts_->setTrace(advertTrace_);
+}
+
+namespace {
+
+desktop::HouseAdvertOptions houseAdvertOptions(const AppOptions& o) {
+  desktop::HouseAdvertOptions h;
+  h.mode = o.adverts == AppOptions::Adverts::off    ? desktop::HouseAdvertOptions::Mode::off
+           : o.adverts == AppOptions::Adverts::fail ? desktop::HouseAdvertOptions::Mode::fail
+                                                    : desktop::HouseAdvertOptions::Mode::on;
+  h.failCodes = o.advertFailCodes;
+  return h;
+}
+
+}  // namespace
 
 bool GameSetup::start(std::string* error) {
   if (options_.serverUrl) {
@@ -76,7 +99,9 @@ bool GameSetup::start(std::string* error) {
     return ui::makeText(ui::SmallBlackBody, 0, 0, upper, ui::HOrigin::CENTER, ui::VOrigin::CENTER,
                         ui::LineAlign::CENTER);
   };
+  adverts_ = std::make_shared<desktop::HouseAdverts>(rt_, houseAdvertOptions(options_), advertTrace_);
   hooks.openLoadingScene = [this](platform::Runtime& rt) {
+    shell::stdReq().globals.adverts = adverts_;
     scenes::registerScreens(rt);
     scenes::registerGameScene(rt, trace);
     server::openLoadingScene(rt);

@@ -17,6 +17,9 @@ class ManualClock;
 namespace tr::shell {
 class Shell;
 }
+namespace tr::desktop {
+class HouseAdverts;
+}
 
 namespace tr::app {
 
@@ -39,8 +42,10 @@ class GameSetup {
   // Where the desktop push client and the push record stand-in tell each call (set before start).
   void onServiceTrace(std::function<void(const std::string&)> trace) { serviceTrace_ = std::move(trace); }
 
-  // Lines for the driver's trace from the game's scenes (placements, answers, adverts); set before start.
+  // Lines for the driver's trace from the game's scenes (placements, answers); set before start.
   std::function<void(const std::string&)> trace;
+  // Where the house adverts report every call and event (the driver's trace); before or after start().
+  void setAdvertTrace(std::function<void(const std::string&)> trace);
 
  private:
   std::unique_ptr<platform::Runtime> owned_;
@@ -52,6 +57,8 @@ class GameSetup {
   std::unique_ptr<shell::Shell> shell_;
   platform::ListenerId clockFollower_ = 0;
   std::function<void(const std::string&)> serviceTrace_;
+  std::shared_ptr<desktop::HouseAdverts> adverts_;  // also in the shared wiring, `adverts`
+  std::function<void(const std::string&)> advertTrace_;
 };
 
 }  // namespace tr::app

@@ -1,7 +1,7 @@
-// The push step: run from the results scene 2000 ms after each of its visits appears. It asks for
-// permission where the platform needs it ("iPhone OS"), collects the device's push identifier,
-// reports it to the game server, and pleads with a registered player whose device is not
-// subscribed, on the visit after a solved puzzle (`ft`).
+// The push step: run from the results scene 2000 ms after each of its visits appears (the results
+// scene owns that delay). It asks for permission where the platform needs it ("iPhone OS"),
+// collects the device's push identifier, reports it to the game server, and pleads with a
+// registered player whose device is not subscribed, on the visit after a solved puzzle (`ft`).
 //
 // The server's acknowledgement is kept too ("pushIDAcknowledged", the identifier it took): a
 // registration that failed is sent again on the next visit, quietly, until one gets through.
@@ -12,8 +12,6 @@
 #include "scenes/screens/scene_context.hpp"
 
 namespace tr::scenes {
-
-inline constexpr double kPushStepDelayMs = 2000;  // after the results scene's show did phase
 
 inline const std::string kPushIdKey = "pushID";
 inline const std::string kRegisterForNotificationsKey = "RegisterForNotifications";
