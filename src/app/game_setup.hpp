@@ -39,6 +39,8 @@ class GameSetup {
   // The virtual clock moved by a jump (the driver's `clock`): the embedded server follows it.
   void clockChanged();
   const std::string& serverBaseUrl() const { return serverUrl_; }
+  // Where the desktop push client and the push record stand-in tell each call (set before start).
+  void onServiceTrace(std::function<void(const std::string&)> trace) { serviceTrace_ = std::move(trace); }
 
   // Lines for the driver's trace from the game's scenes (placements, answers); set before start.
   std::function<void(const std::string&)> trace;
@@ -54,6 +56,7 @@ class GameSetup {
   std::unique_ptr<gameserver::EmbeddedServer> server_;
   std::unique_ptr<shell::Shell> shell_;
   platform::ListenerId clockFollower_ = 0;
+  std::function<void(const std::string&)> serviceTrace_;
   std::shared_ptr<desktop::HouseAdverts> adverts_;  // also in the shared wiring, `adverts`
   std::function<void(const std::string&)> advertTrace_;
 };
