@@ -81,6 +81,8 @@ PushOutcome PushServiceClient::send(const std::string& text, const std::vector<P
   curl_slist* headers = nullptr;
   headers = curl_slist_append(headers, "Content-Type: application/json");
   headers = curl_slist_append(headers, authorization_.c_str());
+  // Without this, curl holds back a large body waiting for "100 Continue".
+  headers = curl_slist_append(headers, "Expect:");
   curl_easy_reset(curl);
   curl_easy_setopt(curl, CURLOPT_URL, url_.c_str());
   curl_easy_setopt(curl, CURLOPT_HTTPHEADER, headers);

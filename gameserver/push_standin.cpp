@@ -33,6 +33,7 @@ PushStandin::PushStandin(PushStandinOptions options)
   }
   auto& s = *server_;
   s.set_payload_max_length(64 * 1024 * 1024);
+  s.set_tcp_nodelay(true);
   s.Post("/api/v1/notifications", [this](const httplib::Request& req, httplib::Response& res) {
     auto answer = notifications(req.get_header_value("Authorization"), req.body);
     sendJson(res, answer.status, answer.body);

@@ -1,14 +1,17 @@
 // What an operator runs and reads: the command line of the reminder and metrics settings, the
 // Prometheus text and its listener, and "tessarune-server day".
 #include <gtest/gtest.h>
+#include <httplib.h>
 #include <sys/wait.h>
 
 #include <cstdio>
 #include <fstream>
 #include <thread>
 
+#include "child_process.hpp"
 #include "gameserver/day_report.hpp"
 #include "gameserver/metrics.hpp"
+#include "gameserver/push_service_client.hpp"
 #include "gameserver/server_instance.hpp"
 #include "gameserver/server_settings.hpp"
 #include "gameserver/store.hpp"
@@ -178,6 +181,30 @@ TEST(DayCommandTest, ShowsTheDaysPuzzleAndFigures) {
   EXPECT_EQ(runProgram("day yesterday --db " + url).first, 2);
   EXPECT_EQ(dateText(kDay), "2026-07-15");
   EXPECT_EQ(dateText(951782400), "2000-02-29");
+}
+
+TEST(PushStandinProgramTest, ServesWithTheKeyFromAFileAndStopsOnSigterm) {
+  testing::TempDir dir;
+  const auto keyFile = dir.path() / "key";
+  std::ofstream(keyFile) << "s3cret\n";
+  testing::ChildProcess standin({"push-standin", "--listen", "127.0.0.1:0", "--key-file", keyFile.string(),
+                                 "--record", (dir.path() / "sent.jsonl").string()});
+  ASSERT_TRUE(standin.started());
+  EXPECT_EQ(standin.firstLine().rfind("push stand-in listening on http://127.0.0.1:", 0), 0u);
+  httplib::Client client("127.0.0.1", standin.port());
+  const std::string body = notificationsBody("T", {{"1:d", "p", "Android"}});
+  auto refused = client.Post("/api/v1/notifications", body, "application/json");
+  ASSERT_TRUE(refused);
+  EXPECT_EQ(refused->status, 401);
+  auto sent =
+      client.Post("/api/v1/notifications", {{"Authorization", "Bearer s3cret"}}, body, "application/json");
+  ASSERT_TRUE(sent);
+  EXPECT_EQ(sent->status, 200);
+  auto stats = client.Get("/control/stats");
+  ASSERT_TRUE(stats);
+  EXPECT_EQ(nlohmann::json::parse(stats->body)["delivered"], 1);
+  const int status = standin.signalAndWait(SIGTERM);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
 }
 
 }  // namespace

@@ -5,15 +5,13 @@
 
 #include <gtest/gtest.h>
 #include <httplib.h>
-#include <signal.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <fstream>
 #include <map>
 #include <set>
 #include <thread>
 
+#include "child_process.hpp"
 #include "gameserver/push_service_client.hpp"
 #include "gameserver/push_standin.hpp"
 #include "gameserver/sql.hpp"
@@ -275,47 +273,6 @@ TEST_P(ReminderTest, TwoServersOnOneDatabaseSendEachReminderOnce) {
   EXPECT_EQ(counts.claimed, 0);
 }
 
-// The program, killed with SIGKILL while a batch is at the push service, then started again.
-class ServerProcess {
- public:
-  explicit ServerProcess(const std::vector<std::string>& args) {
-    int fds[2];
-    if (pipe(fds) != 0) return;
-    pid_ = fork();
-    if (pid_ == 0) {
-      dup2(fds[1], STDOUT_FILENO);
-      close(fds[0]);
-      close(fds[1]);
-      std::vector<char*> argv{const_cast<char*>(TESSARUNE_SERVER_BINARY)};
-      for (const auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
-      argv.push_back(nullptr);
-      execv(TESSARUNE_SERVER_BINARY, argv.data());
-      _exit(127);
-    }
-    close(fds[1]);
-    FILE* out = fdopen(fds[0], "r");
-    char line[256];
-    started_ = out && std::fgets(line, sizeof(line), out) != nullptr;
-    if (out) std::fclose(out);
-  }
-  ~ServerProcess() {
-    if (pid_ > 0 && !reaped_) signalAndWait(SIGKILL);
-  }
-  bool started() const { return started_; }
-  int signalAndWait(int signal) {
-    kill(pid_, signal);
-    int status = 0;
-    waitpid(pid_, &status, 0);
-    reaped_ = true;
-    return status;
-  }
-
- private:
-  pid_t pid_ = -1;
-  bool started_ = false;
-  bool reaped_ = false;
-};
-
 TEST_P(ReminderTest, AKillInTheMiddleOfABatchNeitherLosesNorDoublesAReminder) {
   constexpr int kDevices = 60;
   for (int i = 0; i < kDevices; ++i) registerDevice("d" + std::to_string(i), "p" + std::to_string(i), 0, 0);
@@ -344,7 +301,7 @@ TEST_P(ReminderTest, AKillInTheMiddleOfABatchNeitherLosesNorDoublesAReminder) {
   // Two batches are answered; the third arrives and is delivered, but the server dies before the answer.
   standin_->holdAfter(2);
   {
-    ServerProcess first(args("2026-07-15T09:00:30Z"));
+    testing::ChildProcess first(args("2026-07-15T09:00:30Z"));
     ASSERT_TRUE(first.started());
     ASSERT_TRUE(standin_->waitForRequests(3, std::chrono::seconds(30)));
     first.signalAndWait(SIGKILL);
@@ -358,7 +315,7 @@ TEST_P(ReminderTest, AKillInTheMiddleOfABatchNeitherLosesNorDoublesAReminder) {
   // Started again once the dead server's lease has run out: the cut-off batch goes again under the
   // same keys (the push service drops the repeats) and the rest goes once.
   {
-    ServerProcess second(args("2026-07-15T09:10:00Z"));
+    testing::ChildProcess second(args("2026-07-15T09:10:00Z"));
     ASSERT_TRUE(second.started());
     ASSERT_TRUE(standin_->waitForRequests(7, std::chrono::seconds(30)));
     for (int i = 0; i < 3000 && readReminderCounts(*sql(), kDay).sent < kDevices; ++i)
