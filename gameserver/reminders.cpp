@@ -19,6 +19,8 @@ enum ReminderStatement : int {
   kMarkDone,
   kMarkInvalidRegistration,
   kMarkRetry,
+  kCloseOldClaims,
+  kDeleteOldClaims,
 };
 
 enum ClaimState : std::int64_t { kClaimed = 0, kSent = 1, kFailed = 2, kInvalid = 3 };
@@ -55,6 +57,13 @@ void prepareReminderStatements(SqlConnection& c) {
             " WHERE day_id = ? AND device_id = ? AND claimed_by = ? AND state = 0");
   c.prepare(kMarkInvalidRegistration,
             "UPDATE push_registrations SET invalid_at = ? WHERE device_id = ? AND push_id = ?");
+  // Claims of past days that never finished are given up; those older than the kept days go, a
+  // chunk at a time, so no round holds the database for long.
+  c.prepare(kCloseOldClaims,
+            "UPDATE reminder_claims SET state = 2, updated_at = ? WHERE day_id < ? AND state = 0");
+  c.prepare(kDeleteOldClaims,
+            "DELETE FROM reminder_claims WHERE day_id < ? AND device_id IN"
+            " (SELECT device_id FROM reminder_claims WHERE day_id < ? LIMIT 5000)");
   c.prepare(kMarkRetry,
             "UPDATE reminder_claims SET attempts = attempts + 1, lease_until = ?, state = ?, updated_at = ?"
             " WHERE day_id = ? AND device_id = ? AND claimed_by = ? AND state = 0");
@@ -116,6 +125,11 @@ ReminderSender::ReminderSender(const std::string& databaseUrl, const Clock& cloc
   settings_.attemptsPerBatch = std::max(1, settings_.attemptsPerBatch);
   settings_.roundsPerClaim = std::max(1, settings_.roundsPerClaim);
   if (!sleep_) sleep_ = [this](std::chrono::milliseconds d) { waitFor(d); };
+  if (settings_.pushUrl.rfind("http://", 0) == 0 && settings_.pushUrl.rfind("http://127.", 0) != 0 &&
+      settings_.pushUrl.rfind("http://localhost", 0) != 0 &&
+      settings_.pushUrl.rfind("http://[::1]", 0) != 0) {
+    logLine("the push service is reached without TLS; its API key crosses the network in the clear");
+  }
   push_ = std::make_unique<PushServiceClient>(settings_.pushUrl, settings_.apiKey, settings_.timeoutMs);
 }
 
@@ -132,6 +146,7 @@ void ReminderSender::connect() {
 std::vector<ReminderSender::Claim> ReminderSender::claimDue(std::int64_t dayId, std::int64_t now, int limit) {
   std::vector<Claim> claims;
   const std::int64_t nowSecond = now - dayId;
+  cursorFrom_ = std::max(cursorFrom_, nowSecond - settings_.maxLateSeconds);
   if (cursorFrom_ > nowSecond) return claims;
   // Send seconds [from, now] of the UTC day, turned back into the stored offsets; they may wrap.
   const std::int64_t shift = settings_.localSecondOfDay % kSecondsPerDay;
@@ -162,6 +177,26 @@ std::vector<ReminderSender::Claim> ReminderSender::takeOverExpired(std::int64_t 
       claims.push_back({cellText(row, 0), cellText(row, 1), cellText(row, 2), cellInt(row, 3)});
   });
   return claims;
+}
+
+void ReminderSender::tidy(std::int64_t dayId, std::int64_t now) {
+  if (dayId != tidiedDay_) {
+    inTransaction(*connection_, [&] { connection_->run(kCloseOldClaims, {now, dayId}); });
+    tidiedDay_ = dayId;
+    oldClaimsLeft_ = true;
+  }
+  if (!oldClaimsLeft_) return;
+  const std::int64_t keepFrom =
+      dayId - static_cast<std::int64_t>(std::max(1, settings_.keepDays)) * kSecondsPerDay;
+  std::int64_t before = 0;
+  inTransaction(*connection_, [&] {
+    before = cellInt(connection_->query("SELECT COUNT(*) FROM (SELECT 1 FROM reminder_claims WHERE day_id < ?"
+                                        " LIMIT 5001) AS old",
+                                        {keepFrom})[0],
+                     0);
+    if (before > 0) connection_->run(kDeleteOldClaims, {keepFrom, keepFrom});
+  });
+  oldClaimsLeft_ = before > 5000;
 }
 
 void ReminderSender::waitFor(std::chrono::milliseconds duration) {
@@ -237,6 +272,7 @@ ReminderRound ReminderSender::runOnce() {
   }
   try {
     connect();
+    tidy(dayId, now);
     for (;;) {
       auto claims = takeOverExpired(dayId, now, settings_.batchSize);
       if (claims.empty()) break;

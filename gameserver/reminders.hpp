@@ -35,6 +35,9 @@ struct ReminderSettings {
   int roundsPerClaim = 6;           // rounds a claim may fail before it is given up for the day
   std::int64_t leaseSeconds = 300;  // a claim not finished in this time is taken over (server clock)
   int tickMs = 1000;                // how often the sender looks for due reminders
+  // A reminder found this much after its time (the server was down) is not sent late at night.
+  std::int64_t maxLateSeconds = 3 * 3600;
+  int keepDays = 7;  // claims of older days are deleted, a chunk each round
 };
 
 // Seconds after UTC midnight at which a device's reminder falls, given its zone's standard offset,
@@ -93,6 +96,7 @@ class ReminderSender {
   void connect();
   std::vector<Claim> claimDue(std::int64_t dayId, std::int64_t now, int limit);
   std::vector<Claim> takeOverExpired(std::int64_t dayId, std::int64_t now, int limit);
+  void tidy(std::int64_t dayId, std::int64_t now);
   void sendClaims(std::int64_t dayId, const std::vector<Claim>& claims, ReminderRound& round);
   void pace(std::size_t messages);
   void waitFor(std::chrono::milliseconds duration);
@@ -107,6 +111,8 @@ class ReminderSender {
   std::chrono::steady_clock::time_point nextSendAt_{};
   std::int64_t cursorDay_ = -1;  // the day the cursor belongs to
   std::int64_t cursorFrom_ = 0;  // send seconds before this are planned already today
+  std::int64_t tidiedDay_ = -1;
+  bool oldClaimsLeft_ = true;
 
   std::mutex mutex_;
   std::condition_variable wake_;

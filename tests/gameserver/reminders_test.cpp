@@ -202,6 +202,28 @@ TEST_P(ReminderTest, DevicesThatPlayedFirstOrWereRefusedAreLeftOut) {
   for (const auto& d : standin_->delivered()) EXPECT_NE(d.pushId, "p4-old");
 }
 
+TEST_P(ReminderTest, LongOverdueRemindersAreDroppedAndOldClaimsTidied) {
+  registerDevice("due-0900", "p1", 0, 0);
+  registerDevice("due-1300", "p2", -4 * 3600, 0);
+  auto db = sql();
+  const std::string insert =
+      "INSERT INTO reminder_claims (day_id, device_id, push_id, platform, state, attempts, claimed_by,"
+      " lease_until, updated_at) VALUES (?, ?, 'p', 'Android', ?, 0, 'gone', 0, 0)";
+  for (int i = 0; i < 3; ++i)
+    db->query(insert, {kDay - 8 * kSecondsPerDay, "old" + std::to_string(i), std::int64_t{1}});
+  db->query(insert, {kDay - kSecondsPerDay, "yesterday", std::int64_t{0}});
+  // The server comes up at 13:30: the 09:00 reminder is too late to send, the 13:00 one is not.
+  clock_.set(at(13, 30));
+  const auto round = sender(settings())->runOnce();
+  EXPECT_EQ(round.sent, 1);
+  EXPECT_EQ(deliveredOn(kDay), (std::map<std::string, int>{{"due-1300", 1}}));
+  EXPECT_EQ(cellInt(db->query("SELECT COUNT(*) FROM reminder_claims WHERE day_id < ?",
+                              {kDay - 7 * kSecondsPerDay})[0],
+                    0),
+            0);
+  EXPECT_EQ(readReminderCounts(*db, kDay - kSecondsPerDay).failed, 1);
+}
+
 TEST_P(ReminderTest, AFailingPushServiceDelaysRemindersAndNeverLosesThem) {
   for (int i = 0; i < 5; ++i) registerDevice("d" + std::to_string(i), "p" + std::to_string(i), 0, 0);
   auto s = settings();
@@ -252,7 +274,7 @@ TEST_P(ReminderTest, AFailingPushServiceDelaysRemindersAndNeverLosesThem) {
 TEST_P(ReminderTest, TwoServersOnOneDatabaseSendEachReminderOnce) {
   constexpr int kDevices = 300;
   for (int i = 0; i < kDevices; ++i)
-    registerDevice("d" + std::to_string(i), "p" + std::to_string(i), (i % 5) * 3600, i % 3);
+    registerDevice("d" + std::to_string(i), "p" + std::to_string(i), (i % 5) * 1800, i % 3);
   auto s = settings();
   s.batchSize = 7;
   auto a = sender(s);
