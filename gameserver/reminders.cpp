@@ -226,8 +226,11 @@ void ReminderSender::sendClaims(std::int64_t dayId, const std::vector<Claim>& cl
     pace(messages.size());
     PushOutcome outcome;
     for (int attempt = 0; attempt < settings_.attemptsPerBatch; ++attempt) {
-      if (attempt > 0)
+      if (attempt > 0) {
         sleep_(std::chrono::milliseconds(static_cast<std::int64_t>(settings_.backoffMs) << (attempt - 1)));
+        std::lock_guard lock(mutex_);
+        if (stopping_) break;  // the outcome stays a failure, so the claims wait for a later round
+      }
       const auto started = std::chrono::steady_clock::now();
       outcome = push_->send(settings_.text, messages);
       m.observe("tessarune_push_request_seconds", {},
