@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <iostream>
+#include <nlohmann/json.hpp>
 #include <random>
 
 #include "gameserver/metrics.hpp"
@@ -17,6 +18,7 @@ enum ReminderStatement : int {
   kClaimDue = 1000,
   kTakeOver,
   kMarkDone,
+  kMarkAllSent,
   kMarkInvalidRegistration,
   kMarkRetry,
   kCloseOldClaims,
@@ -55,6 +57,12 @@ void prepareReminderStatements(SqlConnection& c) {
   c.prepare(kMarkDone,
             "UPDATE reminder_claims SET state = ?, updated_at = ?"
             " WHERE day_id = ? AND device_id = ? AND claimed_by = ? AND state = 0");
+  // A whole accepted batch in one statement; the devices come as one JSON array.
+  c.prepare(kMarkAllSent,
+            std::string("UPDATE reminder_claims SET state = 1, updated_at = ?"
+                        " WHERE day_id = ? AND claimed_by = ? AND state = 0 AND device_id IN ") +
+                (c.dialect() == SqlDialect::kSqlite ? "(SELECT value FROM json_each(?))"
+                                                    : "(SELECT json_array_elements_text(CAST(? AS json)))"));
   c.prepare(kMarkInvalidRegistration,
             "UPDATE push_registrations SET invalid_at = ? WHERE device_id = ? AND push_id = ?");
   // Claims of past days that never finished are given up; those older than the kept days go, a
@@ -242,15 +250,24 @@ void ReminderSender::sendClaims(std::int64_t dayId, const std::vector<Claim>& cl
       logLine(outcome.error + "; " + std::to_string(messages.size()) + " reminders wait for a later round");
     }
     inTransaction(*connection_, [&] {
+      if (outcome.kind == PushOutcome::Kind::kAccepted) {
+        nlohmann::json sent = nlohmann::json::array();
+        for (std::size_t i = first; i < end; ++i) {
+          const Claim& claim = claims[i];
+          if (outcome.invalidIds.count(claim.pushId) == 0) {
+            sent.push_back(claim.deviceId);
+            continue;
+          }
+          connection_->run(kMarkDone, {kInvalid, now, dayId, claim.deviceId, serverId_});
+          connection_->run(kMarkInvalidRegistration, {now, claim.deviceId, claim.pushId});
+          ++round.invalid;
+        }
+        if (!sent.empty()) connection_->run(kMarkAllSent, {now, dayId, serverId_, sent.dump()});
+        round.sent += static_cast<int>(sent.size());
+        return;
+      }
       for (std::size_t i = first; i < end; ++i) {
         const Claim& claim = claims[i];
-        if (outcome.kind == PushOutcome::Kind::kAccepted) {
-          const bool invalid = outcome.invalidIds.count(claim.pushId) > 0;
-          connection_->run(kMarkDone, {invalid ? kInvalid : kSent, now, dayId, claim.deviceId, serverId_});
-          if (invalid) connection_->run(kMarkInvalidRegistration, {now, claim.deviceId, claim.pushId});
-          ++(invalid ? round.invalid : round.sent);
-          continue;
-        }
         // A failing service delays the reminder: the claim comes round again once its lease runs out,
         // a little later each time, until it has failed too often today.
         const std::int64_t tries = claim.attempts + 1;

@@ -52,7 +52,7 @@ int main(int argc, char** argv) {
   // Registrations spread over every quarter-hour offset from -12 h to +14 h and every minute; one
   // device in ten has already started today's puzzle when its reminder comes.
   auto t0 = std::chrono::steady_clock::now();
-  const std::string series = "WITH RECURSIVE g(n) AS (SELECT 1 UNION ALL SELECT n + 1 FROM g WHERE n < " +
+  const std::string series = "WITH RECURSIVE g(n) AS (SELECT CAST(1 AS BIGINT) UNION ALL SELECT n + 1 FROM g WHERE n < " +
                              std::to_string(devices) + ")";
   inTransaction(*c, [&] {
     c->exec(series +
