@@ -52,8 +52,9 @@ int main(int argc, char** argv) {
   // Registrations spread over every quarter-hour offset from -12 h to +14 h and every minute; one
   // device in ten has already started today's puzzle when its reminder comes.
   auto t0 = std::chrono::steady_clock::now();
-  const std::string series = "WITH RECURSIVE g(n) AS (SELECT CAST(1 AS BIGINT) UNION ALL SELECT n + 1 FROM g WHERE n < " +
-                             std::to_string(devices) + ")";
+  const std::string series =
+      "WITH RECURSIVE g(n) AS (SELECT CAST(1 AS BIGINT) UNION ALL SELECT n + 1 FROM g WHERE n < " +
+      std::to_string(devices) + ")";
   inTransaction(*c, [&] {
     c->exec(series +
             " INSERT INTO push_registrations (device_id, push_id, platform, tz_offset_seconds, minutes,"
@@ -112,6 +113,10 @@ int main(int argc, char** argv) {
       "planning (claim) statement: %llu runs, %.2f ms mean, %.2f ms worst mean in a round, %.1f s in all\n",
       static_cast<unsigned long long>(planCount), planCount ? planSum * 1000 / planCount : 0.0,
       worstPlan * 1000, planSum);
+  const auto& push = metrics().histogram("tessarune_push_request_seconds");
+  std::printf("push requests: %llu, %.2f ms mean, %.1f s in all\n",
+              static_cast<unsigned long long>(push.count()),
+              push.count() ? push.sum() * 1000 / static_cast<double>(push.count()) : 0.0, push.sum());
   std::printf("slowest round: %.2f s\n", worstTick);
   std::printf("stand-in: %zu requests, %zu messages, %zu repeats, %zu delivered\n", standin.requests(),
               standin.messagesReceived(), standin.repeats(), standin.delivered().size());
