@@ -37,7 +37,7 @@ struct ReminderSettings {
   int tickMs = 1000;                // how often the sender looks for due reminders
   // A reminder found this much after its time (the server was down) is not sent late at night.
   std::int64_t maxLateSeconds = 3 * 3600;
-  int keepDays = 7;  // claims of older days are deleted, a chunk each round
+  int keepDays = 3;  // claims of older days are deleted, a chunk each round
 };
 
 // Seconds after UTC midnight at which a device's reminder falls, given its zone's standard offset,

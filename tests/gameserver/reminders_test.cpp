@@ -210,7 +210,8 @@ TEST_P(ReminderTest, LongOverdueRemindersAreDroppedAndOldClaimsTidied) {
       "INSERT INTO reminder_claims (day_id, device_id, push_id, platform, state, attempts, claimed_by,"
       " lease_until, updated_at) VALUES (?, ?, 'p', 'Android', ?, 0, 'gone', 0, 0)";
   for (int i = 0; i < 3; ++i)
-    db->query(insert, {kDay - 8 * kSecondsPerDay, "old" + std::to_string(i), std::int64_t{1}});
+    db->query(insert, {kDay - 4 * kSecondsPerDay, "old" + std::to_string(i), std::int64_t{1}});
+  db->query(insert, {kDay - 3 * kSecondsPerDay, "kept", std::int64_t{1}});
   db->query(insert, {kDay - kSecondsPerDay, "yesterday", std::int64_t{0}});
   // The server comes up at 13:30: the 09:00 reminder is too late to send, the 13:00 one is not.
   clock_.set(at(13, 30));
@@ -218,9 +219,10 @@ TEST_P(ReminderTest, LongOverdueRemindersAreDroppedAndOldClaimsTidied) {
   EXPECT_EQ(round.sent, 1);
   EXPECT_EQ(deliveredOn(kDay), (std::map<std::string, int>{{"due-1300", 1}}));
   EXPECT_EQ(cellInt(db->query("SELECT COUNT(*) FROM reminder_claims WHERE day_id < ?",
-                              {kDay - 7 * kSecondsPerDay})[0],
+                              {kDay - 3 * kSecondsPerDay})[0],
                     0),
             0);
+  EXPECT_EQ(readReminderCounts(*db, kDay - 3 * kSecondsPerDay).sent, 1);
   EXPECT_EQ(readReminderCounts(*db, kDay - kSecondsPerDay).failed, 1);
 }
 
