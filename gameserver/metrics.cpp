@@ -8,9 +8,9 @@
 #include <sys/time.h>
 #include <unistd.h>
 
+#include <array>
 #include <cmath>
 #include <cstring>
-#include <set>
 #include <sstream>
 #include <stdexcept>
 
@@ -160,27 +160,38 @@ std::string Metrics::render() const {
 }
 
 void recordRequest(std::string_view script, int httpStatus, double seconds) {
-  static const std::set<std::string, std::less<>> known = {
-      "zq_get_current",   "zq_check_current", "zq_get_results", "zq_get_yesterday",
-      "zq_get_countries", "zq_add_pushID",    "zq_log",         "zq_get_results2"};
-  struct Handles {
+  static constexpr std::string_view kKnown[] = {"zq_get_current",   "zq_check_current", "zq_get_results",
+                                                "zq_get_yesterday", "zq_get_countries", "zq_add_pushID",
+                                                "zq_log",           "zq_get_results2"};
+  constexpr std::size_t kOther = std::size(kKnown);
+  struct Slot {
+    int status;
     Counter* requests;
-    Histogram* latency;
   };
-  thread_local std::map<std::pair<std::string, int>, Handles, std::less<>> cache;
-  // Names outside the game's scripts share one label, so a client cannot grow the registry.
-  const std::string name = known.count(script) ? std::string(script) : "other";
-  auto key = std::make_pair(name, httpStatus);
-  auto it = cache.find(key);
-  if (it == cache.end()) {
-    auto& m = metrics();
-    Handles h{
-        &m.counter("tessarune_requests_total", {{"script", name}, {"status", std::to_string(httpStatus)}}),
-        &m.histogram("tessarune_request_seconds", {{"script", name}})};
-    it = cache.emplace(key, h).first;
+  // Each thread keeps its handles, so the hot path neither allocates nor takes the registry's lock.
+  thread_local std::array<std::vector<Slot>, kOther + 1> counters;
+  thread_local std::array<Histogram*, kOther + 1> latency{};
+  std::size_t index = kOther;
+  for (std::size_t i = 0; i < kOther; ++i) {
+    if (script == kKnown[i]) index = i;
   }
-  it->second.requests->add();
-  it->second.latency->observe(seconds);
+  // Names outside the game's scripts share one label, so a client cannot grow the registry.
+  const std::string name = index == kOther ? "other" : std::string();
+  const std::string_view label = index == kOther ? std::string_view(name) : kKnown[index];
+  auto& slots = counters[index];
+  Counter* requests = nullptr;
+  for (const auto& slot : slots) {
+    if (slot.status == httpStatus) requests = slot.requests;
+  }
+  if (!requests) {
+    requests = &metrics().counter("tessarune_requests_total",
+                                  {{"script", std::string(label)}, {"status", std::to_string(httpStatus)}});
+    slots.push_back({httpStatus, requests});
+  }
+  if (!latency[index])
+    latency[index] = &metrics().histogram("tessarune_request_seconds", {{"script", std::string(label)}});
+  requests->add();
+  latency[index]->observe(seconds);
 }
 
 Metrics& metrics() {
