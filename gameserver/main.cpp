@@ -78,6 +78,10 @@ int main(int argc, char** argv) {
     server.waitUntilServing();
     std::printf("tessarune-server listening on http://%s:%d/\n", command.settings.host.c_str(),
                 server.port());
+    if (server.metricsPort() >= 0) {
+      std::printf("metrics on http://%s:%d/metrics\n", command.settings.metricsHost.c_str(),
+                  server.metricsPort());
+    }
     std::fflush(stdout);
     int signal = 0;
     sigwait(&stopSignals, &signal);
