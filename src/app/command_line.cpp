@@ -54,6 +54,7 @@ std::string usageText() {
          "  --platform NAME        platform name, e.g. \"iPhone OS\" or Android (default Linux)\n"
          "  --device-id ID         device identifier (default: made once and stored)\n"
          "  --probe HOST:PORT      the network probe's target (default: the game server's host and port)\n"
+         "  --share yes|no         whether the share popup can be shown (default yes)\n"
          "  --software             software renderer in the window\n"
          "  --test                 debug printing on\n"
          "script commands: clock ISO8601 | advance MS | settle [MS] | tap X Y |\n"
@@ -126,8 +127,12 @@ ParsedCommandLine parseCommandLine(int argc, const char* const* argv) {
     } else if (arg == "--platform") {
       if (!value(v) || v.empty()) return fail("--platform needs a name");
       o.platform = v;
+    } else if (arg == "--share") {
+      if (!value(v) || (v != "yes" && v != "no")) return fail("--share needs yes or no");
+      o.share = v == "yes";
     } else if (arg == "--device-id") {
-      if (!value(v) || v.empty() || v.size() > 128) return fail("--device-id needs an identifier of 1 to 128 characters");
+      if (!value(v) || v.empty() || v.size() > 128)
+        return fail("--device-id needs an identifier of 1 to 128 characters");
       o.deviceId = v;
     } else if (arg == "--probe") {
       if (!value(v)) return fail("--probe needs HOST:PORT");

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <stdexcept>
 
+#include "backends/desktop_social/desktop_social.hpp"
 #include "gameserver/clock.hpp"
 #include "gameserver/embedded_server.hpp"
 #include "scenes/screens/screens.hpp"
@@ -21,6 +22,7 @@ GameSetup::GameSetup(std::unique_ptr<platform::Runtime> runtime, AppOptions opti
 GameSetup::~GameSetup() {
   if (clockFollower_) rt_.frames().remove(clockFollower_);
   shell_.reset();
+  social_.reset();
   owned_.reset();
   server_.reset();
 }
@@ -59,13 +61,25 @@ bool GameSetup::start(std::string* error) {
   settings.probeHost = options_.probeHost;
   settings.probePort = options_.probePort;
 
+  desktop::DesktopSocialOptions social;
+  social.headless = options_.headless;
+  social.canShare = options_.share;
+  social.platformName = rt_.device().platformName;
+  social.appleStoreUrl = settings.appleUrl;
+  social.googleStoreUrl = settings.googleUrl;
+  social_ = std::make_unique<desktop::DesktopSocial>(std::move(social), rt_.timers());
+  scenes::ScreenServices services;
+  services.share = social_->sharePopup();
+  services.social = social_->socialSdk();
+  services.store = social_->storePopup();
+
   shell::StartUpHooks hooks;
   hooks.prefetchArtwork = ui::prefetchArtwork;
   hooks.registerTextStyles = ui::createTextRenderer;
   hooks.createImageSheetRegistry = ui::createImageSheetRegistry;
   hooks.updateServerCheck = [] { return server::updateServerCheck(); };
-  hooks.openLoadingScene = [](platform::Runtime& rt) {
-    scenes::registerScreens(rt);
+  hooks.openLoadingScene = [services](platform::Runtime& rt) {
+    scenes::registerScreens(rt, services);
     server::registerStandInGameScene(rt);  // until the game scene registers itself here
     server::openLoadingScene(rt);
   };

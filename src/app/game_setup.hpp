@@ -16,6 +16,9 @@ class ManualClock;
 namespace tr::shell {
 class Shell;
 }
+namespace tr::desktop {
+class DesktopSocial;
+}
 
 namespace tr::app {
 
@@ -35,6 +38,9 @@ class GameSetup {
   // The virtual clock moved by a jump (the driver's `clock`): the embedded server follows it.
   void clockChanged();
   const std::string& serverBaseUrl() const { return serverUrl_; }
+  // The share popup, social SDK and store popup of this desktop (null before start); its
+  // setTrace hook reports every call.
+  desktop::DesktopSocial* social() const { return social_.get(); }
 
  private:
   std::unique_ptr<platform::Runtime> owned_;
@@ -43,6 +49,7 @@ class GameSetup {
   std::string serverUrl_;
   std::shared_ptr<gameserver::ManualClock> serverClock_;  // under the virtual clock only
   std::unique_ptr<gameserver::EmbeddedServer> server_;
+  std::unique_ptr<desktop::DesktopSocial> social_;
   std::unique_ptr<shell::Shell> shell_;
   platform::ListenerId clockFollower_ = 0;
 };
