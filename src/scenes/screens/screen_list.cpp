@@ -60,6 +60,7 @@ void ScreenList::countryBlock(const platform::Json& record, double handHeight) {
   std::vector<ui::FlagEntry> entries;
   const double top = y;
   double firstHeight = 0;
+  bool secondShown = false;  // the hand is level with c2's entry, else with c1's
   for (int place = 1; place <= 3; ++place) {
     const std::string key = "c" + std::to_string(place);
     const auto code = textField(record, key);
@@ -70,6 +71,7 @@ void ScreenList::countryBlock(const platform::Json& record, double handHeight) {
                           textField(record, key + "n").value_or("0"), x, y, &labels);
     group_.insert(entry.group());
     if (place == 1) firstHeight = entry.height();
+    if (place == 2) secondShown = true;
     entry.group()->name = "country" + std::to_string(place);
     y += entry.height();
     entries.push_back(std::move(entry));
@@ -79,7 +81,7 @@ void ScreenList::countryBlock(const platform::Json& record, double handHeight) {
   // The hand stands left of the widest entry, level with the second when there is one.
   double widest = 0;
   for (const auto& e : entries) widest = std::max(widest, e.width());
-  const ui::BitmapText& level = *entries[entries.size() > 1 ? 1 : 0].label;
+  const ui::BitmapText& level = *entries[secondShown ? 1 : 0].label;
   const platform::Bounds extent = level.glyphExtent();
   const double levelY = level.y + (extent.empty() ? 0 : (extent.yMin + extent.yMax) / 2);
   auto hand = ctx_.sheets().getImage("hand2", 1.6 * H, handHeight * H, &group_);

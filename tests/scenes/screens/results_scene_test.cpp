@@ -117,7 +117,7 @@ TEST(ResultsScreen, StylesAndPlaces) {
   ASSERT_TRUE(head);
   EXPECT_EQ(head->style, "SmallYellowHead");
   EXPECT_GE(head->box.yMin, title->box.yMax - 1);
-  for (const std::string& body :
+  for (const std::string body :
        {"66% OF PLAYERS COMPLETED", "2,000 OUT OF 3,000", "-- DIFFICULTY: EASY --"}) {
     const ShownText* t = findText(texts, body);
     ASSERT_TRUE(t) << body;
@@ -333,7 +333,7 @@ TEST(ResultsScreen, AdvertCountAcrossVisitsFromEachEntryPoint) {
 }
 
 TEST(ResultsScreen, GamesPlayedThatIsNotAWholeNumberCountsAsZero) {
-  for (const Json bad : {Json("abc"), Json("3.5"), Json(-2), Json(2.5), Json("-1"), Json(""), Json(true)}) {
+  for (const Json& bad : {Json("abc"), Json("3.5"), Json(-2), Json(2.5), Json("-1"), Json(""), Json(true)}) {
     ScreenWorld s;
     s.globals().results = fallbackRecord();
     s.globals().settings->sWrite("gamesPlayed", bad);
