@@ -6,10 +6,10 @@
 #include "backends/desktop_social/desktop_social.hpp"
 #include "gameserver/clock.hpp"
 #include "gameserver/embedded_server.hpp"
+#include "scenes/play/game_scene.hpp"
 #include "scenes/screens/screens.hpp"
 #include "server/loading_scene.hpp"
 #include "server/server_check.hpp"
-#include "server/stand_in_game_scene.hpp"
 #include "shell/settings.hpp"
 #include "shell/startup.hpp"
 #include "ui/startup_hooks.hpp"
@@ -68,6 +68,10 @@ bool GameSetup::start(std::string* error) {
   social.appleStoreUrl = settings.appleUrl;
   social.googleStoreUrl = settings.googleUrl;
   social_ = std::make_unique<desktop::DesktopSocial>(std::move(social), rt_.timers());
+  // Share, store and SDK calls go to the same trace as the game scene's lines.
+  social_->setTrace([this](const std::string& line) {
+    if (trace) trace(line);
+  });
   scenes::ScreenServices services;
   services.share = social_->sharePopup();
   services.social = social_->socialSdk();
@@ -78,9 +82,9 @@ bool GameSetup::start(std::string* error) {
   hooks.registerTextStyles = ui::createTextRenderer;
   hooks.createImageSheetRegistry = ui::createImageSheetRegistry;
   hooks.updateServerCheck = [] { return server::updateServerCheck(); };
-  hooks.openLoadingScene = [services](platform::Runtime& rt) {
+  hooks.openLoadingScene = [this, services](platform::Runtime& rt) {
     scenes::registerScreens(rt, services);
-    server::registerStandInGameScene(rt);  // until the game scene registers itself here
+    scenes::registerGameScene(rt, trace);
     server::openLoadingScene(rt);
   };
   try {

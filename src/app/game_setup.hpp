@@ -3,6 +3,7 @@
 // every module's step plugged in.
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -38,9 +39,12 @@ class GameSetup {
   // The virtual clock moved by a jump (the driver's `clock`): the embedded server follows it.
   void clockChanged();
   const std::string& serverBaseUrl() const { return serverUrl_; }
-  // The share popup, social SDK and store popup of this desktop (null before start); its
-  // setTrace hook reports every call.
+  // The share popup, social SDK and store popup of this desktop (null before start); their
+  // calls go to `trace`.
   desktop::DesktopSocial* social() const { return social_.get(); }
+
+  // Lines for the driver's trace from the game's scenes (placements, answers, adverts); set before start.
+  std::function<void(const std::string&)> trace;
 
  private:
   std::unique_ptr<platform::Runtime> owned_;

@@ -28,7 +28,7 @@ platform::RequestHandle downloadYesterday(std::function<void()> success, std::fu
       [success = std::move(success), failure = std::move(failure)](const platform::HttpResult& result) {
         Unpacked u;
         if (!result.isError) u = unpackResponse(result.response);
-        if (!u.ok()) {
+        if (!u.ok() || !isShowableYesterday(*u.body)) {
           call(failure);
           return;
         }
