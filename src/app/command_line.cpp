@@ -1,5 +1,6 @@
 #include "app/command_line.hpp"
 
+#include <algorithm>
 #include <charconv>
 #include <sstream>
 #include <vector>
@@ -37,6 +38,29 @@ std::vector<std::string> split(const std::string& s, char sep) {
   return parts;
 }
 
+// A code is a short run of letters, digits, '-' or '_' (error codes are numbers on every network).
+bool isAdvertCode(const std::string& code) {
+  if (code.empty() || code.size() > 32) return false;
+  return std::all_of(code.begin(), code.end(), [](char c) {
+    return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c == '-' || c == '_';
+  });
+}
+
+bool parseAdverts(const std::string& v, AppOptions& o) {
+  if (v == "on" || v == "off") {
+    o.adverts = v == "on" ? AppOptions::Adverts::on : AppOptions::Adverts::off;
+    o.advertFailCodes.clear();
+    return true;
+  }
+  const std::string prefix = "fail:";
+  if (v.rfind(prefix, 0) != 0) return false;
+  auto codes = split(v.substr(prefix.size()), ',');
+  if (!std::all_of(codes.begin(), codes.end(), isAdvertCode)) return false;
+  o.adverts = AppOptions::Adverts::fail;
+  o.advertFailCodes = std::move(codes);
+  return true;
+}
+
 }  // namespace
 
 std::string usageText() {
@@ -56,6 +80,8 @@ std::string usageText() {
          "  --probe HOST:PORT      the network probe's target (default: the game server's host and port)\n"
          "  --share yes|no         whether the share popup can be shown (default yes)\n"
          "  --software             software renderer in the window\n"
+         "  --adverts MODE         house adverts: on (default), off (never initialised) or\n"
+         "                         fail:CODE[,CODE...] (every load fails with those codes)\n"
          "  --test                 debug printing on\n"
          "script commands: clock ISO8601 | advance MS | settle [MS] | tap X Y |\n"
          "  touch began|moved|ended X Y | drag X1 Y1 X2 Y2 MS | suspend | resume | scene | texts |\n"
@@ -143,6 +169,9 @@ ParsedCommandLine parseCommandLine(int argc, const char* const* argv) {
         return fail("--probe: expected HOST:PORT, got " + v);
       o.probeHost = v.substr(0, colon);
       o.probePort = port;
+    } else if (arg == "--adverts") {
+      if (!value(v)) return fail("--adverts needs on, off or fail:CODE[,CODE...]");
+      if (!parseAdverts(v, o)) return fail("--adverts: expected on, off or fail:CODE[,CODE...], got " + v);
     } else {
       return fail("unknown option: " + arg + " (try --help)");
     }

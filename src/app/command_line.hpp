@@ -4,6 +4,7 @@
 
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace tr::app {
 
@@ -24,6 +25,11 @@ struct AppOptions {
   bool share = true;                     // --share yes|no: the share popup can be shown
   std::optional<std::string> probeHost;  // --probe HOST:PORT: the network probe's target
   std::optional<int> probePort;
+  // --adverts on|off|fail:CODE[,CODE...]: the house adverts work, never answer their
+  // initialisation, or fail every load with those error codes.
+  enum class Adverts { on, off, fail };
+  Adverts adverts = Adverts::on;
+  std::vector<std::string> advertFailCodes;
 };
 
 struct ParsedCommandLine {

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <stdexcept>
 
+#include "backends/desktop/house_adverts.hpp"
 #include "backends/desktop_social/desktop_social.hpp"
 #include "gameserver/clock.hpp"
 #include "gameserver/embedded_server.hpp"
@@ -12,6 +13,7 @@
 #include "server/server_check.hpp"
 #include "shell/settings.hpp"
 #include "shell/startup.hpp"
+#include "shell/stdreq.hpp"
 #include "ui/startup_hooks.hpp"
 
 namespace tr::app {
@@ -21,6 +23,9 @@ GameSetup::GameSetup(std::unique_ptr<platform::Runtime> runtime, AppOptions opti
 
 GameSetup::~GameSetup() {
   if (clockFollower_) rt_.frames().remove(clockFollower_);
+  // The advert client works on the engine: it goes first.
+  if (adverts_ && shell::stdReq().globals.adverts == adverts_) shell::stdReq().globals.adverts.reset();
+  adverts_.reset();
   shell_.reset();
   social_.reset();
   owned_.reset();
@@ -30,6 +35,24 @@ GameSetup::~GameSetup() {
 void GameSetup::clockChanged() {
   if (serverClock_) serverClock_->set(static_cast<std::int64_t>(std::floor(rt_.clock().epochSeconds())));
 }
+
+void GameSetup::setAdvertTrace(std::function<void(const std::string&)> trace) {
+  advertTrace_ = std::move(trace);
+  if (adverts_) adverts_->setTrace(advertTrace_);
+}
+
+namespace {
+
+desktop::HouseAdvertOptions houseAdvertOptions(const AppOptions& o) {
+  desktop::HouseAdvertOptions h;
+  h.mode = o.adverts == AppOptions::Adverts::off    ? desktop::HouseAdvertOptions::Mode::off
+           : o.adverts == AppOptions::Adverts::fail ? desktop::HouseAdvertOptions::Mode::fail
+                                                    : desktop::HouseAdvertOptions::Mode::on;
+  h.failCodes = o.advertFailCodes;
+  return h;
+}
+
+}  // namespace
 
 bool GameSetup::start(std::string* error) {
   if (options_.serverUrl) {
@@ -82,7 +105,9 @@ bool GameSetup::start(std::string* error) {
   hooks.registerTextStyles = ui::createTextRenderer;
   hooks.createImageSheetRegistry = ui::createImageSheetRegistry;
   hooks.updateServerCheck = [] { return server::updateServerCheck(); };
+  adverts_ = std::make_shared<desktop::HouseAdverts>(rt_, houseAdvertOptions(options_), advertTrace_);
   hooks.openLoadingScene = [this, services](platform::Runtime& rt) {
+    shell::stdReq().globals.adverts = adverts_;
     scenes::registerScreens(rt, services);
     scenes::registerGameScene(rt, trace);
     server::openLoadingScene(rt);

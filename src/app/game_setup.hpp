@@ -19,6 +19,7 @@ class Shell;
 }
 namespace tr::desktop {
 class DesktopSocial;
+class HouseAdverts;
 }
 
 namespace tr::app {
@@ -43,8 +44,10 @@ class GameSetup {
   // calls go to `trace`.
   desktop::DesktopSocial* social() const { return social_.get(); }
 
-  // Lines for the driver's trace from the game's scenes (placements, answers, adverts); set before start.
+  // Lines for the driver's trace from the game's scenes (placements, answers); set before start.
   std::function<void(const std::string&)> trace;
+  // Where the house adverts report every call and event (the driver's trace); before or after start().
+  void setAdvertTrace(std::function<void(const std::string&)> trace);
 
  private:
   std::unique_ptr<platform::Runtime> owned_;
@@ -56,6 +59,8 @@ class GameSetup {
   std::unique_ptr<desktop::DesktopSocial> social_;
   std::unique_ptr<shell::Shell> shell_;
   platform::ListenerId clockFollower_ = 0;
+  std::shared_ptr<desktop::HouseAdverts> adverts_;  // also in the shared wiring, `adverts`
+  std::function<void(const std::string&)> advertTrace_;
 };
 
 }  // namespace tr::app

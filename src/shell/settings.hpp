@@ -33,7 +33,10 @@ struct Settings {
   std::string appleUrl = "https://tessarune.example/ios";
   std::string googleStoreUrl = "https://tessarune.example/store";
   std::string facebookPage = "https://tessarune.example/facebook";
-  std::vector<std::string> adTestDevices;
+  // Advert test devices, given to the advert client only with `TEST`: one of 40 and one of 32
+  // hexadecimal digits.
+  std::vector<std::string> adTestDevices = {"8d3f1a62c4e97b05a1f2d3c4b5a69788f0e1d2c3",
+                                            "5b7e9c1d3f2a4b6c8d0e1f2a3b4c5d6e"};
 };
 
 struct ProbeTarget {

@@ -66,5 +66,20 @@ TEST(CommandLine, MalformedArgumentsGiveAClearError) {
   }
 }
 
+TEST(CommandLine, AdvertsOnOffOrFailingWithCodes) {
+  using A = AppOptions::Adverts;
+  EXPECT_EQ(parse({}).options.adverts, A::on);
+  EXPECT_EQ(parse({"--adverts", "off"}).options.adverts, A::off);
+  auto p = parse({"--adverts", "fail:1001,2000,1203"});
+  ASSERT_EQ(p.error, "");
+  EXPECT_EQ(p.options.adverts, A::fail);
+  EXPECT_EQ(p.options.advertFailCodes, (std::vector<std::string>{"1001", "2000", "1203"}));
+  for (const char* bad : {"maybe", "fail:", "fail:1001,", "fail:10 01", "FAIL:1001", "on,off"}) {
+    auto q = parse({"--adverts", bad});
+    EXPECT_EQ(q.error.rfind("--adverts: expected on, off or fail:CODE", 0), 0u) << bad << " gave: " << q.error;
+  }
+  EXPECT_EQ(parse({"--adverts"}).error.rfind("--adverts needs", 0), 0u);
+}
+
 }  // namespace
 }  // namespace tr::app
