@@ -153,7 +153,9 @@ void PopupScene::build(platform::Group& view, const nlohmann::json& params) {
     }
     for (auto& t : flagTexts) own(t);
   }
-  const double contentHeight = y;
+  // What was drawn may reach below the last line (a flag sits lower than its label).
+  const platform::Bounds drawn = content->localBounds();
+  const double contentHeight = std::max(y, drawn.empty() ? 0.0 : drawn.yMax);
 
   // The card: grown to its content, at most 80% of the screen with the column scrolling.
   const double B = ctx_.constants.BAR_BUTTON_SIZE;
