@@ -25,10 +25,24 @@ Json record(std::int64_t id) {
   Json solutions = Json::array();
   for (const char* w : {"ANGLERS", "LARGENS", "RANGLES", "GNARLES", "SLANGER", "ENGLARS"})
     solutions.push_back({{"word", w}, {"def", "(NOUN) A MEANING"}, {"count", 321}});
-  return {{"fromServer", true}, {"id", id}, {"timeComplete", 187}, {"started", 3000}, {"completed", 2000},
-          {"c1", "us"}, {"c1en", "United States"}, {"c1n", 1234}, {"c2", "fr"}, {"c2en", "France"}, {"c2n", 56},
-          {"c3", "gb"}, {"c3en", "United Kingdom"}, {"c3n", 7}, {"solutions", solutions}, {"under", 19},
-          {"underCount", 340}, {"times", times}};
+  return {{"fromServer", true},
+          {"id", id},
+          {"timeComplete", 187},
+          {"started", 3000},
+          {"completed", 2000},
+          {"c1", "us"},
+          {"c1en", "United States"},
+          {"c1n", 1234},
+          {"c2", "fr"},
+          {"c2en", "France"},
+          {"c2n", 56},
+          {"c3", "gb"},
+          {"c3en", "United Kingdom"},
+          {"c3n", 7},
+          {"solutions", solutions},
+          {"under", 19},
+          {"underCount", 340},
+          {"times", times}};
 }
 
 struct Game {

@@ -33,12 +33,15 @@ TEST(YesterdayScreen, RecordsAgainstWhatTheScreenShows) {
     std::vector<std::string> texts;
   };
   const std::vector<Row> rows = {
-      {"c1 and c3, two solutions", yesterdayRecord(),
+      {"c1 and c3, two solutions",
+       yesterdayRecord(),
        {"YESTERDAY", "75% OF PLAYERS COMPLETED", "30 OUT OF 40", "GERMANY 12", "ITALY 3", " ", "SOLUTIONS"}},
-      {"c1 XX: the blank line follows the totals", yesterdayRecord({{"c1", "XX"}}),
+      {"c1 XX: the blank line follows the totals",
+       yesterdayRecord({{"c1", "XX"}}),
        {"YESTERDAY", "75% OF PLAYERS COMPLETED", "30 OUT OF 40", " ", "SOLUTIONS"}},
       {"one solution",
-       yesterdayRecord({{"solutions", Json::array({{{"word", "TEASING"}, {"def", "(VERB) X"}, {"count", 1234}}})}}),
+       yesterdayRecord(
+           {{"solutions", Json::array({{{"word", "TEASING"}, {"def", "(VERB) X"}, {"count", 1234}}})}}),
        {"YESTERDAY", "75% OF PLAYERS COMPLETED", "30 OUT OF 40", "GERMANY 12", "ITALY 3", " ", "SOLUTION"}},
       {"extra fields are ignored",
        yesterdayRecord({{"fromServer", true},
@@ -48,7 +51,8 @@ TEST(YesterdayScreen, RecordsAgainstWhatTheScreenShows) {
                         {"underCount", 1},
                         {"times", Json::array({1, 2, 3})}}),
        {"YESTERDAY", "75% OF PLAYERS COMPLETED", "30 OUT OF 40", "GERMANY 12", "ITALY 3", " ", "SOLUTIONS"}},
-      {"nobody started", yesterdayRecord({{"started", 0}, {"completed", 0}}),
+      {"nobody started",
+       yesterdayRecord({{"started", 0}, {"completed", 0}}),
        {"YESTERDAY", "0 OUT OF 0", "GERMANY 12", "ITALY 3", " ", "SOLUTIONS"}},
   };
   ScreenWorld s;
@@ -91,7 +95,8 @@ TEST(YesterdayScreen, CountryBlockHandAndTheListForYesterdaysId) {
   s.runFor(200);
   const auto requests = s.world().server().requests();
   ASSERT_FALSE(requests.empty());
-  EXPECT_NE(requests.back().find("zq_get_countries.php?DEVICEID=device%2D1&CURRENTID=1752451200"), std::string::npos);
+  EXPECT_NE(requests.back().find("zq_get_countries.php?DEVICEID=device%2D1&CURRENTID=1752451200"),
+            std::string::npos);
   EXPECT_EQ(textStrings(s.rt().overlayLayer()), (std::vector<std::string>{"BY COUNTRY", "GERMANY 12"}));
 }
 
