@@ -86,7 +86,8 @@ void ResultsScene::show(platform::ScenePhase phase, platform::Group&, const nloh
   }
   // Armed at every show and left running when the scene hides: its popup comes over whatever
   // scene is current by then.
-  const bool ft = params.is_object() && params.value("ft", false) == true;
+  const auto it = params.is_object() ? params.find("ft") : params.end();
+  const bool ft = params.is_object() && it != params.end() && it->is_boolean() && it->get<bool>();
   ctx_.runtime.timers().performWithDelay(kPushStepDelayMs, [step = services_.pushStep, ft] {
     if (step) step(ft);
   });
