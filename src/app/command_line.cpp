@@ -100,6 +100,7 @@ std::string usageText() {
          "  --tz ±HH[:MM]          the device zone's standard UTC offset (default: the system's zone)\n"
          "  --push-record ANSWER   the push service stand-in's record of this device: subscribed,\n"
          "                         not-subscribed, no-record or failure (default: the real web API)\n"
+         "  --share yes|no         whether the share popup can be shown (default yes)\n"
          "  --software             software renderer in the window\n"
          "  --adverts MODE         house adverts: on (default), off (never initialised) or\n"
          "                         fail:CODE[,CODE...] (every load fails with those codes)\n"
@@ -174,6 +175,9 @@ ParsedCommandLine parseCommandLine(int argc, const char* const* argv) {
     } else if (arg == "--platform") {
       if (!value(v) || v.empty()) return fail("--platform needs a name");
       o.platform = v;
+    } else if (arg == "--share") {
+      if (!value(v) || (v != "yes" && v != "no")) return fail("--share needs yes or no");
+      o.share = v == "yes";
     } else if (arg == "--device-id") {
       if (!value(v) || v.empty() || v.size() > 128)
         return fail("--device-id needs an identifier of 1 to 128 characters");

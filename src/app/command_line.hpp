@@ -22,6 +22,7 @@ struct AppOptions {
   std::string platform = "Linux";                                       // --platform NAME
   std::optional<std::string> deviceId;                                  // --device-id ID
   bool test = false;                                                    // --test: debug printing on
+  bool share = true;                     // --share yes|no: the share popup can be shown
   std::optional<std::string> probeHost;  // --probe HOST:PORT: the network probe's target
   std::optional<int> probePort;
   std::optional<long long> utcOffsetSeconds;  // --tz ±HH[:MM]: the zone's standard offset

@@ -5,9 +5,11 @@
 #include <stdexcept>
 
 #include "backends/desktop/house_adverts.hpp"
+#include "backends/desktop_social/desktop_social.hpp"
 #include "gameserver/clock.hpp"
 #include "gameserver/embedded_server.hpp"
 #include "scenes/play/game_scene.hpp"
+#include "scenes/screens/push_registration.hpp"
 #include "scenes/screens/screens.hpp"
 #include "server/loading_scene.hpp"
 #include "server/server_check.hpp"
@@ -29,6 +31,7 @@ GameSetup::~GameSetup() {
   if (adverts_ && shell::stdReq().globals.adverts == adverts_) shell::stdReq().globals.adverts.reset();
   adverts_.reset();
   shell_.reset();
+  social_.reset();
   owned_.reset();
   server_.reset();
 }
@@ -86,6 +89,23 @@ bool GameSetup::start(std::string* error) {
   settings.probePort = options_.probePort;
   settings.pushRecordStandIn = options_.pushRecord.value_or("");
 
+  desktop::DesktopSocialOptions social;
+  social.headless = options_.headless;
+  social.canShare = options_.share;
+  social.platformName = rt_.device().platformName;
+  social.appleStoreUrl = settings.appleUrl;
+  social.googleStoreUrl = settings.googleUrl;
+  social_ = std::make_unique<desktop::DesktopSocial>(std::move(social), rt_.timers());
+  // Share, store and SDK calls go to the same trace as the game scene's lines.
+  social_->setTrace([this](const std::string& line) {
+    if (trace) trace(line);
+  });
+  scenes::ScreenServices services;
+  services.share = social_->sharePopup();
+  services.social = social_->socialSdk();
+  services.store = social_->storePopup();
+  services.pushStep = [&rt = rt_](bool ft) { scenes::runPushStep(scenes::sceneContext(rt), ft); };
+
   shell::StartUpHooks hooks;
   hooks.prefetchArtwork = ui::prefetchArtwork;
   hooks.registerTextStyles = ui::createTextRenderer;
@@ -100,9 +120,9 @@ bool GameSetup::start(std::string* error) {
                         ui::LineAlign::CENTER);
   };
   adverts_ = std::make_shared<desktop::HouseAdverts>(rt_, houseAdvertOptions(options_), advertTrace_);
-  hooks.openLoadingScene = [this](platform::Runtime& rt) {
+  hooks.openLoadingScene = [this, services](platform::Runtime& rt) {
     shell::stdReq().globals.adverts = adverts_;
-    scenes::registerScreens(rt);
+    scenes::registerScreens(rt, services);
     scenes::registerGameScene(rt, trace);
     server::openLoadingScene(rt);
   };

@@ -18,6 +18,7 @@ namespace tr::shell {
 class Shell;
 }
 namespace tr::desktop {
+class DesktopSocial;
 class HouseAdverts;
 }
 
@@ -41,6 +42,9 @@ class GameSetup {
   const std::string& serverBaseUrl() const { return serverUrl_; }
   // Where the desktop push client and the push record stand-in tell each call (set before start).
   void onServiceTrace(std::function<void(const std::string&)> trace) { serviceTrace_ = std::move(trace); }
+  // The share popup, social SDK and store popup of this desktop (null before start); their
+  // calls go to `trace`.
+  desktop::DesktopSocial* social() const { return social_.get(); }
 
   // Lines for the driver's trace from the game's scenes (placements, answers); set before start.
   std::function<void(const std::string&)> trace;
@@ -54,6 +58,7 @@ class GameSetup {
   std::string serverUrl_;
   std::shared_ptr<gameserver::ManualClock> serverClock_;  // under the virtual clock only
   std::unique_ptr<gameserver::EmbeddedServer> server_;
+  std::unique_ptr<desktop::DesktopSocial> social_;
   std::unique_ptr<shell::Shell> shell_;
   platform::ListenerId clockFollower_ = 0;
   std::function<void(const std::string&)> serviceTrace_;

@@ -118,12 +118,12 @@ void PopupScene::build(platform::Group& view, const nlohmann::json& params) {
       y = bottomOf(*line);
     }
   }
-  if (type == "hint" || type == "def" || type == "text") {
-    const std::string text = textField(params, "text").value_or("");
+  const std::string text = textField(params, "text").value_or("");
+  if ((type == "hint" || type == "def" || type == "text") && !text.empty()) {
     auto body = own(ui::makeText(texts, ui::SmallBlackBody, Wi / 2, y, upper(text), ui::HOrigin::CENTER,
                                  ui::VOrigin::TOP, ui::LineAlign::LEFT, Wt));
     content->insert(body);
-    if (type == "def" && !text.empty()) {
+    if (type == "def") {
       // The class prefix measured as the body draws it, then marked behind the body.
       const std::string prefix = classPrefix(text);
       auto measure = ui::makeText(texts, ui::SmallBlackBody, 0, 0, upper(prefix), ui::HOrigin::LEFT,
@@ -153,7 +153,9 @@ void PopupScene::build(platform::Group& view, const nlohmann::json& params) {
     }
     for (auto& t : flagTexts) own(t);
   }
-  const double contentHeight = y;
+  // What was drawn may reach below the last line (a flag sits lower than its label).
+  const platform::Bounds drawn = content->localBounds();
+  const double contentHeight = std::max(y, drawn.empty() ? 0.0 : drawn.yMax);
 
   // The card: grown to its content, at most 80% of the screen with the column scrolling.
   const double B = ctx_.constants.BAR_BUTTON_SIZE;

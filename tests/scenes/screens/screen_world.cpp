@@ -61,7 +61,7 @@ ScreenWorld::ScreenWorld(ScreenWorldOptions options) {
   wo.area = options.area;
   wo.platformName = options.platformName;
   wo.registerScenes = [services = options.services](platform::Runtime& rt) {
-    scenes::registerScreens(rt, services);
+    scenes::registerScreens(rt, services ? services(rt) : scenes::ScreenServices{});
   };
   world_ = std::make_unique<GameWorld>(wo);
   if (options.holdPuzzle) globals().anagram = puzzleRecord(kTodayId);
