@@ -210,6 +210,9 @@ bool Driver::run(const std::string& rawLine) {
   } else if (cmd == "drag") {
     if (!numbers(1, 5) || n[4] < 0 || n[4] > 600000) return bad("expected X1 Y1 X2 Y2 MS"), true;
     drag(n[0], n[1], n[2], n[3], n[4]);
+  } else if (cmd == "echo") {
+    trace("echo " + (w.size() > 1 ? line.substr(line.find(w[1]))
+                                  : std::string()));  // a marker for whoever reads the trace
   } else if (cmd == "key") {
     if (w.size() != 2) return bad("expected a key: A..Z, Backspace, Return, Space"), true;
     std::string key = w[1];

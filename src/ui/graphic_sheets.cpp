@@ -62,6 +62,7 @@ std::shared_ptr<platform::Image> GraphicSheets::getImage(const std::string& name
                      std::to_string(*frame) + ")");
   }
   auto image = std::make_shared<platform::Image>(imageIt->second, *frame, width, height);
+  image->name = name;  // the driver's dump shows which frame an image draws
   if (group) {
     group->insert(image);
   } else if (stage_) {

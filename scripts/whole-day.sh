@@ -1,0 +1,44 @@
+#!/usr/bin/env bash
+# Plays a whole day through the driver against the embedded server, on a fresh data folder: the
+# puzzle of 14 July 2026 (SPECIFY) solved with keys at 23:50 UTC, the results (the fifth counted
+# visit, so a house advert first), the countdown to midnight, the new day's puzzle (GROUNDS)
+# brought by the freshness loop, solved, and yesterday's results. A screenshot of every screen
+# goes to OUT (default /tmp/tessarune-day). With --window it runs in a real window (under
+# xvfb-run when there is no display).
+set -euo pipefail
+cd "$(dirname "$0")/.."
+out=/tmp/tessarune-day
+mode=(--headless)
+for a in "$@"; do
+  case "$a" in
+    --window) mode=() ;;
+    *) out="$a" ;;
+  esac
+done
+data="$out/data"
+rm -rf "$out" && mkdir -p "$data"
+echo "gamesPlayed##4" > "$data/settings"  # four games counted before: this is the fifth
+
+keys() { for ((i = 0; i < ${#1}; i++)); do printf 'key %s\nadvance 100\n' "${1:i:1}"; done; }
+script() {
+  printf 'advance 500\nsettle\nadvance 300\nscreenshot %s/1-game.png\n' "$out"
+  keys SPECIFY
+  printf 'advance 300\nscreenshot %s/2-rack-full.png\nkey Return\nadvance 100\nsettle\nadvance 500\nsettle\nadvance 500\n' "$out"
+  printf 'screenshot %s/3-advert.png\ntap 240 114\nadvance 300\nscreenshot %s/4-results.png\n' "$out" "$out"
+  printf 'advance 3000\ntap 248 26\nadvance 500\nscreenshot %s/5-countdown.png\n' "$out"
+  for ((i = 0; i < 58; i++)); do printf 'advance 10000\nsettle 300\n'; done
+  printf 'screenshot %s/6-after-midnight.png\n' "$out"
+  for ((i = 0; i < 4; i++)); do printf 'advance 10000\nsettle 300\n'; done
+  printf 'scene\nscreenshot %s/7-new-game.png\n' "$out"
+  keys GROUNDS
+  printf 'advance 300\nkey Return\nadvance 100\nsettle\nadvance 500\nsettle\nadvance 500\ntap 240 114\nadvance 3000\n'
+  printf 'drag 135 420 135 60 400\nadvance 1000\nscreenshot %s/8-results-scrolled.png\ntap 23 453\n' "$out"
+  printf 'advance 300\nsettle\nadvance 300\nscene\nscreenshot %s/9-yesterday.png\nquit\n' "$out"
+}
+
+bin=build/src/app/tessarune
+[ -x "$bin" ] || bash scripts/build.sh
+run=("$bin" "${mode[@]}" --script - --data-dir "$data" --clock 2026-07-14T23:50:00Z)
+if [ ${#mode[@]} -eq 0 ] && [ -z "${DISPLAY:-}" ]; then run=(xvfb-run -a -s "-screen 0 1280x1024x24" "${run[@]}"); fi
+script | "${run[@]}" | grep -E ' (scene|checkAnswer|advert show|screenshot|request .*zq_)' || true
+echo "screenshots in $out"

@@ -1,0 +1,285 @@
+// The whole game as a player lives it, through the program's own driver on the virtual clock:
+// launch late in a UTC day, solve, the results with this device's time and (on the fifth counted
+// visit) a house advert, the countdown reaching midnight, the freshness loop bringing the new
+// puzzle, solving that one too and yesterday's results naming the first. And two devices
+// against one game server: the second one's answer shows in the first one's totals on refresh.
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <csignal>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <optional>
+#include <regex>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace tr::testing {
+namespace {
+
+namespace fs = std::filesystem;
+
+// The program under its driver with commands written as the test goes, its trace in a file.
+class Player {
+ public:
+  Player(const fs::path& dir, const std::string& args) : trace_(dir / "trace.txt") {
+    const std::string command = std::string(TESSARUNE_BINARY_DIR) +
+                                "/src/app/tessarune --headless --script - " + args + " > " + trace_.string() +
+                                " 2>&1";
+    pipe_ = ::popen(command.c_str(), "w");
+  }
+  ~Player() {
+    if (pipe_) {
+      send("quit");
+      ::pclose(pipe_);
+    }
+  }
+  void send(const std::string& commands) {
+    std::fputs((commands + "\n").c_str(), pipe_);
+    std::fflush(pipe_);
+  }
+  // Asks for a marker and waits (in real time, bounded) until the driver has got that far.
+  std::vector<std::string> sync() {
+    const std::string marker = "sync" + std::to_string(++syncs_);
+    send("settle\nscene\necho " + marker);
+    for (int i = 0; i < 600; ++i) {
+      auto lines = read();
+      if (std::any_of(lines.begin(), lines.end(),
+                      [&](const std::string& l) { return l.find(" echo " + marker) != std::string::npos; }))
+        return lines;
+      std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    ADD_FAILURE() << "the driver did not get to " << marker;
+    return read();
+  }
+  std::vector<std::string> read() const {
+    std::ifstream in(trace_);
+    std::vector<std::string> lines;
+    for (std::string line; std::getline(in, line);) lines.push_back(line);
+    return lines;
+  }
+  std::vector<std::string> since(std::size_t from) const {
+    auto lines = read();
+    return {lines.begin() + static_cast<long>(std::min(from, lines.size())), lines.end()};
+  }
+
+ private:
+  fs::path trace_;
+  FILE* pipe_ = nullptr;
+  int syncs_ = 0;
+};
+
+bool has(const std::vector<std::string>& lines, const std::string& pattern) {
+  const std::regex re(pattern);
+  return std::any_of(lines.begin(), lines.end(), [&](const auto& l) { return std::regex_search(l, re); });
+}
+
+struct Shown {
+  std::string frame;
+  double x, y;  // centre
+};
+
+// The objects of the last dump in `lines`, by the frame they draw or their name.
+std::vector<Shown> lastDump(const std::vector<std::string>& lines) {
+  static const std::regex label(R"x("(?:frame|name)":"([^"]+)")x");
+  auto number = [](const std::string& l, const std::string& key) {
+    std::smatch m;
+    std::regex_search(l, m, std::regex("\"" + key + "\":(-?[\\d.]+)"));
+    return m.empty() ? 0.0 : std::stod(m[1].str());
+  };
+  std::vector<Shown> out;
+  std::string stamp;
+  for (const auto& l : lines) {
+    std::smatch m;
+    if (l.find(" dump {") == std::string::npos || !std::regex_search(l, m, label)) continue;
+    const std::string t = l.substr(0, l.find(' '));
+    if (t != stamp) out.clear(), stamp = t;
+    out.push_back(
+        {m[1].str(), number(l, "x") + number(l, "width") / 2, number(l, "y") + number(l, "height") / 2});
+  }
+  return out;
+}
+
+std::optional<Shown> find(const std::vector<Shown>& shown, const std::string& frame) {
+  for (const auto& s : shown)
+    if (s.frame == frame) return s;
+  return std::nullopt;
+}
+
+// A player who knows the word list: the answer of the bank's puzzle with the tiles' letters.
+std::string answerFor(const std::vector<Shown>& shown) {
+  std::string letters;
+  for (const auto& s : shown)
+    if (s.frame.rfind("tile ", 0) == 0) letters += s.frame[5];
+  if (letters.size() != 7) return "";
+  std::sort(letters.begin(), letters.end());
+  std::ifstream bank(std::string(TESSARUNE_SOURCE_DIR) + "/gameserver/data/puzzle_bank.jsonl");
+  static const std::regex fields(R"x("anagram":"([A-Z]{7})","s1":"([A-Z]{7})")x");
+  for (std::string line; std::getline(bank, line);) {
+    std::smatch m;
+    if (!std::regex_search(line, m, fields)) continue;
+    std::string a = m[1].str();
+    std::sort(a.begin(), a.end());
+    if (a == letters) return m[2].str();
+  }
+  return "";
+}
+
+std::string keysFor(const std::string& word) {
+  std::string out;
+  for (char c : word) out += std::string("key ") + c + "\nadvance 100\n";
+  return out + "advance 300\nkey Return\nadvance 100\nsettle\nadvance 500\nsettle\nadvance 500";
+}
+
+std::string tapAt(const Shown& s) { return "tap " + std::to_string(s.x) + " " + std::to_string(s.y); }
+
+class WholeDay : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    std::string pattern = (fs::temp_directory_path() / "tessarune-day-XXXXXX").string();
+    ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
+    dir_ = pattern;
+  }
+  void TearDown() override {
+    std::error_code ec;
+    fs::remove_all(dir_, ec);
+  }
+  fs::path dir_;
+};
+
+TEST_F(WholeDay, FromLateInTheDayAcrossMidnightToTheNextPuzzle) {
+  // Four games counted on earlier days: this results visit is the fifth.
+  fs::create_directories(dir_ / "data");
+  std::ofstream(dir_ / "data" / "settings") << "gamesPlayed##4\n";
+  Player p(dir_,
+           "--data-dir " + (dir_ / "data").string() + " --clock 2026-07-14T23:50:00Z --device-id day-1");
+
+  p.send("advance 500\nsettle\nadvance 300\ndump");
+  auto lines = p.sync();
+  ASSERT_TRUE(has(lines, R"(scene sceneGame overlay none)"));
+  const std::string first = answerFor(lastDump(lines));
+  ASSERT_EQ(first.size(), 7u);
+
+  std::size_t mark = lines.size();
+  p.send(keysFor(first) + "\ntexts\ndump");
+  lines = p.sync();
+  auto part = p.since(mark);
+  EXPECT_TRUE(has(part, "checkAnswer " + first + " right"));
+  EXPECT_TRUE(has(part, R"(scene sceneResults2 overlay none)"));
+  EXPECT_TRUE(has(part, R"(text .* YOU COMPLETED IN 0:0\d)"));  // this device's own time
+  EXPECT_TRUE(has(part, R"(advert show interstitial)"));
+  // The house advert is over everything; close it, then close the results.
+  const auto closeAdvert = find(lastDump(lines), "houseAdvertClose");
+  const auto closeResults = find(lastDump(lines), "close");
+  ASSERT_TRUE(closeResults);
+  if (closeAdvert) p.send(tapAt(*closeAdvert) + "\nadvance 200");  // the card is over everything
+  p.send(tapAt(*closeResults) + "\nadvance 300");
+  lines = p.sync();
+  ASSERT_TRUE(closeAdvert);
+  ASSERT_TRUE(has(p.since(mark), R"(scene sceneCountdown)"));
+
+  // Ten minutes on: midnight, then the new day's puzzle.
+  mark = lines.size();
+  std::string wait;
+  for (int i = 0; i < 62; ++i) wait += "advance 10000\nsettle 300\n";
+  p.send(wait + "texts\ndump");
+  lines = p.sync();
+  part = p.since(mark);
+  EXPECT_TRUE(has(part, R"(zq_check_current)"));
+  EXPECT_TRUE(has(part, R"(scene sceneLoading)"));
+  EXPECT_TRUE(has(part, R"(scene sceneGame overlay none)"));
+  EXPECT_TRUE(has(part, R"(text [\d.]+ [\d.]+ 00:0\d$)"));  // the clock starts again
+  const std::string second = answerFor(lastDump(lines));
+  ASSERT_EQ(second.size(), 7u);
+  EXPECT_NE(second, first);
+
+  // Solve the new one, then yesterday's results from the results' last row.
+  mark = lines.size();
+  p.send(keysFor(second) + "\ndump");
+  lines = p.sync();
+  if (const auto advert = find(lastDump(lines), "houseAdvertClose")) p.send(tapAt(*advert) + "\nadvance 200");
+  p.send("advance 3000\ndrag 135 420 135 60 400\nadvance 1000\ndump");
+  lines = p.sync();
+  const auto yesterday = find(lastDump(lines), "yesterday");
+  ASSERT_TRUE(yesterday);
+  p.send(tapAt(*yesterday) + "\nadvance 300\nsettle\nadvance 300\ndump");
+  lines = p.sync();
+  part = p.since(mark);
+  EXPECT_TRUE(has(part, R"(zq_get_yesterday)"));
+  EXPECT_TRUE(has(part, R"(scene sceneYesterday overlay none)"));
+  // The solution row spells the puzzle solved before midnight, one letter tile after another.
+  std::string spelled;
+  for (const auto& s : lastDump(lines))
+    if (s.frame.size() == 2 && s.frame[0] == 'P') spelled += s.frame[1];
+  EXPECT_NE(spelled.find(first), std::string::npos) << spelled;
+}
+
+TEST_F(WholeDay, ASecondDeviceChangesTheFirstDevicesTotalsOnRefresh) {
+  // One game server for both, its clock on the day the games play.
+  const fs::path db = dir_ / "server.sqlite";
+  const std::string server =
+      std::string(TESSARUNE_BINARY_DIR) + "/gameserver/tessarune-server serve --listen " +
+      "127.0.0.1:0 --db sqlite:" + db.string() + " --clock 2026-07-14T09:00:00Z --bank " +
+      TESSARUNE_SOURCE_DIR + "/gameserver/data/puzzle_bank.jsonl";
+  const fs::path serverLog = dir_ / "server.log";
+  const pid_t pid = ::fork();
+  ASSERT_GE(pid, 0);
+  if (pid == 0) {
+    ::execl("/bin/sh", "sh", "-c", ("exec " + server + " > " + serverLog.string() + " 2>&1").c_str(),
+            nullptr);
+    ::_exit(127);
+  }
+  std::string url;
+  for (int i = 0; i < 200 && url.empty(); ++i) {
+    std::ifstream in(serverLog);
+    std::stringstream text;
+    text << in.rdbuf();
+    std::smatch m;
+    const std::string s = text.str();
+    if (std::regex_search(s, m, std::regex(R"((http://127\.0\.0\.1:\d+/?))")))
+      url = m[1].str();
+    else
+      std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  }
+  ASSERT_FALSE(url.empty()) << "the server did not say where it listens";
+
+  auto args = [&](const std::string& name) {
+    fs::create_directories(dir_ / name);
+    return "--data-dir " + (dir_ / name).string() + " --clock 2026-07-14T09:00:10Z --device-id " + name +
+           " --server " + url;
+  };
+  Player first(dir_ / "one", args("one"));
+  first.send("advance 500\nsettle\nadvance 300\ndump");
+  auto lines = first.sync();
+  const std::string word = answerFor(lastDump(lines));
+  ASSERT_EQ(word.size(), 7u);
+  first.send(keysFor(word) + "\ntexts");
+  lines = first.sync();
+  EXPECT_TRUE(has(lines, R"(text .* 1 OUT OF 1$)"));
+
+  {
+    Player second(dir_ / "two", args("two"));
+    second.send("advance 500\nsettle\nadvance 300\n" + keysFor(word));
+    EXPECT_TRUE(has(second.sync(), "checkAnswer " + word + " right"));
+  }
+
+  std::size_t mark = lines.size();
+  first.send("dump");
+  lines = first.sync();
+  const auto again = find(lastDump(lines), "recall");
+  ASSERT_TRUE(again);
+  first.send(tapAt(*again) + "\nadvance 300\nsettle\nadvance 500\nsettle\nadvance 300\ntexts");
+  first.sync();
+  EXPECT_TRUE(has(first.since(mark), R"(text .* 2 OUT OF 2$)"));
+  ::kill(pid, SIGTERM);
+  ::waitpid(pid, nullptr, 0);
+}
+
+}  // namespace
+}  // namespace tr::testing
