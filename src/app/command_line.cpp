@@ -63,6 +63,25 @@ bool parseAdverts(const std::string& v, AppOptions& o) {
 
 }  // namespace
 
+std::optional<long long> parseUtcOffset(const std::string& text) {
+  if (text.empty()) return std::nullopt;
+  std::size_t i = 0;
+  int sign = 1;
+  if (text[0] == '+' || text[0] == '-') {
+    sign = text[0] == '-' ? -1 : 1;
+    i = 1;
+  }
+  const std::vector<std::string> parts = split(text.substr(i), ':');
+  int hours = 0, mins = 0;
+  if (parts.size() > 2 || parts[0].empty() || parts[0].size() > 2 || !parseInt(parts[0], hours))
+    return std::nullopt;
+  if (parts.size() == 2 && (parts[1].size() != 2 || !parseInt(parts[1], mins) || mins > 59))
+    return std::nullopt;
+  const long long seconds = sign * (hours * 3600LL + mins * 60LL);
+  if (seconds < -12 * 3600 || seconds > 14 * 3600) return std::nullopt;
+  return seconds;
+}
+
 std::string usageText() {
   return "usage: tessarune [options]\n"
          "  --help                 this text\n"
@@ -79,6 +98,9 @@ std::string usageText() {
          "  --device-id ID         device identifier (default: made once and stored)\n"
          "  --probe HOST:PORT      the network probe's target (default: the game server's host and port)\n"
          "  --share yes|no         whether the share popup can be shown (default yes)\n"
+         "  --tz ±HH[:MM]          the device zone's standard UTC offset (default: the system's zone)\n"
+         "  --push-record ANSWER   the push service stand-in's record of this device: subscribed,\n"
+         "                         not-subscribed, no-record or failure (default: the real web API)\n"
          "  --software             software renderer in the window\n"
          "  --adverts MODE         house adverts: on (default), off (never initialised) or\n"
          "                         fail:CODE[,CODE...] (every load fails with those codes)\n"
@@ -169,6 +191,14 @@ ParsedCommandLine parseCommandLine(int argc, const char* const* argv) {
         return fail("--probe: expected HOST:PORT, got " + v);
       o.probeHost = v.substr(0, colon);
       o.probePort = port;
+    } else if (arg == "--tz") {
+      if (!value(v)) return fail("--tz needs an offset such as +01:00");
+      o.utcOffsetSeconds = parseUtcOffset(v);
+      if (!o.utcOffsetSeconds) return fail("--tz: expected ±HH[:MM] between -12:00 and +14:00, got " + v);
+    } else if (arg == "--push-record") {
+      if (!value(v) || (v != "subscribed" && v != "not-subscribed" && v != "no-record" && v != "failure"))
+        return fail("--push-record needs subscribed, not-subscribed, no-record or failure");
+      o.pushRecord = v;
     } else if (arg == "--adverts") {
       if (!value(v)) return fail("--adverts needs on, off or fail:CODE[,CODE...]");
       if (!parseAdverts(v, o)) return fail("--adverts: expected on, off or fail:CODE[,CODE...], got " + v);

@@ -25,6 +25,8 @@ struct AppOptions {
   bool share = true;                     // --share yes|no: the share popup can be shown
   std::optional<std::string> probeHost;  // --probe HOST:PORT: the network probe's target
   std::optional<int> probePort;
+  std::optional<long long> utcOffsetSeconds;  // --tz ±HH[:MM]: the zone's standard offset
+  std::optional<std::string> pushRecord;      // --push-record: the push record stand-in's answer
   // --adverts on|off|fail:CODE[,CODE...]: the house adverts work, never answer their
   // initialisation, or fail every load with those error codes.
   enum class Adverts { on, off, fail };
@@ -36,6 +38,10 @@ struct ParsedCommandLine {
   AppOptions options;
   std::string error;  // empty when the command line was good
 };
+
+// "+01:00", "-05:00", "+05:30", "0", "-3": seconds east of UTC; nullopt outside -12:00..+14:00
+// or when it does not fit.
+std::optional<long long> parseUtcOffset(const std::string& text);
 
 ParsedCommandLine parseCommandLine(int argc, const char* const* argv);
 std::string usageText();

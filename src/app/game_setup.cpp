@@ -1,5 +1,6 @@
 #include "app/game_setup.hpp"
 
+#include <cctype>
 #include <cmath>
 #include <stdexcept>
 
@@ -13,8 +14,10 @@
 #include "server/server_check.hpp"
 #include "shell/settings.hpp"
 #include "shell/startup.hpp"
+#include "ui/make_text.hpp"
 #include "shell/stdreq.hpp"
 #include "ui/startup_hooks.hpp"
+#include "ui/text_styles.hpp"
 
 namespace tr::app {
 
@@ -83,6 +86,7 @@ bool GameSetup::start(std::string* error) {
   settings.serverBaseUrl = serverUrl_;
   settings.probeHost = options_.probeHost;
   settings.probePort = options_.probePort;
+  settings.pushRecordStandIn = options_.pushRecord.value_or("");
 
   desktop::DesktopSocialOptions social;
   social.headless = options_.headless;
@@ -105,6 +109,14 @@ bool GameSetup::start(std::string* error) {
   hooks.registerTextStyles = ui::createTextRenderer;
   hooks.createImageSheetRegistry = ui::createImageSheetRegistry;
   hooks.updateServerCheck = [] { return server::updateServerCheck(); };
+  hooks.serviceTrace = serviceTrace_;
+  // The stand-in permission prompt's captions, in the game's small black body font (capitals only).
+  hooks.pushPromptLabel = [](const std::string& caption) -> platform::DisplayHandle {
+    std::string upper = caption;
+    for (char& c : upper) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    return ui::makeText(ui::SmallBlackBody, 0, 0, upper, ui::HOrigin::CENTER, ui::VOrigin::CENTER,
+                        ui::LineAlign::CENTER);
+  };
   adverts_ = std::make_shared<desktop::HouseAdverts>(rt_, houseAdvertOptions(options_), advertTrace_);
   hooks.openLoadingScene = [this, services](platform::Runtime& rt) {
     shell::stdReq().globals.adverts = adverts_;

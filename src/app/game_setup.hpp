@@ -43,6 +43,8 @@ class GameSetup {
   // The share popup, social SDK and store popup of this desktop (null before start); their
   // calls go to `trace`.
   desktop::DesktopSocial* social() const { return social_.get(); }
+  // Where the desktop push client and the push record stand-in tell each call (set before start).
+  void onServiceTrace(std::function<void(const std::string&)> trace) { serviceTrace_ = std::move(trace); }
 
   // Lines for the driver's trace from the game's scenes (placements, answers); set before start.
   std::function<void(const std::string&)> trace;
@@ -59,6 +61,7 @@ class GameSetup {
   std::unique_ptr<desktop::DesktopSocial> social_;
   std::unique_ptr<shell::Shell> shell_;
   platform::ListenerId clockFollower_ = 0;
+  std::function<void(const std::string&)> serviceTrace_;
   std::shared_ptr<desktop::HouseAdverts> adverts_;  // also in the shared wiring, `adverts`
   std::function<void(const std::string&)> advertTrace_;
 };

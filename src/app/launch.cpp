@@ -31,6 +31,7 @@ std::unique_ptr<platform::Runtime> makeRuntime(const AppOptions& o, std::string*
   ro.device.screenPixelWidth = o.screenWidth;
   ro.device.screenPixelHeight = o.screenHeight;
   ro.device.safeArea = {o.insetTop, o.insetLeft, o.insetBottom, o.insetRight};
+  ro.device.utcOffsetSeconds = o.utcOffsetSeconds;
   ro.device.identifier = o.deviceId.value_or(platform::loadOrMakeDeviceId(ro.documentsDir + "/device_id"));
   ro.renderEveryFrame = !o.headless;
 

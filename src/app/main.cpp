@@ -48,6 +48,7 @@ int main(int argc, char** argv) {
     driver.attachTrace();  // before start-up, so the first scene is in the trace
     game.trace = [&driver](const std::string& line) { driver.trace(line); };
     game.setAdvertTrace([&driver](const std::string& line) { driver.trace(line); });
+    game.onServiceTrace([&driver](const std::string& line) { driver.trace(line); });
   }
   driver.onClockChanged = [&game] { game.clockChanged(); };
   if (!game.start(&error)) return fail(error, 1);

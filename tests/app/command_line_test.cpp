@@ -22,9 +22,25 @@ TEST(CommandLine, DefaultsStandInForADesktopPhone) {
 }
 
 TEST(CommandLine, ReadsEverySetting) {
-  auto p = parse({"--headless", "--script", "-", "--clock", "2026-07-14T23:30:00Z", "--server",
-                  "http://127.0.0.1:9000/", "--data-dir", "/tmp/x", "--screen", "1242x2688", "--insets",
-                  "44,0,34,0", "--platform", "iPhone OS", "--device-id", "a&b/c", "--test", "--probe",
+  auto p = parse({"--headless",
+                  "--script",
+                  "-",
+                  "--clock",
+                  "2026-07-14T23:30:00Z",
+                  "--server",
+                  "http://127.0.0.1:9000/",
+                  "--data-dir",
+                  "/tmp/x",
+                  "--screen",
+                  "1242x2688",
+                  "--insets",
+                  "44,0,34,0",
+                  "--platform",
+                  "iPhone OS",
+                  "--device-id",
+                  "a&b/c",
+                  "--test",
+                  "--probe",
                   "example.org:80"});
   ASSERT_EQ(p.error, "");
   const auto& o = p.options;
@@ -59,11 +75,33 @@ TEST(CommandLine, MalformedArgumentsGiveAClearError) {
       {{"--probe", "host"}, "--probe: expected HOST:PORT"},
       {{"--probe", "host:99999"}, "--probe: expected HOST:PORT"},
       {{"--script"}, "--script needs"},
+      {{"--tz", "+15:00"}, "--tz: expected"},
+      {{"--tz", "1:5"}, "--tz: expected"},
+      {{"--tz", "EST"}, "--tz: expected"},
+      {{"--tz"}, "--tz needs"},
+      {{"--push-record", "maybe"}, "--push-record needs"},
   };
   for (const auto& c : cases) {
     auto p = parse(c.args);
     EXPECT_EQ(p.error.rfind(c.errorStart, 0), 0u) << c.args[0] << " gave: " << p.error;
   }
+}
+
+TEST(CommandLine, ZoneOffsetAndPushRecordStandIn) {
+  const struct {
+    const char* text;
+    std::optional<long long> seconds;
+  } offsets[] = {{"+01:00", 3600},        {"-05:00", -18000}, {"+05:30", 19800},
+                 {"-03:30", -12600},      {"0", 0},           {"-5", -18000},
+                 {"+14:00", 50400},       {"-12:00", -43200}, {"-12:01", std::nullopt},
+                 {"+1:60", std::nullopt}, {"", std::nullopt}, {"+", std::nullopt}};
+  for (const auto& o : offsets) EXPECT_EQ(parseUtcOffset(o.text), o.seconds) << o.text;
+
+  auto p = parse({"--tz", "-05:00", "--push-record", "not-subscribed"});
+  ASSERT_EQ(p.error, "");
+  EXPECT_EQ(p.options.utcOffsetSeconds, -18000);
+  EXPECT_EQ(p.options.pushRecord, "not-subscribed");
+  EXPECT_FALSE(parse({}).options.utcOffsetSeconds);
 }
 
 TEST(CommandLine, AdvertsOnOffOrFailingWithCodes) {

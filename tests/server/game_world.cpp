@@ -76,6 +76,7 @@ GameWorld::GameWorld(WorldOptions options)
   ro.area = options.area;
   ro.device.identifier = "device-1";
   ro.device.platformName = options.platformName;
+  ro.device.utcOffsetSeconds = options.utcOffsetSeconds;
   ro.documentsDir = documentsDir_ + "/docs";
   ro.assetsDir = TESSARUNE_ASSET_DIR;
   ro.renderEveryFrame = false;

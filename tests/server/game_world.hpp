@@ -33,6 +33,7 @@ struct WorldOptions {
   std::function<void(platform::Runtime&)> registerScenes{};
   platform::ContentArea area = platform::letterbox(270, 480, 540, 960);
   std::string platformName = "iPhone OS";
+  std::optional<std::int64_t> utcOffsetSeconds{};  // the device zone's standard offset
 };
 
 class GameWorld {

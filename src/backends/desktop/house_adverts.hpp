@@ -32,6 +32,7 @@ class HouseAdverts final : public platform::AdvertClient, public std::enable_sha
   using Trace = std::function<void(const std::string& line)>;
 
   // Reports arrive at a later loop pass of `runtime`, never inside the call that caused them.
+  // `trace` hears every call with its arguments and every event.
   HouseAdverts(platform::Runtime& runtime, HouseAdvertOptions options, Trace trace = {});
 
   void init(platform::AdvertListener listener, const std::vector<std::string>& testDevices) override;
@@ -39,7 +40,7 @@ class HouseAdverts final : public platform::AdvertClient, public std::enable_sha
   bool isLoaded(const std::string& placementId) const override;
   void show(const std::string& type, const std::string& placementId) override;
 
-  void setTrace(Trace trace) { trace_ = std::move(trace); }  // every call and every event
+  void setTrace(Trace trace) { trace_ = std::move(trace); }
   bool showing() const { return card_ != nullptr; }
   std::shared_ptr<platform::Group> card() const { return card_; }
   std::shared_ptr<platform::DisplayObject> closeButton() const { return closeButton_.lock(); }

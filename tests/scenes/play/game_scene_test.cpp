@@ -172,6 +172,49 @@ TEST_F(GameSceneTest, AfterHideNothingOfTheVisitRuns) {
   EXPECT_EQ(traced.size(), tracedBefore);
 }
 
+TEST_F(GameSceneTest, TheStoredSoundSettingAppliesAtCreateAndTheButtonSwapsIt) {
+  world.globals().settings->sWrite("sound", "off");
+  rt().scenes().gotoScene("sceneGame");  // a new visit reads the setting
+  world.runUntil(world.nowMs() + 100);
+  EXPECT_EQ(rt().audio().volume(0), 0);
+  ui::Button& sound = *scene().barButton(2);
+  EXPECT_EQ(sound.state(), 2);  // "soundoff" shown
+  const ui::ButtonPosition p = sound.getPosition();
+  tapAt(p.x, p.y);
+  world.runUntil(world.nowMs() + 200);
+  EXPECT_EQ(rt().audio().volume(0), 1);
+  EXPECT_EQ(sound.state(), 1);
+  EXPECT_EQ(world.globals().settings->sRead("sound"), platform::Json("on"));
+}
+
+TEST_F(GameSceneTest, TheScrollerIsRebuiltEvery45SecondsUnderTheTiles) {
+  auto scrollerNow = [this]() -> const platform::DisplayObject* {
+    for (const auto& child : rt().scenes().currentView()->children())
+      if (auto text = child->textContent(); text && text->find("GMT") != std::string::npos) return child.get();
+    return nullptr;
+  };
+  const platform::DisplayObject* first = scrollerNow();
+  ASSERT_NE(first, nullptr);
+  world.runUntil(world.nowMs() + 44000);
+  EXPECT_EQ(scrollerNow(), first);  // 15 s waiting, 30 s running
+  world.runUntil(world.nowMs() + 2000);
+  EXPECT_NE(scrollerNow(), first);
+  const platform::Group& view = *rt().scenes().currentView();
+  // The newest scroller sits under every tile.
+  std::size_t scrollerAt = 0, firstTileAt = view.numChildren();
+  for (std::size_t i = 0; i < view.numChildren(); ++i) {
+    const auto& child = view.children()[i];
+    if (auto text = child->textContent(); text && text->find("GMT") != std::string::npos) scrollerAt = i;
+    if (child->name.rfind("tile ", 0) == 0) firstTileAt = std::min(firstTileAt, i);
+  }
+  EXPECT_GT(scrollerAt, 0u);
+  EXPECT_LT(scrollerAt, firstTileAt);
+  int scrollers = 0;
+  for (const auto& child : view.children())
+    if (auto text = child->textContent(); text && text->find("GMT") != std::string::npos) ++scrollers;
+  EXPECT_EQ(scrollers, 1);  // the old one deleted
+}
+
 class NoPuzzleTest : public GameSceneTest {
  protected:
   NoPuzzleTest() : GameSceneTest(R"({"status":0})") {}
