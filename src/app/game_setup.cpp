@@ -9,6 +9,7 @@
 #include "gameserver/clock.hpp"
 #include "gameserver/embedded_server.hpp"
 #include "scenes/play/game_scene.hpp"
+#include "scenes/screens/push_registration.hpp"
 #include "scenes/screens/screens.hpp"
 #include "server/loading_scene.hpp"
 #include "server/server_check.hpp"
@@ -103,6 +104,7 @@ bool GameSetup::start(std::string* error) {
   services.share = social_->sharePopup();
   services.social = social_->socialSdk();
   services.store = social_->storePopup();
+  services.pushStep = [&rt = rt_](bool ft) { scenes::runPushStep(scenes::sceneContext(rt), ft); };
 
   shell::StartUpHooks hooks;
   hooks.prefetchArtwork = ui::prefetchArtwork;

@@ -40,11 +40,11 @@ class GameSetup {
   // The virtual clock moved by a jump (the driver's `clock`): the embedded server follows it.
   void clockChanged();
   const std::string& serverBaseUrl() const { return serverUrl_; }
+  // Where the desktop push client and the push record stand-in tell each call (set before start).
+  void onServiceTrace(std::function<void(const std::string&)> trace) { serviceTrace_ = std::move(trace); }
   // The share popup, social SDK and store popup of this desktop (null before start); their
   // calls go to `trace`.
   desktop::DesktopSocial* social() const { return social_.get(); }
-  // Where the desktop push client and the push record stand-in tell each call (set before start).
-  void onServiceTrace(std::function<void(const std::string&)> trace) { serviceTrace_ = std::move(trace); }
 
   // Lines for the driver's trace from the game's scenes (placements, answers); set before start.
   std::function<void(const std::string&)> trace;

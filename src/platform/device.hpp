@@ -18,7 +18,6 @@ struct DeviceInfo {
   std::string model = "desktop";
   int screenPixelWidth = 640, screenPixelHeight = 960;
   Insets safeArea;
-  bool highPrecisionShaders = true;
   // The zone's standard offset from UTC in seconds, east positive; absent: the system's zone.
   std::optional<std::int64_t> utcOffsetSeconds;
 };

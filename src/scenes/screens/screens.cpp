@@ -3,7 +3,6 @@
 #include "platform/runtime.hpp"
 #include "scenes/screens/countdown_scene.hpp"
 #include "scenes/screens/popup.hpp"
-#include "scenes/screens/push_registration.hpp"
 #include "scenes/screens/results_scene.hpp"
 #include "scenes/screens/yesterday_scene.hpp"
 
@@ -11,14 +10,16 @@ namespace tr::scenes {
 
 void registerScreens(platform::Runtime& runtime, ScreenServices services) {
   registerPopup(runtime);
-  registerCountdownScene(runtime);
+  if (!services.pushStep) {
+    // The game's set-up hands in the push step; tests that do not want it get nothing.
+    services.pushStep = [](bool /*ft*/) {};
+  }
   const SceneContext ctx = sceneContext(runtime);
-  // The push step the results scene runs 2000 ms after each visit; a caller may plug in another.
-  if (!services.pushStep) services.pushStep = [ctx](bool ft) { runPushStep(ctx, ft); };
   if (!runtime.scenes().has("sceneResults2"))
     runtime.scenes().registerScene("sceneResults2", std::make_shared<ResultsScene>(ctx, std::move(services)));
   if (!runtime.scenes().has("sceneYesterday"))
     runtime.scenes().registerScene("sceneYesterday", std::make_shared<YesterdayScene>(ctx));
+  registerCountdownScene(runtime);
 }
 
 }  // namespace tr::scenes
