@@ -6,6 +6,7 @@
 #include "platform/runtime.hpp"
 #include "scenes/screens/popup_scene.hpp"
 #include "scenes/screens/record_fields.hpp"
+#include "scenes/screens/text_metrics.hpp"
 #include "scenes/screens/word_class.hpp"
 #include "ui/backgrounds.hpp"
 #include "ui/flag_entry.hpp"
@@ -20,22 +21,11 @@ constexpr double kCardMargin = 8;      // around the column and the OK button
 constexpr double kCardBorder = 4;      // DARK_RED frame
 constexpr double kMaxCardShare = 0.8;  // of the content height
 
-platform::Color colour(const SceneContext& ctx, const std::string& name) {
-  auto it = ctx.constants.COLORS.find(name);
-  return it == ctx.constants.COLORS.end() ? platform::Color{1, 1, 1, 1} : it->second;
-}
-
 std::string titleFor(const nlohmann::json& params, const std::string& type) {
   if (type == "hint") return "HINT";
   if (type == "def") return textField(params, "word").value_or("");
   if (type == "flags") return "BY COUNTRY";
   return textField(params, "title").value_or("");
-}
-
-// Where a text's drawn glyphs end, relative to its parent: the next item starts there.
-double bottomOf(const ui::BitmapText& text) {
-  const platform::Bounds extent = text.glyphExtent();
-  return extent.empty() ? text.y : text.y + extent.yMax;
 }
 
 PopupScene* popupScene(platform::Runtime& runtime) {
@@ -115,7 +105,7 @@ void PopupScene::build(platform::Group& view, const nlohmann::json& params) {
       auto line = own(ui::makeText(texts, ui::SmallBlackBody, Wi / 2, y, upper(*subhead), ui::HOrigin::CENTER,
                                    ui::VOrigin::TOP, ui::LineAlign::LEFT, Wt));
       content->insert(line);
-      y = bottomOf(*line);
+      y = textBottom(*line);
     }
   }
   const std::string text = textField(params, "text").value_or("");
@@ -139,7 +129,7 @@ void PopupScene::build(platform::Group& view, const nlohmann::json& params) {
       mark->name = "wordClass";
       content->insert(content->numChildren() - 1, mark);  // behind the body
     }
-    y = std::max(y, bottomOf(*body));
+    y = std::max(y, textBottom(*body));
   }
   if (type == "flags" && ctx_.globals.CountryResultsList && ctx_.globals.CountryResultsList->is_array()) {
     ui::TextList flagTexts;
@@ -169,8 +159,8 @@ void PopupScene::build(platform::Group& view, const nlohmann::json& params) {
   card->anchorX = card->anchorY = 0;
   card->x = cardLeft;
   card->y = cardTop;
-  card->fill = colour(ctx_, "YELLOW_BACKGROUND");
-  card->stroke = colour(ctx_, "DARK_RED");
+  card->fill = tableColour(ctx_.constants, "YELLOW_BACKGROUND");
+  card->stroke = tableColour(ctx_.constants, "DARK_RED");
   card->strokeWidth = kCardBorder;
   card->name = "popupCard";
   auto paper = ui::makePopupBackground(Wp - kCardBorder, cardHeight - kCardBorder);
@@ -201,7 +191,7 @@ void PopupScene::build(platform::Group& view, const nlohmann::json& params) {
   auto highlight = view.add<platform::RectShape>(2 * B, B, 6);
   highlight->x = ok->x;
   highlight->y = ok->y;
-  highlight->fill = colour(ctx_, "DARK_RED");
+  highlight->fill = tableColour(ctx_.constants, "DARK_RED");
   highlight->alpha = 0;
   highlight->name = "popupOkHighlight";
   okHighlight_ = highlight;

@@ -8,6 +8,7 @@
 #include "scenes/screens/results_lines.hpp"
 #include "scenes/screens/screen_list.hpp"
 #include "scenes/screens/sharing_actions.hpp"
+#include "scenes/screens/text_metrics.hpp"
 #include "scenes/screens/time_chart.hpp"
 #include "server/results_download.hpp"
 #include "server/screen_requests.hpp"
@@ -26,11 +27,6 @@ constexpr double kTickReach = 3;
 constexpr double kTickLabelGap = 4;
 constexpr double kRuleGap = 2;
 
-platform::Color colour(const SceneContext& ctx, const std::string& name) {
-  auto it = ctx.constants.COLORS.find(name);
-  return it == ctx.constants.COLORS.end() ? platform::Color{1, 1, 1, 1} : it->second;
-}
-
 std::shared_ptr<platform::LineShape> addLine(platform::Group& group, std::vector<platform::Point> points,
                                              platform::Color stroke, double width, const std::string& name) {
   auto line = group.add<platform::LineShape>(std::move(points));
@@ -38,11 +34,6 @@ std::shared_ptr<platform::LineShape> addLine(platform::Group& group, std::vector
   line->strokeWidth = width;
   line->name = name;
   return line;
-}
-
-double bottomOf(const ui::BitmapText& text) {
-  const platform::Bounds extent = text.glyphExtent();
-  return extent.empty() ? text.y : text.y + extent.yMax;
 }
 
 }  // namespace
@@ -64,7 +55,7 @@ void ResultsScene::create(platform::Group& view, const nlohmann::json&) {
   frame_ = std::make_unique<platform::Scope>(ctx_.runtime);
   const shell::Constants& c = ctx_.constants;
   view.insert(ui::makeBackground(ctx_.sheets(), ctx_.width(), ctx_.height(), c.BACKGROUND_TILE_SIZE,
-                                 colour(ctx_, "BACKGROUND_LETTER_FILL"), ctx_.rng()));
+                                 tableColour(ctx_.constants, "BACKGROUND_LETTER_FILL"), ctx_.rng()));
   auto title = ui::ownText(*frame_, ui::makeTitle(ui::MedRed, "RESULTS"));
   view.insert(title);
   titleBottom_ = c.TOP_INSET + title->height();
@@ -148,7 +139,7 @@ std::unique_ptr<ResultsView> ResultsScene::makeResultsScrollView() {
   const bool server = fromServer(record);
   const shell::Constants& c = ctx_.constants;
   const double Wc = ctx_.width(), Hc = ctx_.height();
-  const platform::Color yellow = colour(ctx_, "YELLOW_LETTER_TEXT");
+  const platform::Color yellow = tableColour(ctx_.constants, "YELLOW_LETTER_TEXT");
 
   auto view = std::make_unique<ResultsView>(ctx_.runtime);
   platform::Group& group = *view->group_;
@@ -156,7 +147,7 @@ std::unique_ptr<ResultsView> ResultsScene::makeResultsScrollView() {
       view->scope_, ui::makeText(ctx_.texts(), ui::SmallYellowHead, Wc / 2, titleBottom_, headline(record),
                                  ui::HOrigin::CENTER, ui::VOrigin::TOP, ui::LineAlign::CENTER));
   group.insert(head);
-  const double ruleY = bottomOf(*head) + kRuleGap;
+  const double ruleY = textBottom(*head) + kRuleGap;
   addLine(group, {{0, ruleY}, {Wc, ruleY}}, yellow, 1, "rule");
 
   const platform::ContentArea& area = ctx_.runtime.area();
@@ -194,7 +185,7 @@ std::unique_ptr<ResultsView> ResultsScene::makeResultsScrollView() {
 
 void ResultsScene::addTimeChart(ResultsView& view, ScreenList& list, const platform::Json& record) {
   platform::Group& group = list.group();
-  const platform::Color yellow = colour(ctx_, "YELLOW_LETTER_TEXT");
+  const platform::Color yellow = tableColour(ctx_.constants, "YELLOW_LETTER_TEXT");
   const ChartGeometry g = chartGeometry(smoothTimes(chartTimes(record)), numberField(record, "under"),
                                         ctx_.width(), ctx_.height(), list.y);
   addLine(group, {{g.right, g.baselineY}, {g.baselineLeft, g.baselineY}}, yellow, 1, "chartBaseline");
@@ -210,8 +201,8 @@ void ResultsScene::addTimeChart(ResultsView& view, ScreenList& list, const platf
   }
   addLine(group, g.curve, yellow, 1, "chartCurve");
   if (g.marker) {
-    addLine(group, {{g.marker->x, g.marker->top}, {g.marker->x, g.marker->bottom}}, colour(ctx_, "DARK_RED"),
-            2, "chartMarker");
+    addLine(group, {{g.marker->x, g.marker->top}, {g.marker->x, g.marker->bottom}},
+            tableColour(ctx_.constants, "DARK_RED"), 2, "chartMarker");
   }
   list.y += g.height + labelHeight + kTickLabelGap;
 }

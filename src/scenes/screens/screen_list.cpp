@@ -5,6 +5,7 @@
 
 #include "scenes/screens/popup.hpp"
 #include "scenes/screens/record_fields.hpp"
+#include "scenes/screens/text_metrics.hpp"
 #include "server/day.hpp"
 #include "server/screen_requests.hpp"
 #include "ui/flag_entry.hpp"
@@ -17,11 +18,6 @@ namespace tr::scenes {
 namespace {
 
 constexpr double kCloseLines = 0.2;  // the next country entry starts this share of a line higher
-
-double bottomOf(const ui::BitmapText& text) {
-  const platform::Bounds extent = text.glyphExtent();
-  return extent.empty() ? text.y : text.y + extent.yMax;
-}
 
 // Tiles exist for A to Z only: a word from the server is shown in capitals, other characters left out.
 std::string tileWord(const std::string& word) {
@@ -39,7 +35,7 @@ std::shared_ptr<ui::BitmapText> ScreenList::line(const std::string& style, const
   auto t = ui::ownText(scope_, ui::makeText(ctx_.texts(), style, ctx_.width() / 2, y, text,
                                             ui::HOrigin::CENTER, ui::VOrigin::TOP, ui::LineAlign::CENTER));
   group_.insert(t);
-  y = std::max(y, bottomOf(*t));
+  y = std::max(y, textBottom(*t));
   return t;
 }
 

@@ -3,6 +3,7 @@
 #include "platform/runtime.hpp"
 #include "scenes/screens/results_lines.hpp"
 #include "scenes/screens/screen_list.hpp"
+#include "scenes/screens/text_metrics.hpp"
 #include "ui/backgrounds.hpp"
 #include "ui/make_text.hpp"
 #include "ui/text_styles.hpp"
@@ -16,9 +17,8 @@ constexpr double kCountryHandHeight = 4;  // hands
 void YesterdayScene::create(platform::Group& view, const nlohmann::json&) {
   frame_ = std::make_unique<platform::Scope>(ctx_.runtime);
   const shell::Constants& c = ctx_.constants;
-  auto fill = c.COLORS.find("BACKGROUND_LETTER_FILL");
   view.insert(ui::makeBackground(ctx_.sheets(), ctx_.width(), ctx_.height(), c.BACKGROUND_TILE_SIZE,
-                                 fill == c.COLORS.end() ? platform::Color{} : fill->second, ctx_.rng()));
+                                 tableColour(c, "BACKGROUND_LETTER_FILL"), ctx_.rng()));
   auto title = ui::ownText(*frame_, ui::makeTitle(ui::MedRed, "YESTERDAY"));
   view.insert(title);
   titleBottom_ = c.TOP_INSET + title->height();

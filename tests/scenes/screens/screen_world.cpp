@@ -22,6 +22,13 @@ void walkAll(const platform::DisplayObject& obj,
     for (const auto& child : g->children()) walkAll(*child, fn);
 }
 
+// The push step has its own tests; here its popups would only cover the screen under test.
+scenes::ScreenServices quietServices() {
+  scenes::ScreenServices services;
+  services.pushStep = [](bool) {};
+  return services;
+}
+
 }  // namespace
 
 std::vector<ShownText> shownTexts(const platform::DisplayObject& root) {
@@ -61,7 +68,7 @@ ScreenWorld::ScreenWorld(ScreenWorldOptions options) {
   wo.area = options.area;
   wo.platformName = options.platformName;
   wo.registerScenes = [services = options.services](platform::Runtime& rt) {
-    scenes::registerScreens(rt, services ? services(rt) : scenes::ScreenServices{});
+    scenes::registerScreens(rt, services ? services(rt) : quietServices());
   };
   world_ = std::make_unique<GameWorld>(wo);
   if (options.holdPuzzle) globals().anagram = puzzleRecord(kTodayId);

@@ -32,7 +32,8 @@ std::vector<std::shared_ptr<platform::DisplayObject>> findNamed(const platform::
 struct ScreenWorldOptions {
   platform::ContentArea area = platform::letterbox(270, 480, 540, 960);
   std::string platformName = "iPhone OS";
-  // The services the screens are registered with, made on the world's Runtime.
+  // The services the screens are registered with, made on the world's Runtime (by default none,
+  // and a push step that does nothing).
   std::function<scenes::ScreenServices(platform::Runtime&)> services{};
   bool holdPuzzle = true;  // today's puzzle held at launch
 };
