@@ -11,7 +11,7 @@
 #include "scenes/play/game_scene.hpp"
 #include "scenes/screens/push_registration.hpp"
 #include "scenes/screens/screens.hpp"
-#include "server/loading_scene.hpp"
+#include "scenes/screens/loading_scene.hpp"
 #include "server/server_check.hpp"
 #include "shell/settings.hpp"
 #include "shell/startup.hpp"
@@ -124,7 +124,7 @@ bool GameSetup::start(std::string* error) {
     shell::stdReq().globals.adverts = adverts_;
     scenes::registerScreens(rt, services);
     scenes::registerGameScene(rt, trace);
-    server::openLoadingScene(rt);
+    scenes::openLoadingScene(rt);
   };
   try {
     shell_ = shell::startUp(rt_, settings, std::move(hooks));

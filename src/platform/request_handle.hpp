@@ -26,7 +26,9 @@ class Cancellable {
 class PendingWork final : public Cancellable, public std::enable_shared_from_this<PendingWork> {
  public:
   PendingWork(Http& http, Timers& timers) : http_(http), timers_(timers) {}
-  ~PendingWork() override { cancel(); }
+  // Nothing to call off: every pending request and delayed call holds the work, so it only goes
+  // once none is left (or while its owner drops the last one, which must not be re-entered).
+  ~PendingWork() override = default;
 
   void request(const std::string& method, const std::string& url, double timeoutMs,
                std::function<void(const HttpResult&)> onComplete);

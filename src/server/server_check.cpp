@@ -1,7 +1,7 @@
 #include "server/server_check.hpp"
 
 #include "platform/runtime.hpp"
-#include "server/day.hpp"
+#include "shell/day.hpp"
 #include "server/protocol.hpp"
 #include "server/record_checks.hpp"
 #include "shell/stdreq.hpp"
@@ -17,7 +17,7 @@ bool newPuzzleIsOut(const platform::HttpResult& result) {
 }
 
 bool updateServerCheck() {
-  if (!needToDownload()) return false;
+  if (!shell::needToDownload()) return false;
   platform::Runtime& rt = shell::runtime();
   const std::string url =
       buildApiUrl("zq_check_current", {{"CURRENTID", currentIdParam(shell::stdReq().globals.anagram)}});

@@ -7,7 +7,7 @@
 #include <fstream>
 
 #include "platform/runtime.hpp"
-#include "server/day.hpp"
+#include "shell/day.hpp"
 #include "server/network.hpp"
 #include "shell/constants.hpp"
 #include "shell/push_record.hpp"
@@ -92,7 +92,7 @@ std::unique_ptr<Shell> startUp(platform::Runtime& rt, const Settings& settings, 
   req.dbug.wwprint(memoryReport(residentMb(), 0, rt.frames().count()), Channel::top);
   // 4. No status bar on the desktop.
   // 5. One generator for shuffles, background letters and the recall choice.
-  g.rng.seed(static_cast<std::uint32_t>(server::gmtNow(rt.clock())));
+  g.rng.seed(static_cast<std::uint32_t>(shell::gmtNow(rt.clock())));
   // 6.
   g.AD_INIT = false;
   // 7. No audio mix mode on the desktop.

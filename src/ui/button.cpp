@@ -1,7 +1,7 @@
 #include "ui/button.hpp"
 
 #include "platform/runtime.hpp"
-#include "server/day.hpp"
+#include "shell/day.hpp"
 #include "shell/stdreq.hpp"
 #include "ui/graphic_sheets.hpp"
 #include "ui/make_text.hpp"
@@ -54,7 +54,7 @@ void Button::active() {
 // Each tap runs its own sequence: flash, then after 100 ms clear the flash and, 50 ms later, the
 // action of the state that was tapped.
 void Button::tapped() {
-  if (inactive_ || server::needToDownload()) return;
+  if (inactive_ || shell::needToDownload()) return;
   shell::Globals& globals = shell::stdReq().globals;
   platform::Runtime& rt = shell::runtime();
   if (globals.Sounds) {

@@ -5,7 +5,7 @@
 #include <ctime>
 
 #include "platform/runtime.hpp"
-#include "server/day.hpp"
+#include "shell/day.hpp"
 #include "shell/stdreq.hpp"
 #include "ui/formatting.hpp"
 #include "ui/make_text.hpp"
@@ -34,7 +34,7 @@ ScrollerTexts scrollerTextsAt(double epochSeconds, std::int64_t secondsToMidnigh
 
 ScrollerTexts getScrollerText() {
   platform::Runtime& rt = shell::runtime();
-  return scrollerTextsAt(rt.clock().epochSeconds(), server::getSecondsCountdownGMT(rt.clock()));
+  return scrollerTextsAt(rt.clock().epochSeconds(), shell::getSecondsCountdownGMT(rt.clock()));
 }
 
 std::string shownDifficulty(const std::optional<std::string>& difficulty) {

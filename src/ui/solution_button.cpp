@@ -1,7 +1,7 @@
 #include "ui/solution_button.hpp"
 
 #include "platform/runtime.hpp"
-#include "server/day.hpp"
+#include "shell/day.hpp"
 #include "shell/stdreq.hpp"
 #include "ui/formatting.hpp"
 #include "ui/graphic_sheets.hpp"
@@ -63,7 +63,7 @@ SolutionRow makeSolutionButton(const SolutionRecord& solution, double /*complete
   const shell::Constants& c = shell::stdReq().constants;
   const SolutionRowMetrics metrics{shell::runtime().area().width, c.SOLUTION_TILE_SIZE, c.HAND_BUTTON_SIZE};
   return makeSolutionButton(sharedGraphicSheets(), metrics, solution, y, std::move(open),
-                            [] { return server::needToDownload(); });
+                            [] { return shell::needToDownload(); });
 }
 
 }  // namespace tr::ui

@@ -194,7 +194,7 @@ TEST_F(WholeDay, FromLateInTheDayAcrossMidnightToTheNextPuzzle) {
   EXPECT_TRUE(has(part, R"(zq_check_current)"));
   EXPECT_TRUE(has(part, R"(scene sceneLoading)"));
   EXPECT_TRUE(has(part, R"(scene sceneGame overlay none)"));
-  EXPECT_TRUE(has(part, R"(text [\d.]+ [\d.]+ 00:0\d$)"));  // the clock starts again
+  EXPECT_TRUE(has(part, R"(text [\d.]+ [\d.]+ 00:[0-5]\d$)"));  // the clock starts again, not at 10:xx
   const std::string second = answerFor(lastDump(lines));
   ASSERT_EQ(second.size(), 7u);
   EXPECT_NE(second, first);

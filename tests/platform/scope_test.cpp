@@ -2,6 +2,9 @@
 #include "platform/scope.hpp"
 
 #include <gtest/gtest.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <string>
@@ -103,6 +106,33 @@ TEST_F(ScopeTest, KeptRequestsByKeyAndAfterTheEnd) {
   scope.atEnd([&] { released = true; });
   EXPECT_TRUE(released);
   EXPECT_EQ(scope.after(10, [] {}), 0u);
+}
+
+TEST(PendingWorkTest, ADetachedRequestStillInFlightWhenTheClientGoesIsDroppedQuietly) {
+  // A listener that never answers keeps the request in flight.
+  const int listener = ::socket(AF_INET, SOCK_STREAM, 0);
+  sockaddr_in addr{};
+  addr.sin_family = AF_INET;
+  addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  ASSERT_EQ(::bind(listener, reinterpret_cast<sockaddr*>(&addr), sizeof addr), 0);
+  ASSERT_EQ(::listen(listener, 4), 0);
+  socklen_t len = sizeof addr;
+  ::getsockname(listener, reinterpret_cast<sockaddr*>(&addr), &len);
+  const std::string url = "http://127.0.0.1:" + std::to_string(ntohs(addr.sin_port)) + "/x";
+
+  Clock clock = Clock::makeVirtual(1'700'000'000);
+  Timers timers(clock);
+  auto http = makeHttp();
+  bool called = false;
+  {
+    auto work = std::make_shared<PendingWork>(*http, timers);
+    work->request("POST", url, 10000, [&](const HttpResult&) { called = true; });
+    RequestHandle(work).detach();  // the push registration's way: it outlives its screen
+  }
+  for (int i = 0; i < 5; ++i) http->poll();
+  http.reset();  // the client's end drops the completion, and with it the last hold on the work
+  EXPECT_FALSE(called);
+  ::close(listener);
 }
 
 }  // namespace

@@ -7,9 +7,9 @@
 #include <stdexcept>
 
 #include "local_server.hpp"
-#include "server/loading_scene.hpp"
+#include "scenes/screens/loading_scene.hpp"
 #include "server/server_check.hpp"
-#include "server/stand_in_game_scene.hpp"
+#include "stand_in_game_scene.hpp"
 #include "shell/constants.hpp"
 #include "shell/stdreq.hpp"
 #include "ui/startup_hooks.hpp"
@@ -118,7 +118,7 @@ void GameWorld::launch() {
   hooks.openLoadingScene = [this](platform::Runtime& rt) {
     if (registerScenes_) registerScenes_(rt);
     server::registerStandInGameScene(rt);
-    server::openLoadingScene(rt);
+    scenes::openLoadingScene(rt);
   };
   auto push = std::make_shared<shell::DesktopPushClient>(rt_->timers(), documentsDir_ + "/push_id");
   hooks.pushClient = push;

@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "runtime_world.hpp"
-#include "server/day.hpp"
+#include "shell/day.hpp"
 #include "shell/app_events.hpp"
 #include "shell/stdreq.hpp"
 

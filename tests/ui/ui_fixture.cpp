@@ -9,7 +9,7 @@
 
 #include "glyph_tables.hpp"
 #include "platform/backend.hpp"
-#include "server/day.hpp"
+#include "shell/day.hpp"
 #include "shell/constants.hpp"
 #include "shell/stdreq.hpp"
 #include "ui/startup_hooks.hpp"
@@ -201,7 +201,7 @@ UiWorld::UiWorld(const std::string& assetsDir, WorldOptions options) {
   createTextRenderer(*rt_, globals);
   createImageSheetRegistry(*rt_, globals);
   if (options.todaysPuzzleHeld) {
-    globals.anagram = platform::Json{{"id", server::todayId(rt_->clock())}};
+    globals.anagram = platform::Json{{"id", shell::todayId(rt_->clock())}};
   }
   const std::string soundPath = assetsDir + "/nav_sounds/button.wav";
   if (fs::exists(soundPath)) {

@@ -12,7 +12,7 @@
 #include "scenes/play/sound_play.hpp"
 #include "scenes/play/tiles.hpp"
 #include "scenes/screens/popup.hpp"
-#include "server/day.hpp"
+#include "shell/day.hpp"
 #include "server/results_download.hpp"
 #include "ui/backgrounds.hpp"
 #include "ui/button.hpp"
@@ -342,7 +342,7 @@ void GameScene::bounceTiles() {
 }
 
 void GameScene::checkAnswer() {
-  if (!visit_ || !puzzle_ || server::needToDownload()) return;
+  if (!visit_ || !puzzle_ || shell::needToDownload()) return;
   // One right answer, one results request and one change of scene, however often it is tapped.
   if (visit_->answered) return;
   const std::optional<std::string> answer = view_->rack->getAnswer();
@@ -391,7 +391,7 @@ void GameScene::key(const std::string& name) {
   } else if (name == "Return") {
     if (visit_->playReady) checkAnswer();
   } else if (name == "Space") {
-    if (view_->shuffle && !view_->shuffle->isInactive() && !server::needToDownload())
+    if (view_->shuffle && !view_->shuffle->isInactive() && !shell::needToDownload())
       visit_->board->scatterTiles();
   }
 }

@@ -5,7 +5,7 @@
 
 #include "platform/backend.hpp"
 #include "platform/runtime.hpp"
-#include "server/day.hpp"
+#include "shell/day.hpp"
 #include "ui/backgrounds.hpp"
 #include "ui/bitmap_text.hpp"
 #include "ui/button.hpp"
@@ -80,7 +80,7 @@ void CountdownScene::update() {
   if (!visit_ || visit_->ended()) return;
   ++updates_;
   const ui::HoursMinutesSeconds hms =
-      ui::secondsAsHMS(static_cast<double>(server::getSecondsCountdownGMT(ctx_.runtime.clock())));
+      ui::secondsAsHMS(static_cast<double>(shell::getSecondsCountdownGMT(ctx_.runtime.clock())));
   hours_->changeText(plain(hms.hours));
   minutes_->changeText(plain(hms.minutes));
   seconds_->changeText(plain(std::floor(hms.seconds)));
@@ -88,7 +88,7 @@ void CountdownScene::update() {
 }
 
 void CountdownScene::close() {
-  if (server::needToDownload(ctx_.globals.anagram, ctx_.runtime.clock())) return;
+  if (shell::needToDownload(ctx_.globals.anagram, ctx_.runtime.clock())) return;
   ctx_.runtime.scenes().gotoScene("sceneResults2", {{"ad", false}});
 }
 

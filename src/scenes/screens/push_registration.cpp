@@ -1,7 +1,7 @@
 #include "scenes/screens/push_registration.hpp"
 
 #include "scenes/screens/popup.hpp"
-#include "server/day.hpp"
+#include "shell/day.hpp"
 #include "server/screen_requests.hpp"
 #include "shell/services.hpp"
 
@@ -26,8 +26,8 @@ void sendRegistration(const SceneContext& ctx, const std::string& pushId) {
   platform::Runtime& rt = ctx.runtime;
   shell::Globals& globals = ctx.globals;
   platform::RequestHandle request = server::addDeviceToPushList(
-      pushId, rt.device().identifier, rt.device().platformName, server::tzOffset(rt.device(), rt.clock()),
-      server::minutes(rt.clock()), [&globals, pushId] {
+      pushId, rt.device().identifier, rt.device().platformName, shell::tzOffset(rt.device(), rt.clock()),
+      shell::minutes(rt.clock()), [&globals, pushId] {
         if (globals.settings) globals.settings->sWrite(kPushIdAcknowledgedKey, pushId);
       });
   // The registration belongs to the device, not to the screen that started it: it runs to its

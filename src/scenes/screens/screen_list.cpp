@@ -6,7 +6,7 @@
 #include "scenes/screens/popup.hpp"
 #include "scenes/screens/record_fields.hpp"
 #include "scenes/screens/text_metrics.hpp"
-#include "server/day.hpp"
+#include "shell/day.hpp"
 #include "server/screen_requests.hpp"
 #include "ui/flag_entry.hpp"
 #include "ui/make_text.hpp"
@@ -102,7 +102,7 @@ void ScreenList::countryBlock(const platform::Json& record, double handHeight) {
   platform::Runtime* rt = &ctx_.runtime;
   area->onTap = [weak, scope, rt, id](const platform::TapEvent&) {
     auto self = weak.lock();
-    if (!self || server::needToDownload() || scope->running(kCountryRequestKey)) return true;
+    if (!self || shell::needToDownload() || scope->running(kCountryRequestKey)) return true;
     if (!id) return true;  // a record without its day cannot ask for the list
     auto takeTaps = [weak] {
       if (auto a = weak.lock()) a->isHitTestable = true;
@@ -137,7 +137,7 @@ void ScreenList::solutions(const platform::Json& record) {
         [rt](const std::string& word, const std::optional<std::string>& subhead, const std::string& def) {
           makeDefPopup(*rt, word, subhead, def);
         },
-        [] { return server::needToDownload(); });
+        [] { return shell::needToDownload(); });
     row.getGroup()->name = "solution";
     group_.insert(row.getGroup());
     y += row.height();

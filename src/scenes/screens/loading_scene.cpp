@@ -1,15 +1,15 @@
-#include "server/loading_scene.hpp"
+#include "scenes/screens/loading_scene.hpp"
 
 #include "platform/runtime.hpp"
-#include "server/day.hpp"
 #include "server/download_anagram.hpp"
+#include "shell/day.hpp"
 #include "shell/stdreq.hpp"
 #include "ui/backgrounds.hpp"
 #include "ui/make_text.hpp"
 #include "ui/text_renderer.hpp"
 #include "ui/text_styles.hpp"
 
-namespace tr::server {
+namespace tr::scenes {
 
 LoadingScene::LoadingScene(platform::Runtime& runtime) : rt_(runtime) {}
 
@@ -22,14 +22,14 @@ void LoadingScene::show(platform::ScenePhase phase, platform::Group& view, const
   view.insert(ui::makeBackground(width, height));
   view.insert(ui::ownText(*visit_, ui::makeTitle(ui::LargeRed, "TESSARUNE")));
 
-  if (!needToDownload()) {
+  if (!shell::needToDownload()) {
     rt_.scenes().gotoScene("sceneGame");
     return;
   }
   req.globals.doNotCall = kLoadingDoNotCallTicks;
   showStatus("DOWNLOADING TODAY'S ANAGRAM...");
-  visit_->after(kFirstRequestDelayMs, [this] {
-    visit_->keep(downloadAnagram([this](const std::string& message) { showStatus(message); }));
+  visit_->after(server::kFirstRequestDelayMs, [this] {
+    visit_->keep(server::downloadAnagram([this](const std::string& message) { showStatus(message); }));
   });
 }
 
@@ -57,4 +57,4 @@ void openLoadingScene(platform::Runtime& runtime) {
   runtime.scenes().gotoScene("sceneLoading");
 }
 
-}  // namespace tr::server
+}  // namespace tr::scenes

@@ -1,4 +1,4 @@
-#include "server/stand_in_game_scene.hpp"
+#include "stand_in_game_scene.hpp"
 
 #include "platform/runtime.hpp"
 #include "server/record_checks.hpp"

@@ -1,6 +1,6 @@
-// A stand-in for `sceneGame` until the game scene lands: it only shows the letters of the puzzle
-// held, so the loading scene has somewhere to go and the trace shows the change of scene. The
-// game scene replaces it by registering under the same name.
+// A stand-in for `sceneGame` in tests of what comes before it: it only shows the letters of the
+// puzzle held, so the loading scene has somewhere to go and the log shows the change of scene. A
+// test that registers the real game scene gets that one instead.
 #pragma once
 
 #include <memory>

@@ -1,4 +1,4 @@
-#include "server/day.hpp"
+#include "shell/day.hpp"
 
 #include <charconv>
 #include <cmath>
@@ -8,7 +8,7 @@
 #include "platform/runtime.hpp"
 #include "shell/stdreq.hpp"
 
-namespace tr::server {
+namespace tr::shell {
 
 namespace {
 
@@ -139,4 +139,4 @@ std::int64_t gmtNow() { return gmtNow(shell::runtime().clock()); }
 int minutes() { return minutes(shell::runtime().clock()); }
 std::int64_t getSecondsCountdownGMT() { return getSecondsCountdownGMT(shell::runtime().clock()); }
 
-}  // namespace tr::server
+}  // namespace tr::shell

@@ -15,7 +15,7 @@ class Clock;
 struct DeviceInfo;
 }  // namespace tr::platform
 
-namespace tr::server {
+namespace tr::shell {
 
 inline constexpr std::int64_t kDaySeconds = 86400;
 
@@ -51,4 +51,4 @@ std::int64_t gmtNow();
 int minutes();
 std::int64_t getSecondsCountdownGMT();
 
-}  // namespace tr::server
+}  // namespace tr::shell

@@ -1,4 +1,4 @@
-#include "server/day.hpp"
+#include "shell/day.hpp"
 
 #include <gtest/gtest.h>
 
@@ -7,7 +7,7 @@
 
 #include "platform/clock.hpp"
 
-namespace tr::server {
+namespace tr::shell {
 namespace {
 
 using platform::Json;
@@ -156,4 +156,4 @@ TEST(DateParts, ReadsTheTimestamp) {
 }
 
 }  // namespace
-}  // namespace tr::server
+}  // namespace tr::shell

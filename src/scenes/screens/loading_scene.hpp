@@ -16,7 +16,7 @@ namespace tr::ui {
 class BitmapText;
 }
 
-namespace tr::server {
+namespace tr::scenes {
 
 inline constexpr int kLoadingDoNotCallTicks = 60;  // the freshness loop waits this long
 
@@ -41,4 +41,4 @@ class LoadingScene : public platform::Scene {
 // Registers `sceneLoading` (once) and opens it: start-up's last step.
 void openLoadingScene(platform::Runtime& runtime);
 
-}  // namespace tr::server
+}  // namespace tr::scenes
