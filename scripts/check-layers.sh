@@ -1,0 +1,42 @@
+#!/usr/bin/env bash
+# Fails when a source file includes a module above its own: platform < shell < ui < server <
+# scenes/screens < scenes/play < app. Backends see only the platform; only backends (and the
+# game server, a program of its own) include SDL, Box2D or libcurl headers.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+rank() {
+  case "$1" in
+    platform) echo 0 ;; shell) echo 1 ;; ui) echo 2 ;; server) echo 3 ;;
+    scenes/screens) echo 4 ;; scenes/play) echo 5 ;; app) echo 6 ;; *) echo -1 ;;
+  esac
+}
+module() {  # the module of a path below src/, or of an include
+  case "$1" in
+    scenes/*) echo "$1" | cut -d/ -f1-2 ;;
+    *) echo "$1" | cut -d/ -f1 ;;
+  esac
+}
+status=0
+while IFS= read -r file; do
+  rel=${file#src/}
+  own=$(module "$rel")
+  while IFS= read -r inc; do
+    target=$(module "$inc")
+    if [ "$own" = backends ]; then
+      case "$target" in platform | backends) ;; *) echo "$file: a backend includes $inc"; status=1 ;; esac
+      continue
+    fi
+    r=$(rank "$target")
+    [ "$r" -lt 0 ] && continue
+    if [ "$r" -gt "$(rank "$own")" ]; then
+      echo "$file: $own includes $inc, which lies above it"
+      status=1
+    fi
+  done < <(sed -n 's/^#include "\([^"]*\)".*/\1/p' "$file")
+  if [ "$own" != backends ] && grep -qE '^#include <(SDL|box2d/|curl/)' "$file"; then
+    echo "$file: only backends include SDL, Box2D or libcurl headers"
+    status=1
+  fi
+done < <(git ls-files 'src/*.cpp' 'src/*.hpp')
+[ $status -eq 0 ] && echo "layers: every include points down"
+exit $status
