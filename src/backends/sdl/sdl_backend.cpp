@@ -43,11 +43,19 @@ struct DecodedImage {
   std::string error;
 };
 
-DecodedImage decodeImage(const std::string& path) {
+// `argb`: converted to the software renderer's texture format here, off the event thread, so that
+// making the texture is a plain copy.
+DecodedImage decodeImage(const std::string& path, bool argb) {
   std::error_code ec;
   if (!std::filesystem::is_regular_file(path, ec)) return {nullptr, "image file not found: " + path};
   SDL_Surface* surface = IMG_Load(path.c_str());
   if (!surface) return {nullptr, "cannot read image " + path + ": " + IMG_GetError()};
+  if (argb && surface->format->format != SDL_PIXELFORMAT_ARGB8888) {
+    SDL_Surface* converted = SDL_ConvertSurfaceFormat(surface, SDL_PIXELFORMAT_ARGB8888, 0);
+    SDL_FreeSurface(surface);
+    if (!converted) return {nullptr, "cannot convert image " + path + ": " + SDL_GetError()};
+    surface = converted;
+  }
   return {surface, {}};
 }
 
@@ -200,7 +208,7 @@ SdlBackend::~SdlBackend() {
 void SdlBackend::prefetchImages(const std::vector<std::string>& paths) {
   for (const std::string& path : paths) {
     if (prefetched_.count(path)) continue;
-    prefetched_.emplace(path, std::async(std::launch::async, decodeImage, path));
+    prefetched_.emplace(path, std::async(std::launch::async, decodeImage, path, software_));
   }
 }
 
@@ -210,25 +218,35 @@ std::shared_ptr<Texture> SdlBackend::loadTexture(const std::string& path, std::s
     decoded = it->second.get();
     prefetched_.erase(it);
   } else {
-    decoded = decodeImage(path);
+    decoded = decodeImage(path, software_);
   }
   SDL_Surface* surface = decoded.surface;
   if (!surface) {
     setError(error, decoded.error);
     return nullptr;
   }
-  SDL_Texture* texture = SDL_CreateTextureFromSurface(renderer_, surface);
   const int w = surface->w, h = surface->h;
+  SDL_Texture* texture = nullptr;
+  if (software_) {
+    // Streaming, so the renderer can read the pixels back to make its resized frames.
+    texture = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING, w, h);
+    if (texture && SDL_UpdateTexture(texture, nullptr, surface->pixels, surface->pitch) != 0) {
+      SDL_DestroyTexture(texture);
+      texture = nullptr;
+    }
+  } else {
+    texture = SDL_CreateTextureFromSurface(renderer_, surface);
+  }
   SDL_FreeSurface(surface);
   if (!texture) {
     setError(error, "cannot make a texture of " + path + ": " + SDL_GetError());
     return nullptr;
   }
   SDL_SetTextureBlendMode(texture, SDL_BLENDMODE_BLEND);
-  // Smooth scaling where it is cheap; the software renderer keeps nearest-pixel sampling, which is
-  // what makes headless and software-window frames identical and keeps it fast.
+  // Smooth scaling on the GPU; the software renderer draws frames resized once with care instead
+  // (the same pixels in a software window and headless).
   if (!software_) SDL_SetTextureScaleMode(texture, SDL_ScaleModeLinear);
-  return std::make_shared<SdlTexture>(texture, w, h, life_);
+  return std::make_shared<SdlTexture>(renderer_, texture, w, h, life_, software_);
 }
 
 void SdlBackend::render(const Group& stage, const ContentArea& area) {

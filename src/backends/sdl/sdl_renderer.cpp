@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 #include "backends/sdl/sdl_texture.hpp"
 #include "backends/sdl/shape_mesh.hpp"
@@ -9,6 +10,38 @@
 
 namespace tr::platform::sdl {
 namespace {
+
+// The whole-pixel box of an axis-aligned box through m (corners rounded, so neighbours meet).
+SDL_Rect pixelBox(const Affine& m, const Bounds& b) {
+  const Point p0 = m.apply({b.xMin, b.yMin}), p1 = m.apply({b.xMax, b.yMax});
+  const int x0 = static_cast<int>(std::lround(std::min(p0.x, p1.x))), x1 = static_cast<int>(std::lround(std::max(p0.x, p1.x)));
+  const int y0 = static_cast<int>(std::lround(std::min(p0.y, p1.y))), y1 = static_cast<int>(std::lround(std::max(p0.y, p1.y)));
+  return {x0, y0, x1 - x0, y1 - y0};
+}
+
+// A rectangle drawn as a plain opaque fill: square corners, no rays, no visible stroke, solid.
+bool isOpaqueFill(const RectShape& rect, double alpha) {
+  return rect.cornerRadius <= 0 && !rect.sunbeam && rect.fill.a * alpha >= 1 &&
+         !(rect.strokeWidth > 0 && rect.stroke.a * alpha > 0);
+}
+
+// Everything the renderer reads of a display object, hashed: a group whose hash stays the same
+// draws the same pixels.
+struct Hasher {
+  std::uint64_t h = 1469598103934665603ULL;
+  void add(std::uint64_t v) {
+    h ^= v + 0x9e3779b97f4a7c15ULL + (h << 6) + (h >> 2);
+  }
+  void add(double v) {
+    std::uint64_t bits = 0;
+    std::memcpy(&bits, &v, sizeof bits);
+    add(bits);
+  }
+  void add(const void* p) { add(static_cast<std::uint64_t>(reinterpret_cast<std::uintptr_t>(p))); }
+  void add(const Color& c) {
+    add(c.r), add(c.g), add(c.b), add(c.a);
+  }
+};
 
 Uint8 channel(double v) { return static_cast<Uint8>(std::lround(std::clamp(v, 0.0, 1.0) * 255)); }
 
@@ -35,22 +68,197 @@ SDL_Color toSdlColour(const Color& c, double alpha) {
 
 DisplayRenderer::DisplayRenderer(SDL_Renderer* renderer) : renderer_(renderer) {
   SDL_RendererInfo info;
-  copyRotated_ = SDL_GetRendererInfo(renderer, &info) == 0 && (info.flags & SDL_RENDERER_SOFTWARE) != 0;
+  software_ = SDL_GetRendererInfo(renderer, &info) == 0 && (info.flags & SDL_RENDERER_SOFTWARE) != 0 &&
+              (info.flags & SDL_RENDERER_TARGETTEXTURE) != 0;
+}
+
+DisplayRenderer::~DisplayRenderer() {
+  for (auto& [group, cache] : groupCaches_) {
+    if (cache.texture) SDL_DestroyTexture(cache.texture);
+  }
 }
 
 void DisplayRenderer::draw(const Group& stage, const ContentArea& area) {
   batches_ = 0;
+  groupsFromCache_ = 0;
+  ++frameNumber_;
   clip_.reset();
   batchTexture_ = nullptr;
   SDL_RenderSetClipRect(renderer_, nullptr);
+  if (SDL_GetRendererOutputSize(renderer_, &outputWidth_, &outputHeight_) != 0) outputWidth_ = outputHeight_ = 0;
   SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND);
-  SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
-  SDL_RenderClear(renderer_);
   const Affine toPixels{area.scale, 0, 0, area.scale, area.offsetX, area.offsetY};
+  clearUncovered(stage, toPixels);
   drawObject(stage, toPixels, 1.0);
   flush();
   if (clip_) SDL_RenderSetClipRect(renderer_, nullptr);
   clip_.reset();
+  pruneGroupCaches();
+}
+
+namespace {
+
+// The first object a walk of the tree draws, with its transform and opacity. `known` is false when
+// a clip makes it hard to say what is drawn first.
+struct FirstDrawn {
+  const DisplayObject* object = nullptr;
+  Affine m;
+  double alpha = 1;
+  bool known = true;
+};
+
+// True once decided: an object found, or a clip met.
+bool findFirstDrawn(const Group& group, const Affine& m, double alpha, FirstDrawn& out) {
+  for (const DisplayHandle& child : group.children()) {
+    if (!child || !child->isVisible || alpha * child->alpha <= 0) continue;
+    const double a = alpha * child->alpha;
+    const Affine cm = m.then(localTransform(*child));
+    const DisplayKind kind = child->kind();
+    if (kind == DisplayKind::group || kind == DisplayKind::scrollView) {
+      if (static_cast<const Group&>(*child).clip) {
+        out.known = false;
+        return true;
+      }
+      if (findFirstDrawn(static_cast<const Group&>(*child), cm, a, out)) return true;
+      continue;
+    }
+    out = {child.get(), cm, a, true};
+    return true;
+  }
+  return false;
+}
+
+}  // namespace
+
+// The clear colour goes only where the first object drawn will not paint over it anyway: on a
+// large screen a full clear costs as much as the opaque background that follows it.
+void DisplayRenderer::clearUncovered(const Group& stage, const Affine& toPixels) {
+  SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
+  FirstDrawn first;
+  if (!software_ || outputWidth_ <= 0 || !findFirstDrawn(stage, toPixels, 1.0, first) || !first.known ||
+      first.object->kind() != DisplayKind::rect || !first.m.axisAligned() || first.m.b != 0 ||
+      !isOpaqueFill(static_cast<const RectShape&>(*first.object), first.alpha)) {
+    SDL_RenderClear(renderer_);
+    return;
+  }
+  const SDL_Rect screen{0, 0, outputWidth_, outputHeight_}, box = pixelBox(first.m, first.object->localBounds());
+  SDL_Rect covered;
+  if (!SDL_IntersectRect(&screen, &box, &covered)) {
+    SDL_RenderClear(renderer_);
+    return;
+  }
+  const SDL_Rect strips[4] = {
+      {0, 0, outputWidth_, covered.y},
+      {0, covered.y + covered.h, outputWidth_, outputHeight_ - covered.y - covered.h},
+      {0, covered.y, covered.x, covered.h},
+      {covered.x + covered.w, covered.y, outputWidth_ - covered.x - covered.w, covered.h}};
+  SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_NONE);
+  for (const SDL_Rect& r : strips) {
+    if (r.w > 0 && r.h > 0) SDL_RenderFillRect(renderer_, &r);
+  }
+  SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND);
+}
+
+// A group of images and plain rectangles on an opaque rectangle, unchanged since the last frame:
+// drawn once into a texture, then copied.
+bool DisplayRenderer::drawCachedGroup(const Group& group, const Affine& m, double alpha) {
+  constexpr std::size_t kMinChildren = 16;
+  if (!software_ || group.clip || clip_ || alpha < 1 || group.numChildren() < kMinChildren || m.b != 0 ||
+      m.c != 0 || m.a <= 0 || m.d <= 0)
+    return false;
+  const auto& children = group.children();
+  if (!children.front() || children.front()->kind() != DisplayKind::rect) return false;
+  Hasher hash;
+  hash.add(m.a), hash.add(m.d), hash.add(m.tx), hash.add(m.ty);
+  hash.add(static_cast<std::uint64_t>(outputWidth_)), hash.add(static_cast<std::uint64_t>(outputHeight_));
+  for (const DisplayHandle& child : children) {
+    if (!child) return false;
+    const DisplayKind kind = child->kind();
+    if (kind != DisplayKind::image && kind != DisplayKind::rect) return false;
+    hash.add(child.get());
+    hash.add(child->x), hash.add(child->y), hash.add(child->rotation), hash.add(child->xScale);
+    hash.add(child->yScale), hash.add(child->alpha), hash.add(child->anchorX), hash.add(child->anchorY);
+    hash.add(static_cast<std::uint64_t>(child->isVisible));
+    if (kind == DisplayKind::image) {
+      const auto& image = static_cast<const Image&>(*child);
+      hash.add(image.sheet.get()), hash.add(static_cast<std::uint64_t>(image.frame));
+      hash.add(image.width), hash.add(image.height);
+    } else {
+      const auto& rect = static_cast<const RectShape&>(*child);
+      if (rect.sunbeam) return false;
+      hash.add(rect.width), hash.add(rect.height), hash.add(rect.cornerRadius), hash.add(rect.fill);
+      hash.add(rect.stroke), hash.add(rect.strokeWidth);
+    }
+  }
+  GroupCache& cache = groupCaches_[&group];
+  cache.lastFrame = frameNumber_;
+  if (cache.signature != hash.h) {
+    // Changed (or new): draw it directly until it holds still for a frame.
+    cache.signature = hash.h;
+    if (cache.texture) SDL_DestroyTexture(cache.texture);
+    cache.texture = nullptr;
+    return false;
+  }
+  if (!cache.texture && !makeGroupCache(group, m, cache)) return false;
+  flush();
+  SDL_RenderCopy(renderer_, cache.texture, nullptr, &cache.rect);
+  ++groupsFromCache_;
+  return true;
+}
+
+bool DisplayRenderer::makeGroupCache(const Group& group, const Affine& m, GroupCache& cache) {
+  const auto& base = static_cast<const RectShape&>(*group.children().front());
+  const Affine bm = m.then(localTransform(base));
+  if (!base.isVisible || base.alpha < 1 || bm.b != 0 || bm.c != 0 || !isOpaqueFill(base, 1.0)) return false;
+  const SDL_Rect screen{0, 0, outputWidth_, outputHeight_}, baseBox = pixelBox(bm, base.localBounds());
+  SDL_Rect covered;
+  if (!SDL_IntersectRect(&screen, &baseBox, &covered)) return false;
+  // Everything of the group that shows must lie on the rectangle, or the copy would cut it off.
+  for (const DisplayHandle& child : group.children()) {
+    const Affine cm = m.then(localTransform(*child));
+    const Bounds b = child->localBounds();
+    Bounds onScreen = Bounds::none();
+    for (const Point& p : {cm.apply({b.xMin, b.yMin}), cm.apply({b.xMax, b.yMin}), cm.apply({b.xMax, b.yMax}),
+                           cm.apply({b.xMin, b.yMax})})
+      onScreen = onScreen.united({p.x, p.y, p.x, p.y});
+    onScreen = {std::max(onScreen.xMin, 0.0), std::max(onScreen.yMin, 0.0),
+                std::min(onScreen.xMax, static_cast<double>(outputWidth_)),
+                std::min(onScreen.yMax, static_cast<double>(outputHeight_))};
+    if (onScreen.xMin >= onScreen.xMax || onScreen.yMin >= onScreen.yMax) continue;  // off the screen
+    if (onScreen.xMin < covered.x || onScreen.yMin < covered.y || onScreen.xMax > covered.x + covered.w ||
+        onScreen.yMax > covered.y + covered.h)
+      return false;
+  }
+  SDL_Texture* texture =
+      SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_RGB888, SDL_TEXTUREACCESS_TARGET, covered.w, covered.h);
+  if (!texture) return false;
+  flush();
+  SDL_Texture* previous = SDL_GetRenderTarget(renderer_);
+  if (SDL_SetRenderTarget(renderer_, texture) != 0) {
+    SDL_DestroyTexture(texture);
+    return false;
+  }
+  SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
+  SDL_RenderClear(renderer_);
+  const Affine shifted = Affine::translate(-covered.x, -covered.y).then(m);
+  for (const DisplayHandle& child : group.children()) drawObject(*child, shifted, 1.0);
+  flush();
+  SDL_SetRenderTarget(renderer_, previous);
+  SDL_SetTextureBlendMode(texture, SDL_BLENDMODE_NONE);
+  cache.texture = texture;
+  cache.rect = covered;
+  return true;
+}
+
+void DisplayRenderer::pruneGroupCaches() {
+  for (auto it = groupCaches_.begin(); it != groupCaches_.end();) {
+    if (it->second.lastFrame == frameNumber_) {
+      ++it;
+      continue;
+    }
+    if (it->second.texture) SDL_DestroyTexture(it->second.texture);
+    it = groupCaches_.erase(it);
+  }
 }
 
 void DisplayRenderer::drawObject(const DisplayObject& obj, const Affine& parent, double alpha) {
@@ -99,22 +307,27 @@ void DisplayRenderer::drawObject(const DisplayObject& obj, const Affine& parent,
 // An opaque, square-cornered, unrotated rectangle (the backgrounds behind whole screens) is a plain
 // fill: blending a full-screen rectangle costs the software renderer over ten times as much.
 bool DisplayRenderer::drawOpaqueRect(const RectShape& rect, const Bounds& box, const Affine& m, double alpha) {
-  if (rect.cornerRadius > 0 || rect.sunbeam || rect.fill.a * alpha < 1 || m.b != 0 || m.c != 0 ||
-      (rect.strokeWidth > 0 && rect.stroke.a * alpha > 0))
-    return false;
-  const Point p0 = m.apply({box.xMin, box.yMin}), p1 = m.apply({box.xMax, box.yMax});
-  const SDL_FRect r{static_cast<float>(std::min(p0.x, p1.x)), static_cast<float>(std::min(p0.y, p1.y)),
-                    static_cast<float>(std::abs(p1.x - p0.x)), static_cast<float>(std::abs(p1.y - p0.y))};
+  if (!isOpaqueFill(rect, alpha) || m.b != 0 || m.c != 0) return false;
   flush();
   const SDL_Color c = toSdlColour(rect.fill, 1.0);
   SDL_SetRenderDrawColor(renderer_, c.r, c.g, c.b, 255);
   SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_NONE);
-  SDL_RenderFillRectF(renderer_, &r);
+  if (software_) {
+    // Whole pixels, the same box the clear leaves out.
+    const SDL_Rect r = pixelBox(m, box);
+    if (r.w > 0 && r.h > 0) SDL_RenderFillRect(renderer_, &r);
+  } else {
+    const Point p0 = m.apply({box.xMin, box.yMin}), p1 = m.apply({box.xMax, box.yMax});
+    const SDL_FRect r{static_cast<float>(std::min(p0.x, p1.x)), static_cast<float>(std::min(p0.y, p1.y)),
+                      static_cast<float>(std::abs(p1.x - p0.x)), static_cast<float>(std::abs(p1.y - p0.y))};
+    SDL_RenderFillRectF(renderer_, &r);
+  }
   SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND);
   return true;
 }
 
 void DisplayRenderer::drawGroup(const Group& group, const Affine& m, double alpha) {
+  if (drawCachedGroup(group, m, alpha)) return;
   const std::optional<SDL_Rect> outer = clip_;
   if (group.clip) {
     // Axis-aligned is enough here: a rotated clip clips to its bounding box.
@@ -166,23 +379,48 @@ void DisplayRenderer::drawImage(const Image& image, const Bounds& box, const Aff
   }
 
   const bool rotated = m.b != 0 || m.c != 0;
-  if (rotated && copyRotated_ &&
+  const SDL_Rect src{
+      static_cast<int>(std::lround(f->x * factor)), static_cast<int>(std::lround(f->y * factor)),
+      static_cast<int>(std::lround(f->width * factor)), static_cast<int>(std::lround(f->height * factor))};
+  if (!rotated && software_ && m.a > 0 && m.d > 0) {
+    const SDL_Rect dst = pixelBox(m, {x0, y0, x1, y1});
+    if (dst.w <= 0 || dst.h <= 0) return;
+    SDL_Texture* from = tex->get();
+    SDL_Rect part = src;
+    if (dst.w != src.w || dst.h != src.h) {
+      from = tex->scaledFrame(src, dst.w, dst.h);
+      part = {0, 0, dst.w, dst.h};
+    }
+    if (from) {
+      flush();
+      SDL_SetTextureAlphaMod(from, channel(alpha));
+      SDL_RenderCopy(renderer_, from, &part, &dst);
+      return;
+    }
+  }
+  if (rotated && software_ &&
       std::abs(m.a * m.c + m.b * m.d) < 1e-9 * (m.a * m.a + m.b * m.b + m.c * m.c + m.d * m.d)) {
     // Rotated and scaled, not skewed: SDL's software blitter rotates a copy much faster than it
     // fills textured triangles.
     flush();
     const Point centre = m.apply({(x0 + x1) / 2, (y0 + y1) / 2});
-    const double w = (x1 - x0) * std::hypot(m.a, m.b), h = (y1 - y0) * std::hypot(m.c, m.d);
-    const SDL_Rect src{
-        static_cast<int>(std::lround(f->x * factor)), static_cast<int>(std::lround(f->y * factor)),
-        static_cast<int>(std::lround(f->width * factor)), static_cast<int>(std::lround(f->height * factor))};
+    double w = (x1 - x0) * std::hypot(m.a, m.b), h = (y1 - y0) * std::hypot(m.c, m.d);
+    // Resized once to its drawn size, so the rotation is the only work left per frame.
+    SDL_Texture* from = tex->get();
+    SDL_Rect part = src;
+    const int iw = static_cast<int>(std::lround(w)), ih = static_cast<int>(std::lround(h));
+    if (SDL_Texture* sized = iw > 0 && ih > 0 ? tex->scaledFrame(src, iw, ih) : nullptr) {
+      from = sized;
+      part = {0, 0, iw, ih};
+      w = iw, h = ih;
+    }
     const SDL_FRect dst{static_cast<float>(centre.x - w / 2), static_cast<float>(centre.y - h / 2),
                         static_cast<float>(w), static_cast<float>(h)};
     const double degrees = std::atan2(m.b, m.a) * 180 / M_PI;
     const SDL_RendererFlip flip = m.a * m.d - m.b * m.c < 0 ? SDL_FLIP_VERTICAL : SDL_FLIP_NONE;
-    SDL_SetTextureColorMod(tex->get(), 255, 255, 255);
-    SDL_SetTextureAlphaMod(tex->get(), channel(alpha));
-    SDL_RenderCopyExF(renderer_, tex->get(), &src, &dst, degrees, nullptr, flip);
+    SDL_SetTextureColorMod(from, 255, 255, 255);
+    SDL_SetTextureAlphaMod(from, channel(alpha));
+    SDL_RenderCopyExF(renderer_, from, &part, &dst, degrees, nullptr, flip);
     return;
   }
 
