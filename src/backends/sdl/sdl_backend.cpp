@@ -50,8 +50,8 @@ DecodedImage decodeImage(const std::string& path, bool argb) {
   if (!std::filesystem::is_regular_file(path, ec)) return {nullptr, "image file not found: " + path};
   SDL_Surface* surface = IMG_Load(path.c_str());
   if (!surface) return {nullptr, "cannot read image " + path + ": " + IMG_GetError()};
-  if (argb && surface->format->format != SDL_PIXELFORMAT_ARGB8888) {
-    SDL_Surface* converted = SDL_ConvertSurfaceFormat(surface, SDL_PIXELFORMAT_ARGB8888, 0);
+  if (argb && surface->format->format != sdl::sheetFormat()) {
+    SDL_Surface* converted = SDL_ConvertSurfaceFormat(surface, sdl::sheetFormat(), 0);
     SDL_FreeSurface(surface);
     if (!converted) return {nullptr, "cannot convert image " + path + ": " + SDL_GetError()};
     surface = converted;
@@ -229,7 +229,7 @@ std::shared_ptr<Texture> SdlBackend::loadTexture(const std::string& path, std::s
   SDL_Texture* texture = nullptr;
   if (software_) {
     // Streaming, so the renderer can read the pixels back to make its resized frames.
-    texture = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING, w, h);
+    texture = SDL_CreateTexture(renderer_, sdl::sheetFormat(), SDL_TEXTUREACCESS_STREAMING, w, h);
     if (texture && SDL_UpdateTexture(texture, nullptr, surface->pixels, surface->pitch) != 0) {
       SDL_DestroyTexture(texture);
       texture = nullptr;

@@ -11,11 +11,18 @@
 namespace tr::platform::sdl {
 namespace {
 
+// Half up to the nearest whole pixel, without a library call (thousands of these a frame).
+int roundPixel(double v) {
+  const double t = v + 0.5;
+  const int i = static_cast<int>(t);
+  return i - (t < i ? 1 : 0);
+}
+
 // The whole-pixel box of an axis-aligned box through m (corners rounded, so neighbours meet).
 SDL_Rect pixelBox(const Affine& m, const Bounds& b) {
   const Point p0 = m.apply({b.xMin, b.yMin}), p1 = m.apply({b.xMax, b.yMax});
-  const int x0 = static_cast<int>(std::lround(std::min(p0.x, p1.x))), x1 = static_cast<int>(std::lround(std::max(p0.x, p1.x)));
-  const int y0 = static_cast<int>(std::lround(std::min(p0.y, p1.y))), y1 = static_cast<int>(std::lround(std::max(p0.y, p1.y)));
+  const int x0 = roundPixel(std::min(p0.x, p1.x)), x1 = roundPixel(std::max(p0.x, p1.x));
+  const int y0 = roundPixel(std::min(p0.y, p1.y)), y1 = roundPixel(std::max(p0.y, p1.y));
   return {x0, y0, x1 - x0, y1 - y0};
 }
 
@@ -42,6 +49,12 @@ struct Hasher {
     add(c.r), add(c.g), add(c.b), add(c.a);
   }
 };
+
+// SDL re-examines a texture whose modulation is set, even to the same value: set it only on a change.
+void setAlphaMod(SDL_Texture* texture, Uint8 alpha) {
+  Uint8 current = 0;
+  if (SDL_GetTextureAlphaMod(texture, &current) != 0 || current != alpha) SDL_SetTextureAlphaMod(texture, alpha);
+}
 
 Uint8 channel(double v) { return static_cast<Uint8>(std::lround(std::clamp(v, 0.0, 1.0) * 255)); }
 
@@ -73,6 +86,9 @@ DisplayRenderer::DisplayRenderer(SDL_Renderer* renderer) : renderer_(renderer) {
 }
 
 DisplayRenderer::~DisplayRenderer() {
+  for (auto& [key, cache] : shapeCaches_) {
+    if (cache.texture) SDL_DestroyTexture(cache.texture);
+  }
   for (auto& [group, cache] : groupCaches_) {
     if (cache.texture) SDL_DestroyTexture(cache.texture);
   }
@@ -81,6 +97,7 @@ DisplayRenderer::~DisplayRenderer() {
 void DisplayRenderer::draw(const Group& stage, const ContentArea& area) {
   batches_ = 0;
   groupsFromCache_ = 0;
+  lastTexture_ = nullptr;  // a sheet let go since the last frame may share an address with a new one
   ++frameNumber_;
   clip_.reset();
   batchTexture_ = nullptr;
@@ -251,6 +268,15 @@ bool DisplayRenderer::makeGroupCache(const Group& group, const Affine& m, GroupC
 }
 
 void DisplayRenderer::pruneGroupCaches() {
+  // Shapes not drawn for a second go: a shape that changes size every frame leaves one each frame.
+  for (auto it = shapeCaches_.begin(); it != shapeCaches_.end();) {
+    if (frameNumber_ - it->second.lastFrame < 30) {
+      ++it;
+      continue;
+    }
+    if (it->second.texture) SDL_DestroyTexture(it->second.texture);
+    it = shapeCaches_.erase(it);
+  }
   for (auto it = groupCaches_.begin(); it != groupCaches_.end();) {
     if (it->second.lastFrame == frameNumber_) {
       ++it;
@@ -272,13 +298,19 @@ void DisplayRenderer::drawObject(const DisplayObject& obj, const Affine& parent,
   }
   const Bounds box = obj.localBounds();
   const Affine m = parent.then(localTransform(obj));
-  switch (kind) {
-    case DisplayKind::image:
-      drawImage(static_cast<const Image&>(obj), box, m, a);
-      break;
+  if (kind == DisplayKind::image) {
+    drawImage(static_cast<const Image&>(obj), box, m, a);
+    return;
+  }
+  if (kind == DisplayKind::rect && drawOpaqueRect(static_cast<const RectShape&>(obj), box, m, a)) return;
+  if (drawShapeFromCache(static_cast<const Shape&>(obj), box, m, a)) return;
+  drawShapeDirect(obj, box, m, a);
+}
+
+void DisplayRenderer::drawShapeDirect(const DisplayObject& obj, const Bounds& box, const Affine& m, double a) {
+  switch (obj.kind()) {
     case DisplayKind::rect: {
       const auto& rect = static_cast<const RectShape&>(obj);
-      if (drawOpaqueRect(rect, box, m, a)) break;
       const int segs = segmentsForPixelRadius(rect.cornerRadius * m.maxScale());
       const Point centre{(box.xMin + box.xMax) / 2, (box.yMin + box.yMax) / 2};
       drawShape(rect, roundedRectOutline(box, rect.cornerRadius, segs), true, centre, m, a);
@@ -302,6 +334,74 @@ void DisplayRenderer::drawObject(const DisplayObject& obj, const Affine& parent,
     default:
       break;
   }
+}
+
+// The software renderer fills blended triangles slowly, pixel by pixel: a translucent rounded
+// rectangle costs more than a sheet image of its size. Shapes are drawn once into a texture of
+// their own at the size they appear (their opacity left out, applied when copied) and copied
+// from then on, to whole pixels.
+bool DisplayRenderer::drawShapeFromCache(const Shape& shape, const Bounds& box, const Affine& m, double alpha) {
+  if (!software_ || shape.sunbeam || m.b != 0 || m.c != 0 || m.a <= 0 || m.d <= 0 || !outputWidth_) return false;
+  Hasher hash;
+  const DisplayKind kind = shape.kind();
+  hash.add(static_cast<std::uint64_t>(kind));
+  hash.add(m.a), hash.add(m.d), hash.add(box.width()), hash.add(box.height());
+  hash.add(shape.fill), hash.add(shape.stroke), hash.add(shape.strokeWidth);
+  if (kind == DisplayKind::rect) {
+    hash.add(static_cast<const RectShape&>(shape).cornerRadius);
+  } else if (kind == DisplayKind::circle) {
+    hash.add(static_cast<const CircleShape&>(shape).radius);
+  } else if (kind == DisplayKind::polygon) {
+    for (const Point& p : static_cast<const PolygonShape&>(shape).vertices) hash.add(p.x), hash.add(p.y);
+  } else {
+    return false;  // lines are thin: cheap to fill
+  }
+  // One opacity for the whole shape, so it can be drawn solid and given its opacity in the copy
+  // (SDL's triangles would store their colour premultiplied).
+  const bool stroked = shape.strokeWidth > 0 && shape.stroke.a > 0, filled = shape.fill.a > 0;
+  if (stroked && filled && shape.stroke.a != shape.fill.a) return false;
+  const double opacity = filled ? shape.fill.a : shape.stroke.a;
+  if (opacity <= 0) return true;  // nothing to draw
+  ShapeCache& cache = shapeCaches_[hash.h];
+  cache.lastFrame = frameNumber_;
+  const Affine atOrigin{m.a, 0, 0, m.d, 0, 0};
+  if (!cache.texture) {
+    // The shape's box, its stroke and a pixel to spare, in pixels from its own origin.
+    const double margin = shape.strokeWidth + 2 / std::min(m.a, m.d);
+    const Point p0 = atOrigin.apply({box.xMin - margin, box.yMin - margin});
+    const Point p1 = atOrigin.apply({box.xMax + margin, box.yMax + margin});
+    const int x0 = static_cast<int>(std::floor(p0.x)), y0 = static_cast<int>(std::floor(p0.y));
+    const int w = static_cast<int>(std::ceil(p1.x)) - x0, h = static_cast<int>(std::ceil(p1.y)) - y0;
+    if (w <= 0 || h <= 0 || static_cast<long long>(w) * h > 4LL * outputWidth_ * outputHeight_) return false;
+    SDL_Texture* texture = SDL_CreateTexture(renderer_, sheetFormat(), SDL_TEXTUREACCESS_TARGET, w, h);
+    if (!texture) return false;
+    flush();
+    SDL_Texture* previous = SDL_GetRenderTarget(renderer_);
+    const std::optional<SDL_Rect> clip = clip_;
+    if (SDL_SetRenderTarget(renderer_, texture) != 0) {
+      SDL_DestroyTexture(texture);
+      return false;
+    }
+    clip_.reset();
+    SDL_RenderSetClipRect(renderer_, nullptr);
+    SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_NONE);
+    SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 0);
+    SDL_RenderClear(renderer_);
+    drawShapeDirect(shape, box, Affine::translate(-x0, -y0).then(atOrigin), 1.0 / opacity);
+    flush();
+    SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND);
+    SDL_SetRenderTarget(renderer_, previous);
+    clip_ = clip;
+    SDL_RenderSetClipRect(renderer_, clip_ ? &*clip_ : nullptr);
+    SDL_SetTextureBlendMode(texture, SDL_BLENDMODE_BLEND);
+    cache = {texture, x0, y0, w, h, frameNumber_};
+  }
+  flush();
+  const SDL_Rect dst{static_cast<int>(std::lround(m.tx)) + cache.x, static_cast<int>(std::lround(m.ty)) + cache.y,
+                     cache.w, cache.h};
+  setAlphaMod(cache.texture, channel(alpha * opacity));
+  SDL_RenderCopy(renderer_, cache.texture, nullptr, &dst);
+  return true;
 }
 
 // An opaque, square-cornered, unrotated rectangle (the backgrounds behind whole screens) is a plain
@@ -359,7 +459,13 @@ void DisplayRenderer::drawImage(const Image& image, const Bounds& box, const Aff
   if (!image.sheet) return;
   const SheetFrame* f = image.sheet->frame(image.frame);
   if (!f) return;
-  auto* tex = dynamic_cast<SdlTexture*>(image.sheet->texture().get());
+  // Runs of images share a sheet: look its SDL side up once.
+  const Texture* owner = image.sheet->texture().get();
+  if (owner != lastTexture_) {
+    lastTexture_ = owner;
+    lastSdlTexture_ = dynamic_cast<const SdlTexture*>(owner);
+  }
+  auto* tex = const_cast<SdlTexture*>(lastSdlTexture_);
   if (!tex || !tex->get() || tex->pixelWidth() <= 0 || tex->pixelHeight() <= 0) return;
 
   const double factor = image.sheet->factor();
@@ -379,9 +485,8 @@ void DisplayRenderer::drawImage(const Image& image, const Bounds& box, const Aff
   }
 
   const bool rotated = m.b != 0 || m.c != 0;
-  const SDL_Rect src{
-      static_cast<int>(std::lround(f->x * factor)), static_cast<int>(std::lround(f->y * factor)),
-      static_cast<int>(std::lround(f->width * factor)), static_cast<int>(std::lround(f->height * factor))};
+  const SDL_Rect src{roundPixel(f->x * factor), roundPixel(f->y * factor), roundPixel(f->width * factor),
+                     roundPixel(f->height * factor)};
   if (!rotated && software_ && m.a > 0 && m.d > 0) {
     const SDL_Rect dst = pixelBox(m, {x0, y0, x1, y1});
     if (dst.w <= 0 || dst.h <= 0) return;
@@ -393,8 +498,10 @@ void DisplayRenderer::drawImage(const Image& image, const Bounds& box, const Aff
     }
     if (from) {
       flush();
-      SDL_SetTextureAlphaMod(from, channel(alpha));
-      SDL_RenderCopy(renderer_, from, &part, &dst);
+      setAlphaMod(from, channel(alpha));
+      const SDL_FRect to{static_cast<float>(dst.x), static_cast<float>(dst.y), static_cast<float>(dst.w),
+                         static_cast<float>(dst.h)};
+      SDL_RenderCopyF(renderer_, from, &part, &to);
       return;
     }
   }

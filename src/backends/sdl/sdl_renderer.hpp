@@ -22,6 +22,10 @@
 #include "platform/content_area.hpp"
 #include "platform/display.hpp"
 
+namespace tr::platform {
+class Texture;
+}
+
 namespace tr::platform::sdl {
 
 class SdlTexture;
@@ -47,6 +51,13 @@ class DisplayRenderer {
     SDL_Texture* texture = nullptr;
     SDL_Rect rect{};  // where it goes on the target, in pixels
   };
+  struct ShapeCache {
+    SDL_Texture* texture = nullptr;
+    int x = 0, y = 0, w = 0, h = 0;  // the texture's box, pixels from the shape's origin
+    std::uint64_t lastFrame = 0;
+  };
+  bool drawShapeFromCache(const Shape& shape, const Bounds& box, const Affine& m, double alpha);
+  void drawShapeDirect(const DisplayObject& obj, const Bounds& box, const Affine& m, double alpha);
   void clearUncovered(const Group& stage, const Affine& toPixels);
   bool drawCachedGroup(const Group& group, const Affine& m, double alpha);
   bool makeGroupCache(const Group& group, const Affine& m, GroupCache& cache);
@@ -78,7 +89,10 @@ class DisplayRenderer {
   int outputWidth_ = 0, outputHeight_ = 0;
   std::uint64_t frameNumber_ = 0;
   std::unordered_map<const Group*, GroupCache> groupCaches_;
+  std::unordered_map<std::uint64_t, ShapeCache> shapeCaches_;  // by what the shape looks like
   std::size_t groupsFromCache_ = 0;
+  const Texture* lastTexture_ = nullptr;
+  const SdlTexture* lastSdlTexture_ = nullptr;
 };
 
 // A colour with the tree's opacity folded in, as 8-bit channels.

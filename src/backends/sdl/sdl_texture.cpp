@@ -39,7 +39,7 @@ SDL_Texture* SdlTexture::scaledFrame(const SDL_Rect& source, int w, int h) {
   const std::vector<std::uint32_t> resized = resampleArgb(view, w, h);
   SDL_UnlockTexture(texture_);
 
-  SDL_Texture* scaled = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STATIC, w, h);
+  SDL_Texture* scaled = SDL_CreateTexture(renderer_, sheetFormat(), SDL_TEXTUREACCESS_STATIC, w, h);
   if (!scaled) return nullptr;
   SDL_UpdateTexture(scaled, nullptr, resized.data(), w * 4);
   SDL_SetTextureBlendMode(scaled, SDL_BLENDMODE_BLEND);

@@ -16,6 +16,12 @@
 
 namespace tr::platform::sdl {
 
+// The software renderer's sheets and their resized frames: alpha in the top byte (which is all the
+// resampling needs to know). ABGR8888 rather than ARGB8888 because SDL's blitter takes a faster path
+// for it onto the RGB888 screen.
+inline Uint32 sheetFormat() { return SDL_PIXELFORMAT_ABGR8888; }
+
+
 // Shared by the renderer's owner and every texture; expired once the renderer is destroyed.
 struct RendererLife {};
 

@@ -166,7 +166,7 @@ TEST_F(HeadlessRender, AlphaMultipliesDownTheTree) {
   const Pixels px = shot();
   EXPECT_TRUE(near(px.at(20, 20), {255, 128, 128})) << px.at(20, 20).g;
   EXPECT_TRUE(near(px.at(60, 20), {255, 191, 191})) << px.at(60, 20).g;
-  EXPECT_TRUE(near(px.at(100, 20), {128, 128, 255})) << px.at(100, 20).r;
+  EXPECT_TRUE(near(px.at(100, 20), {128, 128, 255})) << px.at(100, 20).r << "," << px.at(100, 20).g << "," << px.at(100, 20).b;
   EXPECT_EQ(px.at(140, 20), kWhite);
 }
 
