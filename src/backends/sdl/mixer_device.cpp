@@ -1,6 +1,7 @@
 #include "backends/sdl/mixer_device.hpp"
 
 #include <SDL.h>
+#include <dlfcn.h>
 
 #include <filesystem>
 
@@ -9,6 +10,32 @@ namespace {
 
 constexpr int kFrequency = 44100;
 constexpr int kChunkBytes = 1024;
+
+extern "C" void ignoreAlsaError(const char*, int, const char*, int, const char*, ...) {}
+
+// libasound prints every failed step of a probe on standard error (five lines on a machine
+// without a sound card) before SDL moves on to the next driver; we say it once ourselves. While
+// this lives, its messages go nowhere; after, they print again.
+class QuietAlsa {
+ public:
+  QuietAlsa() {
+    library_ = dlopen("libasound.so.2", RTLD_NOW | RTLD_LOCAL);
+    if (library_) setHandler_ = reinterpret_cast<SetHandler>(dlsym(library_, "snd_lib_error_set_handler"));
+    if (setHandler_) setHandler_(&ignoreAlsaError);
+  }
+  ~QuietAlsa() {
+    if (setHandler_) setHandler_(nullptr);
+    if (library_) dlclose(library_);
+  }
+  QuietAlsa(const QuietAlsa&) = delete;
+  QuietAlsa& operator=(const QuietAlsa&) = delete;
+
+ private:
+  using Handler = void (*)(const char*, int, const char*, int, const char*, ...);
+  using SetHandler = int (*)(Handler);
+  void* library_ = nullptr;
+  SetHandler setHandler_ = nullptr;
+};
 
 bool openOnCurrentDriver(std::string* why) {
   if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
@@ -31,6 +58,7 @@ std::unique_ptr<MixerDevice> MixerDevice::open(bool dummyOnly, std::string* erro
   bool opened = false;
   if (!dummyOnly) {
     SDL_ResetHint(SDL_HINT_AUDIODRIVER);
+    QuietAlsa quiet;
     opened = openOnCurrentDriver(&why);
     if (!opened) device->fallbackReason_ = why;
   }
