@@ -30,8 +30,9 @@ void prefetchArtwork(platform::Runtime& runtime) {
   }
   runtime.prefetchImageSheets(glyphSheets, false);
   std::vector<std::string> imageSheets;
-  for (const SheetFile& sheet : GraphicSheets::gameSheets())
-    imageSheets.push_back(joinPath(imageSheetDir(runtime), sheet.file));
+  for (const SheetFile& sheet : GraphicSheets::gameSheets()) {
+    if (!sheet.deferred) imageSheets.push_back(joinPath(imageSheetDir(runtime), sheet.file));
+  }
   runtime.prefetchImageSheets(imageSheets, true);
 }
 
@@ -52,6 +53,17 @@ void createImageSheetRegistry(platform::Runtime& runtime, shell::Globals& global
   globals.gsi = GraphicSheets::create(runtimeLoader(runtime), imageSheetDir(runtime), &runtime.stage());
   for (const std::string& problem : globals.gsi->loadProblems())
     req.dbug.wwprint(problem, shell::Channel::top);
+  // The flags are first shown after a game: once the game scene is up, decode them on a worker
+  // thread, so the first flag shown does not wait for the file.
+  if (!globals.gsi->deferredSheetPaths().empty()) {
+    auto id = std::make_shared<platform::ListenerId>(0);
+    std::weak_ptr<GraphicSheets> registry = globals.gsi;
+    *id = runtime.frames().add([&runtime, id, registry](double) {
+      if (runtime.scenes().currentSceneName() != "sceneGame") return;
+      if (auto gsi = registry.lock()) runtime.prefetchImageSheets(gsi->deferredSheetPaths(), true);
+      runtime.frames().remove(*id);
+    });
+  }
   if (req.dbug.enabled(shell::Channel::gsi)) {
     globals.gsi->onImage = [&dbug = req.dbug](const std::string& name, const std::string& key, int frame) {
       dbug.wwprint("image " + name + " from " + key + " frame " + std::to_string(frame), shell::Channel::gsi);
