@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <future>
 #include <memory>
+#include <optional>
 #include <string>
 #include <unordered_map>
 
@@ -18,6 +19,7 @@
 #include "backends/sdl/sdl_events.hpp"
 #include "backends/sdl/sdl_renderer.hpp"
 #include "backends/sdl/sdl_texture.hpp"
+#include "backends/sdl/window_size.hpp"
 #include "platform/backend.hpp"
 
 namespace tr::platform {
@@ -30,6 +32,7 @@ using sdl::MixerDevice;
 using sdl::RecordedAudio;
 using sdl::RendererLife;
 using sdl::SdlTexture;
+using sdl::WindowSize;
 
 constexpr Uint32 kVideoSubsystems = SDL_INIT_VIDEO | SDL_INIT_EVENTS;
 
@@ -80,6 +83,9 @@ class SdlBackend : public Backend {
   bool openVideo(const BackendOptions& options, std::string* error);
   bool openAudio(std::string* error);
   double pixelsPerWindowUnit() const;
+  WindowSize firstWindowSize(const BackendOptions& options) const;
+  // The content area as it sits in the window now: the player may have resized it.
+  ContentArea inWindow(const ContentArea& area) const;
 
   bool headless_ = false;
   bool videoInit_ = false;
@@ -93,6 +99,8 @@ class SdlBackend : public Backend {
   std::shared_ptr<MixerDevice> decoder_;  // headless: decodes sounds to learn their length
   std::unique_ptr<Audio> audio_;
   EventTranslator events_;
+  WindowSize phone_;            // the screen the window stands for
+  std::string windowSizeFile_;  // where a size the player chose is kept
   // Decodes started by prefetchImages, by path; loadTexture takes its entry out.
   std::unordered_map<std::string, std::future<DecodedImage>> prefetched_;
 };
@@ -140,8 +148,12 @@ bool SdlBackend::openVideo(const BackendOptions& options, std::string* error) {
                                               SDL_PIXELFORMAT_RGB888);
     if (surface_) renderer_ = SDL_CreateSoftwareRenderer(surface_);
   } else {
-    window_ = SDL_CreateWindow(options.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
-                               options.pixelWidth, options.pixelHeight, SDL_WINDOW_SHOWN);
+    phone_ = {options.pixelWidth, options.pixelHeight};
+    windowSizeFile_ = options.windowSizeFile;
+    const WindowSize size = firstWindowSize(options);
+    const Uint32 flags = SDL_WINDOW_SHOWN | (options.fitToDisplay ? SDL_WINDOW_RESIZABLE : 0);
+    window_ = SDL_CreateWindow(options.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, size.width,
+                               size.height, flags);
     if (!window_) {
       setError(error, std::string("cannot open a window: ") + SDL_GetError());
       return false;
@@ -159,6 +171,29 @@ bool SdlBackend::openVideo(const BackendOptions& options, std::string* error) {
   life_ = std::make_shared<RendererLife>();
   drawer_ = std::make_unique<DisplayRenderer>(renderer_);
   return true;
+}
+
+WindowSize SdlBackend::firstWindowSize(const BackendOptions& options) const {
+  const WindowSize phone{options.pixelWidth, options.pixelHeight};
+  if (!options.fitToDisplay) return phone;
+  std::optional<WindowSize> usable;
+  SDL_Rect bounds;
+  if (SDL_GetDisplayUsableBounds(0, &bounds) == 0) usable = WindowSize{bounds.w, bounds.h};
+  const WindowSize fitted = fitWindow(phone, usable);
+  if (auto chosen = sdl::readWindowSize(options.windowSizeFile, phone)) {
+    // What the player chose last time, as long as it still fits this display.
+    if (!usable || (chosen->width <= usable->width && chosen->height <= usable->height)) return *chosen;
+  }
+  return fitted;
+}
+
+ContentArea SdlBackend::inWindow(const ContentArea& area) const {
+  if (!window_) return area;
+  int w = 0, h = 0;
+  if (SDL_GetRendererOutputSize(renderer_, &w, &h) != 0 || w <= 0 || h <= 0 ||
+      (w == area.pixelWidth && h == area.pixelHeight))
+    return area;
+  return letterbox(area.width, area.height, w, h);
 }
 
 bool SdlBackend::openAudio(std::string* error) {
@@ -250,13 +285,13 @@ std::shared_ptr<Texture> SdlBackend::loadTexture(const std::string& path, std::s
 }
 
 void SdlBackend::render(const Group& stage, const ContentArea& area) {
-  drawer_->draw(stage, area);
+  drawer_->draw(stage, inWindow(area));
   SDL_RenderPresent(renderer_);
 }
 
 bool SdlBackend::screenshot(const Group& stage, const ContentArea& area, const std::string& path,
                             std::string* error) {
-  drawer_->draw(stage, area);
+  drawer_->draw(stage, inWindow(area));
   int w = 0, h = 0;
   if (SDL_GetRendererOutputSize(renderer_, &w, &h) != 0) {
     setError(error, std::string("cannot read the frame size: ") + SDL_GetError());
@@ -291,9 +326,18 @@ double SdlBackend::pixelsPerWindowUnit() const {
 std::vector<BackendEvent> SdlBackend::pollEvents(const ContentArea& area) {
   std::vector<BackendEvent> out;
   const double k = pixelsPerWindowUnit();
+  const ContentArea shown = inWindow(area);
+  bool resized = false;
   SDL_Event event;
   while (SDL_PollEvent(&event)) {
-    if (auto e = events_.translate(event, area, k)) out.push_back(*e);
+    if (event.type == SDL_WINDOWEVENT && event.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) resized = true;
+    if (auto e = events_.translate(event, shown, k)) out.push_back(*e);
+  }
+  if (resized && window_) {
+    // Kept once per batch of events: dragging a corner sends many.
+    int w = 0, h = 0;
+    SDL_GetWindowSize(window_, &w, &h);
+    sdl::writeWindowSize(windowSizeFile_, phone_, {w, h});
   }
   return out;
 }
