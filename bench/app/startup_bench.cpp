@@ -5,7 +5,8 @@
 //
 // Counters: first_ms is the very first start of the run (nothing of the game in the page cache
 // from an earlier sample of this size), rss_MB the child's maximum resident set once the game
-// scene is drawn, frame_ms the median game-scene frame.
+// scene is drawn, rss_later_MB once the sheets deferred to the screens after a game have been
+// decoded ahead as well (three seconds on), frame_ms the median game-scene frame.
 #include <benchmark/benchmark.h>
 #include <spawn.h>
 #include <sys/resource.h>
@@ -84,13 +85,17 @@ int runChild(int width, int height, const std::string& dataDir) {
   }
   std::nth_element(ms.begin(), ms.begin() + ms.size() / 2, ms.end());
   std::cout << "frame_ms " << ms[ms.size() / 2] << std::endl;
+  runtime.advance(3000);
+  runtime.settle(500);
+  getrusage(RUSAGE_SELF, &usage);
+  std::cout << "later_rss_kb " << usage.ru_maxrss << std::endl;
   std::cout.flush();
   std::_Exit(0);  // the figures are out: no need to wait for the teardown
 }
 
 struct ChildResult {
   bool ok = false;
-  double firstFrameMs = 0, maxRssMb = 0, frameMs = 0;
+  double firstFrameMs = 0, maxRssMb = 0, laterRssMb = 0, frameMs = 0;
 };
 
 std::string selfPath() { return fs::read_symlink("/proc/self/exe").string(); }
@@ -132,8 +137,9 @@ ChildResult spawnChild(int width, int height, int run) {
     if (key == "first_frame_ns") r.firstFrameMs = (value - static_cast<double>(t0)) / 1e6, ++seen;
     if (key == "max_rss_kb") r.maxRssMb = value / 1024, ++seen;
     if (key == "frame_ms") r.frameMs = value, ++seen;
+    if (key == "later_rss_kb") r.laterRssMb = value / 1024, ++seen;
   }
-  r.ok = seen == 3 && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+  r.ok = seen == 4 && WIFEXITED(status) && WEXITSTATUS(status) == 0;
   fs::remove_all(dir);
   return r;
 }
@@ -144,7 +150,7 @@ void BM_ColdStartToFirstFrame(benchmark::State& state) {
   static int run = 0;
   bool first = true;
   double firstMs = 0;
-  std::vector<double> rss, frames;
+  std::vector<double> rss, later, frames;
   for (auto _ : state) {
     const ChildResult r = spawnChild(width, height, run++);
     if (!r.ok) {
@@ -154,12 +160,14 @@ void BM_ColdStartToFirstFrame(benchmark::State& state) {
     state.SetIterationTime(r.firstFrameMs / 1000);
     if (first) firstMs = r.firstFrameMs, first = false;
     rss.push_back(r.maxRssMb);
+    later.push_back(r.laterRssMb);
     frames.push_back(r.frameMs);
   }
   if (rss.empty()) return;
   std::sort(frames.begin(), frames.end());
   state.counters["first_ms"] = firstMs;
   state.counters["rss_MB"] = *std::max_element(rss.begin(), rss.end());
+  state.counters["rss_later_MB"] = *std::max_element(later.begin(), later.end());
   state.counters["frame_ms"] = frames[frames.size() / 2];
 }
 BENCHMARK(BM_ColdStartToFirstFrame)

@@ -7,7 +7,7 @@ const std::vector<SheetFile>& GraphicSheets::gameSheets() {
       {"BACKGROUND_LETTER_TILES", "background_letter_tiles"},
       {"PLAYING_TILES", "playing_tiles"},
       {"BUTTONS", "buttons"},
-      {"BUTTONS2", "buttons2"},
+      {"BUTTONS2", "buttons2", true},
       {"BUTTONS3", "buttons3"},
       {"FLAGS", "flags", true},
   };

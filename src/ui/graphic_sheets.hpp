@@ -35,8 +35,8 @@ struct SheetFile {
 
 class GraphicSheets {
  public:
-  // The six sheets of the game, key and file name. The flags are deferred: only the results and
-  // yesterday screens show them, and at 4x their image is the largest of all.
+  // The six sheets of the game, key and file name. The flags and the pointing hands are deferred:
+  // only the screens after a game show them, and at 4x each image is over 12 MB of pixels.
   static const std::vector<SheetFile>& gameSheets();
 
   // The registry's `new`: reads every description from `imageSheetDir` and loads every sheet image

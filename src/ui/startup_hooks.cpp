@@ -14,6 +14,8 @@ namespace tr::ui {
 
 namespace {
 
+constexpr int kDeferredDecodeFrames = 60;  // two seconds at 30 frames a second
+
 std::string imageSheetDir(const platform::Runtime& runtime) {
   return joinPath(runtime.files().assetsDir(), shell::stdReq().constants.IMAGE_SHEET_DIR);
 }
@@ -53,21 +55,22 @@ void createImageSheetRegistry(platform::Runtime& runtime, shell::Globals& global
   globals.gsi = GraphicSheets::create(runtimeLoader(runtime), imageSheetDir(runtime), &runtime.stage());
   for (const std::string& problem : globals.gsi->loadProblems())
     req.dbug.wwprint(problem, shell::Channel::top);
-  // The flags are first shown after a game: once the game scene is up, decode them on a worker
-  // thread, so the first flag shown does not wait for the file.
+  // The deferred sheets are first shown after a game: two seconds into the game scene (its first
+  // frames and physics steps are past by then), decode them on a worker thread, so the first flag
+  // or hand shown does not wait for the file.
   if (!globals.gsi->deferredSheetPaths().empty()) {
-    auto id = std::make_shared<platform::ListenerId>(0);
-    std::weak_ptr<GraphicSheets> registry = globals.gsi;
-    *id = runtime.frames().add([&runtime, id, registry](double) {
-      if (runtime.scenes().currentSceneName() != "sceneGame") return;
-      if (auto gsi = registry.lock()) runtime.prefetchImageSheets(gsi->deferredSheetPaths(), true);
-      runtime.frames().remove(*id);
-    });
-  }
-  if (req.dbug.enabled(shell::Channel::gsi)) {
-    globals.gsi->onImage = [&dbug = req.dbug](const std::string& name, const std::string& key, int frame) {
-      dbug.wwprint("image " + name + " from " + key + " frame " + std::to_string(frame), shell::Channel::gsi);
+    struct Watch {
+      platform::ListenerId id = 0;
+      int gameFrames = 0;
     };
+    auto watch = std::make_shared<Watch>();
+    std::weak_ptr<GraphicSheets> registry = globals.gsi;
+    watch->id = runtime.frames().add([&runtime, watch, registry](double) {
+      if (runtime.scenes().currentSceneName() != "sceneGame") return;
+      if (++watch->gameFrames < kDeferredDecodeFrames) return;
+      if (auto gsi = registry.lock()) runtime.prefetchImageSheets(gsi->deferredSheetPaths(), true);
+      runtime.frames().remove(watch->id);
+    });
   }
 }
 
