@@ -96,6 +96,27 @@ Mix_Chunk* MixerDevice::loadChunk(const std::string& path, std::string* error) c
   return chunk;
 }
 
+std::optional<double> MixerDevice::durationMs(const std::string& path, std::string* error) const {
+  std::error_code ec;
+  if (!std::filesystem::is_regular_file(path, ec)) {
+    if (error) *error = "sound file not found: " + path;
+    return std::nullopt;
+  }
+  // A WAV's header says its length exactly. MP3 decoders disagree about the encoder's padding
+  // (the music decoder counts 23 ms more than the decoded sound holds), so those are decoded.
+  const bool wav = path.size() > 4 && SDL_strcasecmp(path.c_str() + path.size() - 4, ".wav") == 0;
+  if (Mix_Music* music = wav ? Mix_LoadMUS(path.c_str()) : nullptr) {
+    const double seconds = Mix_MusicDuration(music);
+    Mix_FreeMusic(music);
+    if (seconds > 0) return seconds * 1000;
+  }
+  Mix_Chunk* chunk = loadChunk(path, error);
+  if (!chunk) return std::nullopt;
+  const double ms = chunkDurationMs(*chunk);
+  Mix_FreeChunk(chunk);
+  return ms;
+}
+
 double MixerDevice::chunkDurationMs(const Mix_Chunk& chunk) const {
   const double bytesPerFrame = static_cast<double>(bytesPerSample_) * channels_;
   if (bytesPerFrame <= 0 || frequency_ <= 0) return 0;

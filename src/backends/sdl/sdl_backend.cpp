@@ -207,11 +207,7 @@ bool SdlBackend::openAudio(std::string* error) {
             if (err) *err = "cannot decode " + path + ": " + why;
             return std::nullopt;
           }
-          Mix_Chunk* chunk = decoder->loadChunk(path, err);
-          if (!chunk) return std::nullopt;
-          const double ms = decoder->chunkDurationMs(*chunk);
-          Mix_FreeChunk(chunk);
-          return ms;
+          return decoder->durationMs(path, err);
         });
     return true;
   }
