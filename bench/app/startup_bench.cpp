@@ -34,7 +34,8 @@ namespace {
 namespace fs = std::filesystem;
 
 std::int64_t monotonicNs() {
-  return std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now().time_since_epoch())
+  return std::chrono::duration_cast<std::chrono::nanoseconds>(
+             std::chrono::steady_clock::now().time_since_epoch())
       .count();
 }
 
@@ -109,10 +110,11 @@ ChildResult spawnChild(int width, int height, int run) {
   posix_spawn_file_actions_init(&actions);
   posix_spawn_file_actions_adddup2(&actions, out[1], STDOUT_FILENO);
   posix_spawn_file_actions_addclose(&actions, out[0]);
-  const std::string self = selfPath(), w = std::to_string(width), h = std::to_string(height), d = dir.string();
+  const std::string self = selfPath(), w = std::to_string(width), h = std::to_string(height),
+                    d = dir.string();
   std::vector<char*> argv = {const_cast<char*>(self.c_str()), const_cast<char*>("--child"),
-                             const_cast<char*>(w.c_str()), const_cast<char*>(h.c_str()),
-                             const_cast<char*>(d.c_str()), nullptr};
+                             const_cast<char*>(w.c_str()),    const_cast<char*>(h.c_str()),
+                             const_cast<char*>(d.c_str()),    nullptr};
   const std::int64_t t0 = monotonicNs();
   pid_t pid = 0;
   const int rc = posix_spawn(&pid, self.c_str(), &actions, nullptr, argv.data(), environ);
@@ -181,7 +183,8 @@ BENCHMARK(BM_ColdStartToFirstFrame)
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc == 5 && std::strcmp(argv[1], "--child") == 0) return runChild(std::atoi(argv[2]), std::atoi(argv[3]), argv[4]);
+  if (argc == 5 && std::strcmp(argv[1], "--child") == 0)
+    return runChild(std::atoi(argv[2]), std::atoi(argv[3]), argv[4]);
   benchmark::Initialize(&argc, argv);
   benchmark::RunSpecifiedBenchmarks();
   benchmark::Shutdown();

@@ -41,10 +41,11 @@ SceneLayout makeTinyLayout(int count, int spritePixels, int sheetColumns) {
   const int pitch = std::max(spritePixels, 640 / perRow);
   for (int i = 0; i < count; ++i) {
     const int frame = i % (sheetColumns * sheetColumns);
-    layout.sprites.push_back({{(frame % sheetColumns) * spritePixels, (frame / sheetColumns) * spritePixels,
-                               spritePixels, spritePixels},
-                              {static_cast<float>((i % perRow) * pitch), static_cast<float>((i / perRow) * pitch),
-                               static_cast<float>(spritePixels), static_cast<float>(spritePixels)}});
+    layout.sprites.push_back(
+        {{(frame % sheetColumns) * spritePixels, (frame / sheetColumns) * spritePixels, spritePixels,
+          spritePixels},
+         {static_cast<float>((i % perRow) * pitch), static_cast<float>((i / perRow) * pitch),
+          static_cast<float>(spritePixels), static_cast<float>(spritePixels)}});
   }
   return layout;
 }
@@ -67,7 +68,7 @@ void BareScene::draw(SDL_Renderer* renderer, SDL_Texture* sheet) const {
     SDL_RenderCopyExF(renderer, sheet, &s.src, &s.dst, s.angle, nullptr, SDL_FLIP_NONE);
   if (!polygonIndices_.empty())
     SDL_RenderGeometry(renderer, nullptr, polygonVertices_.data(), static_cast<int>(polygonVertices_.size()),
-                     polygonIndices_.data(), static_cast<int>(polygonIndices_.size()));
+                       polygonIndices_.data(), static_cast<int>(polygonIndices_.size()));
   SDL_RenderPresent(renderer);
 }
 

@@ -62,7 +62,8 @@ std::unique_ptr<Group> buildStage(const std::shared_ptr<Texture>& texture, const
   auto stage = std::make_unique<Group>();
   SheetDescription desc;
   for (int i = 0; i < columns * columns; ++i)
-    desc.frames.push_back({(i % columns) * framePixels, (i / columns) * framePixels, framePixels, framePixels});
+    desc.frames.push_back(
+        {(i % columns) * framePixels, (i / columns) * framePixels, framePixels, framePixels});
   auto sheet = std::make_shared<ImageSheet>(texture, desc, 1);
   auto frameOf = [=](const SDL_Rect& src) { return 1 + src.y / framePixels * columns + src.x / framePixels; };
   for (const auto& s : layout.sprites) {
@@ -165,8 +166,8 @@ void bare(benchmark::State& state, Target target, int tiny = 0) {
     const SceneLayout layout = layoutFor(tiny, 2.0);
     const BareScene scene(layout);
     for (auto _ : state) scene.draw(renderer, sheet);
-    state.counters["objects"] = static_cast<double>(layout.sprites.size() + layout.rotated.size() +
-                                                    layout.polygons.size());
+    state.counters["objects"] =
+        static_cast<double>(layout.sprites.size() + layout.rotated.size() + layout.polygons.size());
   }
   if (renderer) SDL_DestroyRenderer(renderer);
   if (surface) SDL_FreeSurface(surface);

@@ -5,11 +5,11 @@
 #include <SDL.h>
 #include <SDL_image.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
-#include <algorithm>
 
 namespace {
 
@@ -58,10 +58,11 @@ int main(int argc, char** argv) {
   }
   const double pixels = static_cast<double>(a->w) * a->h;
   const double mse = squares / (pixels * 3);
-  std::printf("%dx%d: %.2f%% of pixels differ, %.2f%% by more than 8, %.2f%% by more than 32, peak %d, PSNR %s\n",
-              a->w, a->h, 100 * differing / pixels, 100 * beyond8 / pixels, 100 * beyond32 / pixels, peak,
-              mse > 0 ? (std::to_string(10 * std::log10(255.0 * 255.0 / mse)).substr(0, 5) + " dB").c_str()
-                      : "infinite (identical)");
+  std::printf(
+      "%dx%d: %.2f%% of pixels differ, %.2f%% by more than 8, %.2f%% by more than 32, peak %d, PSNR %s\n",
+      a->w, a->h, 100 * differing / pixels, 100 * beyond8 / pixels, 100 * beyond32 / pixels, peak,
+      mse > 0 ? (std::to_string(10 * std::log10(255.0 * 255.0 / mse)).substr(0, 5) + " dB").c_str()
+              : "infinite (identical)");
   if (argc > 3) IMG_SavePNG(diff, argv[3]);
   SDL_FreeSurface(diff);
   SDL_FreeSurface(a);

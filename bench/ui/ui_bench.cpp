@@ -12,9 +12,9 @@
 
 #include "platform/backend.hpp"
 #include "platform/runtime.hpp"
+#include "shell/config.hpp"
 #include "shell/constants.hpp"
 #include "shell/stdreq.hpp"
-#include "shell/config.hpp"
 #include "ui/backgrounds.hpp"
 #include "ui/graphic_sheets.hpp"
 #include "ui/startup_hooks.hpp"
@@ -137,8 +137,8 @@ struct Screen {
     view->insert(bg);
     const double W = a.width, H = a.height;
     auto text = [&](const std::string& style, double y, const std::string& s) {
-      auto t = r.newBitmapText(style, W / 2, y, s, ui::HOrigin::CENTER, ui::VOrigin::TOP, ui::LineAlign::CENTER,
-                               W - 20, 0, 0);
+      auto t = r.newBitmapText(style, W / 2, y, s, ui::HOrigin::CENTER, ui::VOrigin::TOP,
+                               ui::LineAlign::CENTER, W - 20, 0, 0);
       view->insert(t);
       texts.push_back(t);
     };
@@ -155,7 +155,8 @@ struct Screen {
         place->x = W * (i + 0.5) / 7;
         place->y = H - c.RACK_CENTER_Y;
         place->fill = {0, 0, 0, 0.3};
-        auto tile = gsi.getImage(std::string("P") + word[i], c.PLAYING_TILE_SIZE, c.PLAYING_TILE_SIZE, view.get());
+        auto tile =
+            gsi.getImage(std::string("P") + word[i], c.PLAYING_TILE_SIZE, c.PLAYING_TILE_SIZE, view.get());
         tile->x = W * (0.2 + 0.1 * i);
         tile->y = H * (0.3 + 0.04 * (i % 3));
         if (i % 3 == 1) tile->rotation = 20.0 * i;
@@ -174,8 +175,8 @@ struct Screen {
       }
       for (int row = 0; row < 2; ++row) {
         for (int i = 0; i < 7; ++i) {
-          auto tile = gsi.getImage(std::string("P") + "TESSARU"[i], c.SOLUTION_TILE_SIZE, c.SOLUTION_TILE_SIZE,
-                                   view.get());
+          auto tile = gsi.getImage(std::string("P") + "TESSARU"[i], c.SOLUTION_TILE_SIZE,
+                                   c.SOLUTION_TILE_SIZE, view.get());
           tile->x = W / 2 + (i - 3) * c.SOLUTION_TILE_SIZE;
           tile->y = 310 + row * (c.SOLUTION_TILE_SIZE + 6);
         }

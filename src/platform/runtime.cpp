@@ -51,7 +51,8 @@ std::vector<ImageVariant> Runtime::sheetVariants(bool variants) const {
   std::vector<ImageVariant> order;
   // Without the variant on disk the next lower one still draws, only less sharply; the base last.
   const int best = variants ? chooseImageVariant(area_.scale).factor : 1;
-  for (int factor = best; factor > 1; --factor) order.push_back({"@" + std::to_string(factor) + "_0x", factor});
+  for (int factor = best; factor > 1; --factor)
+    order.push_back({"@" + std::to_string(factor) + "_0x", factor});
   order.push_back(ImageVariant{"", 1});
   return order;
 }
@@ -124,7 +125,8 @@ void Runtime::frame() {
 }
 
 bool Runtime::settle(double maxRealMs) {
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double, std::milli>(maxRealMs);
+  const auto deadline =
+      std::chrono::steady_clock::now() + std::chrono::duration<double, std::milli>(maxRealMs);
   pass();
   while (http_->inFlight() > 0 && std::chrono::steady_clock::now() < deadline) {
     std::this_thread::sleep_for(std::chrono::milliseconds(1));

@@ -28,7 +28,8 @@ void prefetchArtwork(platform::Runtime& runtime) {
   for (const TextStyleSpec& spec : textStyleSpecs()) {
     const std::string path =
         joinPath(runtime.files().assetsDir(), glyphSheetFile(shell::stdReq().constants.FONTS_DIR, spec));
-    if (std::find(glyphSheets.begin(), glyphSheets.end(), path) == glyphSheets.end()) glyphSheets.push_back(path);
+    if (std::find(glyphSheets.begin(), glyphSheets.end(), path) == glyphSheets.end())
+      glyphSheets.push_back(path);
   }
   runtime.prefetchImageSheets(glyphSheets, false);
   std::vector<std::string> imageSheets;

@@ -231,10 +231,14 @@ TEST(ImageSheetVariants, AMissingVariantFallsBackToTheNextLowerOne) {
   const struct {
     std::vector<std::string> onDisk;
     int factor;
-  } cases[] = {{{""}, 1}, {{"", "@2_0x"}, 2}, {{"", "@2_0x", "@3_0x"}, 3}, {{"", "@3_0x", "@4_0x"}, 4},
+  } cases[] = {{{""}, 1},
+               {{"", "@2_0x"}, 2},
+               {{"", "@2_0x", "@3_0x"}, 3},
+               {{"", "@3_0x", "@4_0x"}, 4},
                {{"", "@3_0x"}, 3}};
   for (const auto& c : cases) {
-    for (const char* suffix : {"@2_0x", "@3_0x", "@4_0x"}) fs::remove(dir / ("sheet" + std::string(suffix) + ".png"));
+    for (const char* suffix : {"@2_0x", "@3_0x", "@4_0x"})
+      fs::remove(dir / ("sheet" + std::string(suffix) + ".png"));
     for (const std::string& suffix : c.onDisk) {
       if (!suffix.empty()) fs::copy_file(dir / "sheet.png", dir / ("sheet" + suffix + ".png"));
     }

@@ -17,7 +17,8 @@ struct Affine {
 
   // this * o: o is applied first.
   Affine then(const Affine& o) const {
-    if (o.a == 1 && o.b == 0 && o.c == 0 && o.d == 1) return {a, b, c, d, a * o.tx + c * o.ty + tx, b * o.tx + d * o.ty + ty};
+    if (o.a == 1 && o.b == 0 && o.c == 0 && o.d == 1)
+      return {a, b, c, d, a * o.tx + c * o.ty + tx, b * o.tx + d * o.ty + ty};
     return {a * o.a + c * o.b, b * o.a + d * o.b,        a * o.c + c * o.d,
             b * o.c + d * o.d, a * o.tx + c * o.ty + tx, b * o.tx + d * o.ty + ty};
   }

@@ -84,7 +84,8 @@ std::vector<std::uint32_t> resampleArgb(const PixelView& source, int width, int 
       }
       std::uint32_t pixel = 0;
       if (sum.a > 0) {
-        pixel = byte(sum.a) << 24 | byte(sum.r / sum.a) << 16 | byte(sum.g / sum.a) << 8 | byte(sum.b / sum.a);
+        pixel =
+            byte(sum.a) << 24 | byte(sum.r / sum.a) << 16 | byte(sum.g / sum.a) << 8 | byte(sum.b / sum.a);
       }
       out[static_cast<std::size_t>(y) * width + x] = pixel;
     }

@@ -152,8 +152,8 @@ bool SdlBackend::openVideo(const BackendOptions& options, std::string* error) {
     windowSizeFile_ = options.windowSizeFile;
     const WindowSize size = firstWindowSize(options);
     const Uint32 flags = SDL_WINDOW_SHOWN | (options.fitToDisplay ? SDL_WINDOW_RESIZABLE : 0);
-    window_ = SDL_CreateWindow(options.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, size.width,
-                               size.height, flags);
+    window_ = SDL_CreateWindow(options.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
+                               size.width, size.height, flags);
     if (!window_) {
       setError(error, std::string("cannot open a window: ") + SDL_GetError());
       return false;

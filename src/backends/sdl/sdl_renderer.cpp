@@ -12,14 +12,14 @@ namespace tr::platform::sdl {
 namespace {
 
 // Half up to the nearest whole pixel, without a library call (thousands of these a frame).
-int roundPixel(double v) {
+inline int roundPixel(double v) {
   const double t = v + 0.5;
   const int i = static_cast<int>(t);
   return i - (t < i ? 1 : 0);
 }
 
 // The whole-pixel box of an axis-aligned box through m (corners rounded, so neighbours meet).
-SDL_Rect pixelBox(const Affine& m, const Bounds& b) {
+inline SDL_Rect pixelBox(const Affine& m, const Bounds& b) {
   const Point p0 = m.apply({b.xMin, b.yMin}), p1 = m.apply({b.xMax, b.yMax});
   const int x0 = roundPixel(std::min(p0.x, p1.x)), x1 = roundPixel(std::max(p0.x, p1.x));
   const int y0 = roundPixel(std::min(p0.y, p1.y)), y1 = roundPixel(std::max(p0.y, p1.y));
@@ -36,25 +36,15 @@ bool isOpaqueFill(const RectShape& rect, double alpha) {
 // draws the same pixels.
 struct Hasher {
   std::uint64_t h = 1469598103934665603ULL;
-  void add(std::uint64_t v) {
-    h ^= v + 0x9e3779b97f4a7c15ULL + (h << 6) + (h >> 2);
-  }
+  void add(std::uint64_t v) { h ^= v + 0x9e3779b97f4a7c15ULL + (h << 6) + (h >> 2); }
   void add(double v) {
     std::uint64_t bits = 0;
     std::memcpy(&bits, &v, sizeof bits);
     add(bits);
   }
   void add(const void* p) { add(static_cast<std::uint64_t>(reinterpret_cast<std::uintptr_t>(p))); }
-  void add(const Color& c) {
-    add(c.r), add(c.g), add(c.b), add(c.a);
-  }
+  void add(const Color& c) { add(c.r), add(c.g), add(c.b), add(c.a); }
 };
-
-// SDL re-examines a texture whose modulation is set, even to the same value: set it only on a change.
-void setAlphaMod(SDL_Texture* texture, Uint8 alpha) {
-  Uint8 current = 0;
-  if (SDL_GetTextureAlphaMod(texture, &current) != 0 || current != alpha) SDL_SetTextureAlphaMod(texture, alpha);
-}
 
 Uint8 channel(double v) { return static_cast<Uint8>(std::lround(std::clamp(v, 0.0, 1.0) * 255)); }
 
@@ -98,11 +88,13 @@ void DisplayRenderer::draw(const Group& stage, const ContentArea& area) {
   batches_ = 0;
   groupsFromCache_ = 0;
   lastTexture_ = nullptr;  // a sheet let go since the last frame may share an address with a new one
+  modTexture_ = nullptr;
   ++frameNumber_;
   clip_.reset();
   batchTexture_ = nullptr;
   SDL_RenderSetClipRect(renderer_, nullptr);
-  if (SDL_GetRendererOutputSize(renderer_, &outputWidth_, &outputHeight_) != 0) outputWidth_ = outputHeight_ = 0;
+  if (SDL_GetRendererOutputSize(renderer_, &outputWidth_, &outputHeight_) != 0)
+    outputWidth_ = outputHeight_ = 0;
   SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND);
   const Affine toPixels{area.scale, 0, 0, area.scale, area.offsetX, area.offsetY};
   clearUncovered(stage, toPixels);
@@ -158,7 +150,8 @@ void DisplayRenderer::clearUncovered(const Group& stage, const Affine& toPixels)
     SDL_RenderClear(renderer_);
     return;
   }
-  const SDL_Rect screen{0, 0, outputWidth_, outputHeight_}, box = pixelBox(first.m, first.object->localBounds());
+  const SDL_Rect screen{0, 0, outputWidth_, outputHeight_},
+      box = pixelBox(first.m, first.object->localBounds());
   SDL_Rect covered;
   if (!SDL_IntersectRect(&screen, &box, &covered)) {
     SDL_RenderClear(renderer_);
@@ -307,7 +300,8 @@ void DisplayRenderer::drawObject(const DisplayObject& obj, const Affine& parent,
   drawShapeDirect(obj, box, m, a);
 }
 
-void DisplayRenderer::drawShapeDirect(const DisplayObject& obj, const Bounds& box, const Affine& m, double a) {
+void DisplayRenderer::drawShapeDirect(const DisplayObject& obj, const Bounds& box, const Affine& m,
+                                      double a) {
   switch (obj.kind()) {
     case DisplayKind::rect: {
       const auto& rect = static_cast<const RectShape&>(obj);
@@ -340,8 +334,10 @@ void DisplayRenderer::drawShapeDirect(const DisplayObject& obj, const Bounds& bo
 // rectangle costs more than a sheet image of its size. Shapes are drawn once into a texture of
 // their own at the size they appear (their opacity left out, applied when copied) and copied
 // from then on, to whole pixels.
-bool DisplayRenderer::drawShapeFromCache(const Shape& shape, const Bounds& box, const Affine& m, double alpha) {
-  if (!software_ || shape.sunbeam || m.b != 0 || m.c != 0 || m.a <= 0 || m.d <= 0 || !outputWidth_) return false;
+bool DisplayRenderer::drawShapeFromCache(const Shape& shape, const Bounds& box, const Affine& m,
+                                         double alpha) {
+  if (!software_ || shape.sunbeam || m.b != 0 || m.c != 0 || m.a <= 0 || m.d <= 0 || !outputWidth_)
+    return false;
   Hasher hash;
   const DisplayKind kind = shape.kind();
   hash.add(static_cast<std::uint64_t>(kind));
@@ -397,8 +393,8 @@ bool DisplayRenderer::drawShapeFromCache(const Shape& shape, const Bounds& box, 
     cache = {texture, x0, y0, w, h, frameNumber_};
   }
   flush();
-  const SDL_Rect dst{static_cast<int>(std::lround(m.tx)) + cache.x, static_cast<int>(std::lround(m.ty)) + cache.y,
-                     cache.w, cache.h};
+  const SDL_Rect dst{static_cast<int>(std::lround(m.tx)) + cache.x,
+                     static_cast<int>(std::lround(m.ty)) + cache.y, cache.w, cache.h};
   setAlphaMod(cache.texture, channel(alpha * opacity));
   SDL_RenderCopy(renderer_, cache.texture, nullptr, &dst);
   return true;
@@ -406,7 +402,8 @@ bool DisplayRenderer::drawShapeFromCache(const Shape& shape, const Bounds& box, 
 
 // An opaque, square-cornered, unrotated rectangle (the backgrounds behind whole screens) is a plain
 // fill: blending a full-screen rectangle costs the software renderer over ten times as much.
-bool DisplayRenderer::drawOpaqueRect(const RectShape& rect, const Bounds& box, const Affine& m, double alpha) {
+bool DisplayRenderer::drawOpaqueRect(const RectShape& rect, const Bounds& box, const Affine& m,
+                                     double alpha) {
   if (!isOpaqueFill(rect, alpha) || m.b != 0 || m.c != 0) return false;
   flush();
   const SDL_Color c = toSdlColour(rect.fill, 1.0);
@@ -493,12 +490,13 @@ void DisplayRenderer::drawImage(const Image& image, const Bounds& box, const Aff
     SDL_Texture* from = tex->get();
     SDL_Rect part = src;
     if (dst.w != src.w || dst.h != src.h) {
+      modTexture_ = nullptr;  // a texture it lets go may come back at the same address
       from = tex->scaledFrame(src, dst.w, dst.h);
       part = {0, 0, dst.w, dst.h};
     }
     if (from) {
       flush();
-      setAlphaMod(from, channel(alpha));
+      setAlphaMod(from, channel(alpha));  // a run of images from one sheet sets it once
       const SDL_FRect to{static_cast<float>(dst.x), static_cast<float>(dst.y), static_cast<float>(dst.w),
                          static_cast<float>(dst.h)};
       SDL_RenderCopyF(renderer_, from, &part, &to);
@@ -516,6 +514,7 @@ void DisplayRenderer::drawImage(const Image& image, const Bounds& box, const Aff
     SDL_Texture* from = tex->get();
     SDL_Rect part = src;
     const int iw = static_cast<int>(std::lround(w)), ih = static_cast<int>(std::lround(h));
+    modTexture_ = nullptr;
     if (SDL_Texture* sized = iw > 0 && ih > 0 ? tex->scaledFrame(src, iw, ih) : nullptr) {
       from = sized;
       part = {0, 0, iw, ih};
@@ -526,7 +525,7 @@ void DisplayRenderer::drawImage(const Image& image, const Bounds& box, const Aff
     const double degrees = std::atan2(m.b, m.a) * 180 / M_PI;
     const SDL_RendererFlip flip = m.a * m.d - m.b * m.c < 0 ? SDL_FLIP_VERTICAL : SDL_FLIP_NONE;
     SDL_SetTextureColorMod(from, 255, 255, 255);
-    SDL_SetTextureAlphaMod(from, channel(alpha));
+    setAlphaMod(from, channel(alpha));
     SDL_RenderCopyExF(renderer_, from, &part, &dst, degrees, nullptr, flip);
     return;
   }
@@ -650,6 +649,16 @@ void DisplayRenderer::drawLine(const LineShape& line, const Affine& m, double al
   useTexture(nullptr);
   // A line's points are its own coordinates: no anchor moves them.
   addTriangles(strokeTriangles(line.points, false, line.strokeWidth), m, toSdlColour(line.stroke, alpha));
+}
+
+// SDL re-examines a texture whose modulation is set, even to the same value: set it only on a change.
+void DisplayRenderer::setAlphaMod(SDL_Texture* texture, Uint8 alpha) {
+  if (texture == modTexture_ && alpha == modAlpha_) return;
+  Uint8 current = 0;
+  if (SDL_GetTextureAlphaMod(texture, &current) != 0 || current != alpha)
+    SDL_SetTextureAlphaMod(texture, alpha);
+  modTexture_ = texture;
+  modAlpha_ = alpha;
 }
 
 void DisplayRenderer::useTexture(SDL_Texture* texture) {

@@ -73,6 +73,7 @@ class DisplayRenderer {
   void drawLine(const LineShape& line, const Affine& m, double alpha);
 
   void useTexture(SDL_Texture* texture);
+  void setAlphaMod(SDL_Texture* texture, Uint8 alpha);
   void useClip(const std::optional<SDL_Rect>& clip);
   void addTriangles(const std::vector<Point>& points, const Affine& m, SDL_Color colour);
   void addFan(Point centre, const std::vector<Point>& outline, const Affine& m, SDL_Color colour);
@@ -93,6 +94,8 @@ class DisplayRenderer {
   std::size_t groupsFromCache_ = 0;
   const Texture* lastTexture_ = nullptr;
   const SdlTexture* lastSdlTexture_ = nullptr;
+  SDL_Texture* modTexture_ = nullptr;  // the texture whose alpha was set last, and to what
+  Uint8 modAlpha_ = 255;
 };
 
 // A colour with the tree's opacity folded in, as 8-bit channels.

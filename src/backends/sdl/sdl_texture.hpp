@@ -21,7 +21,6 @@ namespace tr::platform::sdl {
 // for it onto the RGB888 screen.
 inline Uint32 sheetFormat() { return SDL_PIXELFORMAT_ABGR8888; }
 
-
 // Shared by the renderer's owner and every texture; expired once the renderer is destroyed.
 struct RendererLife {};
 
@@ -30,7 +29,12 @@ class SdlTexture : public Texture {
   // `readable`: a streaming ARGB8888 texture whose pixels scaledFrame can read.
   SdlTexture(SDL_Renderer* renderer, SDL_Texture* texture, int w, int h, std::weak_ptr<RendererLife> life,
              bool readable = false)
-      : renderer_(renderer), texture_(texture), width_(w), height_(h), readable_(readable), life_(std::move(life)) {}
+      : renderer_(renderer),
+        texture_(texture),
+        width_(w),
+        height_(h),
+        readable_(readable),
+        life_(std::move(life)) {}
   ~SdlTexture() override;
   SdlTexture(const SdlTexture&) = delete;
   SdlTexture& operator=(const SdlTexture&) = delete;

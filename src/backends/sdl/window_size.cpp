@@ -42,7 +42,8 @@ bool writeWindowSize(const std::string& path, WindowSize phone, WindowSize windo
   const std::string temp = path + ".tmp";
   {
     std::ofstream out(temp, std::ios::trunc);
-    out << "window " << phone.width << ' ' << phone.height << ' ' << window.width << ' ' << window.height << '\n';
+    out << "window " << phone.width << ' ' << phone.height << ' ' << window.width << ' ' << window.height
+        << '\n';
     if (!out) return false;
   }
   return std::rename(temp.c_str(), path.c_str()) == 0;

@@ -3,7 +3,6 @@
 #include <SDL.h>
 #include <SDL_mixer.h>
 #include <gtest/gtest.h>
-
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -188,7 +187,8 @@ std::string standardErrorOf(const std::function<void()>& body) {
   close(pipeEnds[1]);
   std::string text;
   char buf[1024];
-  for (ssize_t n; (n = read(pipeEnds[0], buf, sizeof buf)) > 0;) text.append(buf, static_cast<std::size_t>(n));
+  for (ssize_t n; (n = read(pipeEnds[0], buf, sizeof buf)) > 0;)
+    text.append(buf, static_cast<std::size_t>(n));
   close(pipeEnds[0]);
   int status = 0;
   waitpid(pid, &status, 0);

@@ -130,7 +130,8 @@ TEST_F(HeadlessRender, ShrunkImagesKeepTheirThinStrokes) {
     const bool stroke = x == 32 || x == 33 || y == 32 || y == 33;
     return stroke ? 0xFFFFFFFFu : 0x00000000u;
   });
-  auto sheet = std::make_shared<ImageSheet>(backend->loadTexture(png), SheetDescription{{SheetFrame{0, 0, 70, 70}}}, 1);
+  auto sheet = std::make_shared<ImageSheet>(backend->loadTexture(png),
+                                            SheetDescription{{SheetFrame{0, 0, 70, 70}}}, 1);
   for (const bool rotated : {false, true}) {
     stage.clear();
     rect(stage, 0, 0, 320, 480, {0, 0, 0, 1});
@@ -162,8 +163,8 @@ TEST_F(HeadlessRender, AStillBackgroundDrawsTheSameFromItsCache) {
     return x < 8 ? (border ? 0xFFFFFF80u : 0x00FF00FFu) : (border ? 0x00000040u : 0xFF0000FFu);
   });
   open(480, 720);  // scale 1.5: every tile resized
-  auto sheet = std::make_shared<ImageSheet>(backend->loadTexture(png),
-                                            SheetDescription{{SheetFrame{0, 0, 8, 8}, SheetFrame{8, 0, 8, 8}}}, 1);
+  auto sheet = std::make_shared<ImageSheet>(
+      backend->loadTexture(png), SheetDescription{{SheetFrame{0, 0, 8, 8}, SheetFrame{8, 0, 8, 8}}}, 1);
   auto wall = stage.add<Group>();
   rect(*wall, 0, 0, 320, 480, {0.1, 0.1, 0.5, 1});
   std::vector<std::shared_ptr<Image>> tiles;
@@ -189,7 +190,7 @@ TEST_F(HeadlessRender, AStillBackgroundDrawsTheSameFromItsCache) {
   const Pixels changed = shot();
   EXPECT_TRUE(near(direct.at(15, 15), kGreen, 3));
   EXPECT_TRUE(near(changed.at(15, 15), kRed, 3));
-  EXPECT_TRUE(near(changed.at(150, 450), direct.at(300, 300), 3));  // the shape left its place
+  EXPECT_TRUE(near(changed.at(150, 450), direct.at(300, 300), 3));   // the shape left its place
   EXPECT_FALSE(near(changed.at(300, 450), direct.at(300, 300), 3));  // and went to the new one
 
   wall->x = 10;  // the whole wall moved: drawn at its new place
@@ -243,7 +244,8 @@ TEST_F(HeadlessRender, AlphaMultipliesDownTheTree) {
   const Pixels px = shot();
   EXPECT_TRUE(near(px.at(20, 20), {255, 128, 128})) << px.at(20, 20).g;
   EXPECT_TRUE(near(px.at(60, 20), {255, 191, 191})) << px.at(60, 20).g;
-  EXPECT_TRUE(near(px.at(100, 20), {128, 128, 255})) << px.at(100, 20).r << "," << px.at(100, 20).g << "," << px.at(100, 20).b;
+  EXPECT_TRUE(near(px.at(100, 20), {128, 128, 255}))
+      << px.at(100, 20).r << "," << px.at(100, 20).g << "," << px.at(100, 20).b;
   EXPECT_EQ(px.at(140, 20), kWhite);
 }
 

@@ -1,18 +1,17 @@
 // The same scene in a real window (under Xvfb in the test command) and headless: the software
 // renderer gives identical pixels; the accelerated one puts things in the same places.
-#include <gtest/gtest.h>
-
 #include <SDL.h>
+#include <gtest/gtest.h>
 
 #include <cstdlib>
 #include <fstream>
 #include <optional>
 
+#include "backends/sdl/window_size.hpp"
 #include "platform/backend.hpp"
 #include "platform/content_area.hpp"
 #include "platform/display.hpp"
 #include "platform/image_sheet.hpp"
-#include "backends/sdl/window_size.hpp"
 #include "test_support.hpp"
 
 namespace tr::platform {
@@ -136,16 +135,17 @@ TEST(WindowSize, TheFirstWindowKeepsThePhonesShapeAndFitsTheDisplay) {
     std::optional<WindowSize> usable;
     WindowSize expected;
   } cases[] = {
-      {{540, 960}, WindowSize{1366, 736}, {396, 704}},      // a laptop: the height decides
-      {{540, 960}, WindowSize{1920, 1040}, {540, 960}},     // room enough: the phone's own size
-      {{1242, 2688}, WindowSize{1280, 1024}, {458, 992}},   // a tall phone on a small screen
+      {{540, 960}, WindowSize{1366, 736}, {396, 704}},       // a laptop: the height decides
+      {{540, 960}, WindowSize{1920, 1040}, {540, 960}},      // room enough: the phone's own size
+      {{1242, 2688}, WindowSize{1280, 1024}, {458, 992}},    // a tall phone on a small screen
       {{1536, 2048}, WindowSize{1000, 3000}, {1000, 1333}},  // a narrow display: the width decides
-      {{540, 960}, std::nullopt, {540, 960}},               // nothing known of the display
+      {{540, 960}, std::nullopt, {540, 960}},                // nothing known of the display
       {{540, 960}, WindowSize{0, 0}, {540, 960}},
   };
   for (const auto& c : cases) {
     const WindowSize got = fitWindow(c.phone, c.usable);
-    EXPECT_EQ(got, c.expected) << c.phone.width << "x" << c.phone.height << ": " << got.width << "x" << got.height;
+    EXPECT_EQ(got, c.expected) << c.phone.width << "x" << c.phone.height << ": " << got.width << "x"
+                               << got.height;
   }
 }
 
@@ -157,7 +157,8 @@ TEST(WindowSize, TheChosenSizeIsKeptPerPhoneSize) {
   EXPECT_EQ(sdl::readWindowSize(file, {540, 960}), (sdl::WindowSize{300, 700}));
   EXPECT_FALSE(sdl::readWindowSize(file, {1242, 2688}));  // kept for another phone
   EXPECT_FALSE(sdl::writeWindowSize(file, {540, 960}, {0, 700}));
-  for (const char* junk : {"", "window 540 960", "window 540 960 5 5", "pane 540 960 300 700", "window a b c d"}) {
+  for (const char* junk :
+       {"", "window 540 960", "window 540 960 5 5", "pane 540 960 300 700", "window a b c d"}) {
     std::ofstream(file) << junk;
     EXPECT_FALSE(sdl::readWindowSize(file, {540, 960})) << junk;
   }
