@@ -200,15 +200,19 @@ bool DisplayRenderer::drawCachedGroup(const Group& group, const Affine& m, doubl
       hash.add(rect.stroke), hash.add(rect.strokeWidth);
     }
   }
+  const bool seen = groupCaches_.count(&group) > 0;
   GroupCache& cache = groupCaches_[&group];
   cache.lastFrame = frameNumber_;
-  if (cache.signature != hash.h) {
-    // Changed (or new): draw it directly until it holds still for a frame.
+  if (seen && cache.signature != hash.h) {
+    // Changing (moving, say): draw it directly until it holds still for a frame.
     cache.signature = hash.h;
     if (cache.texture) SDL_DestroyTexture(cache.texture);
     cache.texture = nullptr;
     return false;
   }
+  // A group seen for the first time is taken as still: a new screen's background is drawn into
+  // its texture on its first frame rather than drawn twice.
+  cache.signature = hash.h;
   if (!cache.texture && !makeGroupCache(group, m, cache)) return false;
   flush();
   SDL_RenderCopy(renderer_, cache.texture, nullptr, &cache.rect);

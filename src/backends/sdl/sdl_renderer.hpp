@@ -6,7 +6,7 @@
 //
 // On the software renderer, where every pixel costs, unrotated images are copied 1:1 from frames
 // resized once to the size they are drawn at (see SdlTexture::scaledFrame), snapped to whole
-// pixels; a group that stays the same from frame to frame and lies on an opaque rectangle (a
+// pixels; a group that lies on an opaque rectangle and does not change from frame to frame (a
 // screen's background wall) is drawn once into a texture of its own and copied from then on; and
 // the clear skips what an opaque rectangle drawn first covers anyway.
 #pragma once

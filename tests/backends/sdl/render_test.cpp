@@ -180,7 +180,9 @@ TEST_F(HeadlessRender, AStillBackgroundDrawsTheSameFromItsCache) {
   moving->x = 100;
   moving->y = 300;
 
+  wall->clip = Bounds{-1000, -1000, 1000, 1000};  // clipped (by nothing) groups are drawn directly
   const Pixels direct = shot();
+  wall->clip.reset();
   const Pixels cached = shot();
   ASSERT_EQ(direct.rgb.size(), cached.rgb.size());
   EXPECT_TRUE(direct.rgb == cached.rgb);
