@@ -12,6 +12,9 @@
 #include <SDL_image.h>
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
+#include <vector>
+
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
@@ -24,6 +27,11 @@
 #include "platform/image_sheet.hpp"
 
 namespace {
+
+// On a shared machine the fastest of several repetitions is the least disturbed: run with
+// --benchmark_repetitions=N to get it beside the mean and the median.
+double fastest(const std::vector<double>& v) { return v.empty() ? 0 : *std::min_element(v.begin(), v.end()); }
+
 
 using namespace tr::platform;
 using tr::bench::BareScene;
@@ -182,8 +190,8 @@ void BM_Ours_SoftwareWindow(benchmark::State& s) { ours(s, Target::softwareWindo
 void BM_Bare_SoftwareWindow(benchmark::State& s) { bare(s, Target::softwareWindow); }
 void BM_Ours_AcceleratedWindow(benchmark::State& s) { ours(s, Target::acceleratedWindow); }
 void BM_Bare_AcceleratedWindow(benchmark::State& s) { bare(s, Target::acceleratedWindow); }
-BENCHMARK(BM_Ours_Offscreen)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_Bare_Offscreen)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Ours_Offscreen)->Unit(benchmark::kMillisecond)->ComputeStatistics("min", fastest);
+BENCHMARK(BM_Bare_Offscreen)->Unit(benchmark::kMillisecond)->ComputeStatistics("min", fastest);
 BENCHMARK(BM_Ours_SoftwareWindow)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Bare_SoftwareWindow)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Ours_AcceleratedWindow)->Unit(benchmark::kMillisecond);
@@ -192,8 +200,8 @@ BENCHMARK(BM_Bare_AcceleratedWindow)->Unit(benchmark::kMillisecond);
 // Argument: the number of tiny sprites.
 void BM_Ours_Tiny_Offscreen(benchmark::State& s) { ours(s, Target::offscreen, static_cast<int>(s.range(0))); }
 void BM_Bare_Tiny_Offscreen(benchmark::State& s) { bare(s, Target::offscreen, static_cast<int>(s.range(0))); }
-BENCHMARK(BM_Ours_Tiny_Offscreen)->Arg(400)->Arg(6400)->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_Bare_Tiny_Offscreen)->Arg(400)->Arg(6400)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_Ours_Tiny_Offscreen)->Arg(400)->Arg(6400)->Unit(benchmark::kMicrosecond)->ComputeStatistics("min", fastest);
+BENCHMARK(BM_Bare_Tiny_Offscreen)->Arg(400)->Arg(6400)->Unit(benchmark::kMicrosecond)->ComputeStatistics("min", fastest);
 
 // Headless: SDL on the dummy drivers, the sheet loaded, the tree built, the first frame drawn.
 void BM_HeadlessStartToFirstFrame(benchmark::State& state) {

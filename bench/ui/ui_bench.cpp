@@ -7,6 +7,9 @@
 // ns_per_px the frame's cost over them, which should stay level from small screens to large.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
+#include <vector>
+
 #include <memory>
 #include <stdexcept>
 
@@ -23,6 +26,11 @@
 #include "ui/text_styles.hpp"
 
 namespace {
+
+// On a shared machine the fastest of several repetitions is the least disturbed: run with
+// --benchmark_repetitions=N to get it beside the mean and the median.
+double fastest(const std::vector<double>& v) { return v.empty() ? 0 : *std::min_element(v.begin(), v.end()); }
+
 
 using namespace tr;
 
@@ -110,7 +118,7 @@ void BM_MakeBackgroundAndFirstFrame(benchmark::State& state) {
     state.ResumeTiming();
   }
 }
-BENCHMARK(BM_MakeBackgroundAndFirstFrame)->Apply(phoneSizes)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_MakeBackgroundAndFirstFrame)->Apply(phoneSizes)->Unit(benchmark::kMicrosecond)->ComputeStatistics("min", fastest);
 
 // The frame alone, with nothing on the stage: the backend's fixed cost.
 void BM_EmptyFrame(benchmark::State& state) {
@@ -118,7 +126,7 @@ void BM_EmptyFrame(benchmark::State& state) {
   for (auto _ : state) w.rt->backend().render(w.rt->stage(), w.rt->area());
   perPixel(state, w);
 }
-BENCHMARK(BM_EmptyFrame)->Apply(phoneSizes)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_EmptyFrame)->Apply(phoneSizes)->Unit(benchmark::kMicrosecond)->ComputeStatistics("min", fastest);
 
 // What a screen of the game holds, laid out on the content area like the real ones: the
 // background over the whole screen, then either the game's letter tiles (two of them turned, as
@@ -202,8 +210,8 @@ void screenFrame(benchmark::State& state, bool results) {
 }
 void BM_GameScreenFrame(benchmark::State& state) { screenFrame(state, false); }
 void BM_ResultsScreenFrame(benchmark::State& state) { screenFrame(state, true); }
-BENCHMARK(BM_GameScreenFrame)->Apply(phoneSizes)->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_ResultsScreenFrame)->Apply(phoneSizes)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_GameScreenFrame)->Apply(phoneSizes)->Unit(benchmark::kMicrosecond)->ComputeStatistics("min", fastest);
+BENCHMARK(BM_ResultsScreenFrame)->Apply(phoneSizes)->Unit(benchmark::kMicrosecond)->ComputeStatistics("min", fastest);
 
 const std::string k40 = "TIME UNTIL NEXT ANAGRAM: 300 MINUTES + +";  // 40 characters
 
