@@ -13,12 +13,11 @@
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
-#include <vector>
-
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "bare_sdl_scene.hpp"
 #include "platform/backend.hpp"
@@ -31,7 +30,6 @@ namespace {
 // On a shared machine the fastest of several repetitions is the least disturbed: run with
 // --benchmark_repetitions=N to get it beside the mean and the median.
 double fastest(const std::vector<double>& v) { return v.empty() ? 0 : *std::min_element(v.begin(), v.end()); }
-
 
 using namespace tr::platform;
 using tr::bench::BareScene;
@@ -200,8 +198,16 @@ BENCHMARK(BM_Bare_AcceleratedWindow)->Unit(benchmark::kMillisecond);
 // Argument: the number of tiny sprites.
 void BM_Ours_Tiny_Offscreen(benchmark::State& s) { ours(s, Target::offscreen, static_cast<int>(s.range(0))); }
 void BM_Bare_Tiny_Offscreen(benchmark::State& s) { bare(s, Target::offscreen, static_cast<int>(s.range(0))); }
-BENCHMARK(BM_Ours_Tiny_Offscreen)->Arg(400)->Arg(6400)->Unit(benchmark::kMicrosecond)->ComputeStatistics("min", fastest);
-BENCHMARK(BM_Bare_Tiny_Offscreen)->Arg(400)->Arg(6400)->Unit(benchmark::kMicrosecond)->ComputeStatistics("min", fastest);
+BENCHMARK(BM_Ours_Tiny_Offscreen)
+    ->Arg(400)
+    ->Arg(6400)
+    ->Unit(benchmark::kMicrosecond)
+    ->ComputeStatistics("min", fastest);
+BENCHMARK(BM_Bare_Tiny_Offscreen)
+    ->Arg(400)
+    ->Arg(6400)
+    ->Unit(benchmark::kMicrosecond)
+    ->ComputeStatistics("min", fastest);
 
 // Headless: SDL on the dummy drivers, the sheet loaded, the tree built, the first frame drawn.
 void BM_HeadlessStartToFirstFrame(benchmark::State& state) {

@@ -8,10 +8,9 @@
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
-#include <vector>
-
 #include <memory>
 #include <stdexcept>
+#include <vector>
 
 #include "platform/backend.hpp"
 #include "platform/runtime.hpp"
@@ -30,7 +29,6 @@ namespace {
 // On a shared machine the fastest of several repetitions is the least disturbed: run with
 // --benchmark_repetitions=N to get it beside the mean and the median.
 double fastest(const std::vector<double>& v) { return v.empty() ? 0 : *std::min_element(v.begin(), v.end()); }
-
 
 using namespace tr;
 
@@ -118,7 +116,10 @@ void BM_MakeBackgroundAndFirstFrame(benchmark::State& state) {
     state.ResumeTiming();
   }
 }
-BENCHMARK(BM_MakeBackgroundAndFirstFrame)->Apply(phoneSizes)->Unit(benchmark::kMicrosecond)->ComputeStatistics("min", fastest);
+BENCHMARK(BM_MakeBackgroundAndFirstFrame)
+    ->Apply(phoneSizes)
+    ->Unit(benchmark::kMicrosecond)
+    ->ComputeStatistics("min", fastest);
 
 // The frame alone, with nothing on the stage: the backend's fixed cost.
 void BM_EmptyFrame(benchmark::State& state) {
@@ -210,8 +211,14 @@ void screenFrame(benchmark::State& state, bool results) {
 }
 void BM_GameScreenFrame(benchmark::State& state) { screenFrame(state, false); }
 void BM_ResultsScreenFrame(benchmark::State& state) { screenFrame(state, true); }
-BENCHMARK(BM_GameScreenFrame)->Apply(phoneSizes)->Unit(benchmark::kMicrosecond)->ComputeStatistics("min", fastest);
-BENCHMARK(BM_ResultsScreenFrame)->Apply(phoneSizes)->Unit(benchmark::kMicrosecond)->ComputeStatistics("min", fastest);
+BENCHMARK(BM_GameScreenFrame)
+    ->Apply(phoneSizes)
+    ->Unit(benchmark::kMicrosecond)
+    ->ComputeStatistics("min", fastest);
+BENCHMARK(BM_ResultsScreenFrame)
+    ->Apply(phoneSizes)
+    ->Unit(benchmark::kMicrosecond)
+    ->ComputeStatistics("min", fastest);
 
 const std::string k40 = "TIME UNTIL NEXT ANAGRAM: 300 MINUTES + +";  // 40 characters
 

@@ -46,7 +46,8 @@ struct Hasher {
   void add(const Color& c) { add(c.r), add(c.g), add(c.b), add(c.a); }
 };
 
-Uint8 channel(double v) { return static_cast<Uint8>(std::lround(std::clamp(v, 0.0, 1.0) * 255)); }
+// Half up, as lround does for these non-negative values, without the library call.
+Uint8 channel(double v) { return static_cast<Uint8>(std::clamp(v, 0.0, 1.0) * 255 + 0.5); }
 
 Bounds boxOf(const std::vector<Point>& pts) {
   Bounds b = Bounds::none();
@@ -467,13 +468,9 @@ void DisplayRenderer::drawImage(const Image& image, const Bounds& box, const Aff
     lastSdlTexture_ = dynamic_cast<const SdlTexture*>(owner);
   }
   auto* tex = const_cast<SdlTexture*>(lastSdlTexture_);
-  if (!tex || !tex->get() || tex->pixelWidth() <= 0 || tex->pixelHeight() <= 0) return;
-
+  SDL_Texture* sheetTexture = tex ? tex->get() : nullptr;
+  if (!sheetTexture) return;
   const double factor = image.sheet->factor();
-  const double tw = tex->pixelWidth(), th = tex->pixelHeight();
-  const float u0 = static_cast<float>(f->x * factor / tw), v0 = static_cast<float>(f->y * factor / th);
-  const float u1 = static_cast<float>((f->x + f->width) * factor / tw);
-  const float v1 = static_cast<float>((f->y + f->height) * factor / th);
 
   double x0 = box.xMin, y0 = box.yMin, x1 = box.xMax, y1 = box.yMax;
   if (f->sourceWidth && f->sourceHeight && *f->sourceWidth > 0 && *f->sourceHeight > 0) {
@@ -491,7 +488,7 @@ void DisplayRenderer::drawImage(const Image& image, const Bounds& box, const Aff
   if (!rotated && software_ && m.a > 0 && m.d > 0) {
     const SDL_Rect dst = pixelBox(m, {x0, y0, x1, y1});
     if (dst.w <= 0 || dst.h <= 0) return;
-    SDL_Texture* from = tex->get();
+    SDL_Texture* from = sheetTexture;
     SDL_Rect part = src;
     if (dst.w != src.w || dst.h != src.h) {
       modTexture_ = nullptr;  // a texture it lets go may come back at the same address
@@ -499,7 +496,7 @@ void DisplayRenderer::drawImage(const Image& image, const Bounds& box, const Aff
       part = {0, 0, dst.w, dst.h};
     }
     if (from) {
-      flush();
+      if (!indices_.empty()) flush();
       setAlphaMod(from, channel(alpha));  // a run of images from one sheet sets it once
       const SDL_FRect to{static_cast<float>(dst.x), static_cast<float>(dst.y), static_cast<float>(dst.w),
                          static_cast<float>(dst.h)};
@@ -515,7 +512,7 @@ void DisplayRenderer::drawImage(const Image& image, const Bounds& box, const Aff
     const Point centre = m.apply({(x0 + x1) / 2, (y0 + y1) / 2});
     double w = (x1 - x0) * std::hypot(m.a, m.b), h = (y1 - y0) * std::hypot(m.c, m.d);
     // Resized once to its drawn size, so the rotation is the only work left per frame.
-    SDL_Texture* from = tex->get();
+    SDL_Texture* from = sheetTexture;
     SDL_Rect part = src;
     const int iw = static_cast<int>(std::lround(w)), ih = static_cast<int>(std::lround(h));
     modTexture_ = nullptr;
@@ -534,7 +531,12 @@ void DisplayRenderer::drawImage(const Image& image, const Bounds& box, const Aff
     return;
   }
 
-  useTexture(tex->get());
+  const double tw = tex->pixelWidth(), th = tex->pixelHeight();
+  if (tw <= 0 || th <= 0) return;
+  const float u0 = static_cast<float>(f->x * factor / tw), v0 = static_cast<float>(f->y * factor / th);
+  const float u1 = static_cast<float>((f->x + f->width) * factor / tw);
+  const float v1 = static_cast<float>((f->y + f->height) * factor / th);
+  useTexture(sheetTexture);
   const SDL_Color colour{255, 255, 255, channel(alpha)};
   const int base = static_cast<int>(vertices_.size());
   const Point corners[4] = {m.apply({x0, y0}), m.apply({x1, y0}), m.apply({x1, y1}), m.apply({x0, y1})};
