@@ -72,7 +72,8 @@ std::vector<std::uint32_t> resampleArgb(const PixelView& source, int width, int 
     }
   }
   out.resize(static_cast<std::size_t>(width) * height);
-  auto byte = [](float v) { return static_cast<std::uint32_t>(std::clamp(std::lround(v), 0L, 255L)); };
+  // Half up (the values are never negative), without a library call per channel.
+  auto byte = [](float v) { return static_cast<std::uint32_t>(std::clamp(v + 0.5f, 0.0f, 255.0f)); };
   for (int y = 0; y < height; ++y) {
     const Taps& t = down[static_cast<std::size_t>(y)];
     for (int x = 0; x < width; ++x) {

@@ -26,6 +26,17 @@ inline SDL_Rect pixelBox(const Affine& m, const Bounds& b) {
   return {x0, y0, x1 - x0, y1 - y0};
 }
 
+// Where an upright image goes, in whole pixels: its corner rounded, its size the exact size
+// rounded up. One size for every place the image is drawn at means one resized frame for it, and
+// rounding up means a wall of such images has no gaps between them.
+inline SDL_Rect imagePixelBox(const Affine& m, const Bounds& b) {
+  const Point p0 = m.apply({b.xMin, b.yMin}), p1 = m.apply({b.xMax, b.yMax});
+  constexpr double kSlack = 1e-6;  // 111.0000001 pixels is 111
+  return {roundPixel(std::min(p0.x, p1.x)), roundPixel(std::min(p0.y, p1.y)),
+          static_cast<int>(std::ceil(std::abs(p1.x - p0.x) - kSlack)),
+          static_cast<int>(std::ceil(std::abs(p1.y - p0.y) - kSlack))};
+}
+
 // A rectangle drawn as a plain opaque fill: square corners, no rays, no visible stroke, solid.
 bool isOpaqueFill(const RectShape& rect, double alpha) {
   return rect.cornerRadius <= 0 && !rect.sunbeam && rect.fill.a * alpha >= 1 &&
@@ -486,7 +497,7 @@ void DisplayRenderer::drawImage(const Image& image, const Bounds& box, const Aff
   const SDL_Rect src{roundPixel(f->x * factor), roundPixel(f->y * factor), roundPixel(f->width * factor),
                      roundPixel(f->height * factor)};
   if (!rotated && software_ && m.a > 0 && m.d > 0) {
-    const SDL_Rect dst = pixelBox(m, {x0, y0, x1, y1});
+    const SDL_Rect dst = imagePixelBox(m, {x0, y0, x1, y1});
     if (dst.w <= 0 || dst.h <= 0) return;
     SDL_Texture* from = sheetTexture;
     SDL_Rect part = src;
@@ -514,7 +525,7 @@ void DisplayRenderer::drawImage(const Image& image, const Bounds& box, const Aff
     // Resized once to its drawn size, so the rotation is the only work left per frame.
     SDL_Texture* from = sheetTexture;
     SDL_Rect part = src;
-    const int iw = static_cast<int>(std::lround(w)), ih = static_cast<int>(std::lround(h));
+    const int iw = static_cast<int>(std::ceil(w - 1e-6)), ih = static_cast<int>(std::ceil(h - 1e-6));
     modTexture_ = nullptr;
     if (SDL_Texture* sized = iw > 0 && ih > 0 ? tex->scaledFrame(src, iw, ih) : nullptr) {
       from = sized;
