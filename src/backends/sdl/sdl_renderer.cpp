@@ -255,6 +255,14 @@ bool DisplayRenderer::makeGroupCache(const Group& group, const Affine& m, GroupC
         onScreen.yMax > covered.y + covered.h)
       return false;
   }
+  // A screen-sized texture each: the one a screen change leaves behind goes before the new one is
+  // made, not at the end of the frame, so two never sit in memory together.
+  for (auto& [other, old] : groupCaches_) {
+    if (old.texture && old.lastFrame < frameNumber_) {
+      SDL_DestroyTexture(old.texture);
+      old.texture = nullptr;
+    }
+  }
   SDL_Texture* texture =
       SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_RGB888, SDL_TEXTUREACCESS_TARGET, covered.w, covered.h);
   if (!texture) return false;
