@@ -291,7 +291,10 @@ void DisplayRenderer::pruneGroupCaches() {
       ++it;
       continue;
     }
-    if (it->second.texture) SDL_DestroyTexture(it->second.texture);
+    if (it->second.texture) {
+      SDL_DestroyTexture(it->second.texture);
+      shapePixels_ -= static_cast<long long>(it->second.w) * it->second.h;
+    }
     it = shapeCaches_.erase(it);
   }
   for (auto it = groupCaches_.begin(); it != groupCaches_.end();) {
@@ -382,9 +385,17 @@ bool DisplayRenderer::drawShapeFromCache(const Shape& shape, const Bounds& box, 
   if (stroked && filled && shape.stroke.a != shape.fill.a) return false;
   const double opacity = filled ? shape.fill.a : shape.stroke.a;
   if (opacity <= 0) return true;  // nothing to draw
+  const bool seen = shapeCaches_.count(hash.h) > 0;
   ShapeCache& cache = shapeCaches_[hash.h];
+  const bool seenBefore = seen && cache.lastFrame < frameNumber_;
   cache.lastFrame = frameNumber_;
-  const Affine atOrigin{m.a, 0, 0, m.d, 0, 0};
+  // Only a shape seen again in a later frame gets a texture: one that changes every frame (a
+  // shrinking cover, say) would make a new texture every frame and draw it once.
+  if (!cache.texture && !seenBefore) return false;
+  // Drawn at its whole-pixel place plus the fraction it has now, so the copy at the place it was
+  // made matches drawing it directly there.
+  const int placeX = roundPixel(m.tx), placeY = roundPixel(m.ty);
+  const Affine atOrigin{m.a, 0, 0, m.d, m.tx - placeX, m.ty - placeY};
   if (!cache.texture) {
     // The shape's box, its stroke and a pixel to spare, in pixels from its own origin.
     const double margin = shape.strokeWidth + 2 / std::min(m.a, m.d);
@@ -392,7 +403,9 @@ bool DisplayRenderer::drawShapeFromCache(const Shape& shape, const Bounds& box, 
     const Point p1 = atOrigin.apply({box.xMax + margin, box.yMax + margin});
     const int x0 = static_cast<int>(std::floor(p0.x)), y0 = static_cast<int>(std::floor(p0.y));
     const int w = static_cast<int>(std::ceil(p1.x)) - x0, h = static_cast<int>(std::ceil(p1.y)) - y0;
-    if (w <= 0 || h <= 0 || static_cast<long long>(w) * h > 4LL * outputWidth_ * outputHeight_) return false;
+    // At most about two screens of shapes are kept.
+    const long long pixels = static_cast<long long>(w) * h, budget = 2LL * outputWidth_ * outputHeight_;
+    if (w <= 0 || h <= 0 || shapePixels_ + pixels > budget) return false;
     SDL_Texture* texture = SDL_CreateTexture(renderer_, sheetFormat(), SDL_TEXTUREACCESS_TARGET, w, h);
     if (!texture) return false;
     flush();
@@ -415,10 +428,10 @@ bool DisplayRenderer::drawShapeFromCache(const Shape& shape, const Bounds& box, 
     SDL_RenderSetClipRect(renderer_, clip_ ? &*clip_ : nullptr);
     SDL_SetTextureBlendMode(texture, SDL_BLENDMODE_BLEND);
     cache = {texture, x0, y0, w, h, frameNumber_};
+    shapePixels_ += pixels;
   }
   flush();
-  const SDL_Rect dst{static_cast<int>(std::lround(m.tx)) + cache.x,
-                     static_cast<int>(std::lround(m.ty)) + cache.y, cache.w, cache.h};
+  const SDL_Rect dst{placeX + cache.x, placeY + cache.y, cache.w, cache.h};
   setAlphaMod(cache.texture, channel(alpha * opacity));
   SDL_RenderCopy(renderer_, cache.texture, nullptr, &dst);
   return true;

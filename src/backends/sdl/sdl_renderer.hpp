@@ -91,6 +91,7 @@ class DisplayRenderer {
   std::uint64_t frameNumber_ = 0;
   std::unordered_map<const Group*, GroupCache> groupCaches_;
   std::unordered_map<std::uint64_t, ShapeCache> shapeCaches_;  // by what the shape looks like
+  long long shapePixels_ = 0;                                  // held in their textures
   std::size_t groupsFromCache_ = 0;
   const Texture* lastTexture_ = nullptr;
   const SdlTexture* lastSdlTexture_ = nullptr;

@@ -185,7 +185,18 @@ TEST_F(HeadlessRender, AStillBackgroundDrawsTheSameFromItsCache) {
   wall->clip.reset();
   const Pixels cached = shot();
   ASSERT_EQ(direct.rgb.size(), cached.rgb.size());
-  EXPECT_TRUE(direct.rgb == cached.rgb);
+  // The wall's copy holds exactly its pixels; the shape, blended by its copy's opacity rather than
+  // by its colour's, may round a channel differently.
+  int differing = 0, firstX = -1, firstY = -1;
+  for (int y = 0; y < direct.height; ++y) {
+    for (int x = 0; x < direct.width; ++x) {
+      const bool onShape = x >= 125 && x <= 175 && y >= 425 && y <= 475;
+      const bool same =
+          onShape ? near(direct.at(x, y), cached.at(x, y), 2) : direct.at(x, y) == cached.at(x, y);
+      if (!same && differing++ == 0) firstX = x, firstY = y;
+    }
+  }
+  EXPECT_EQ(differing, 0) << "first at " << firstX << "," << firstY;
 
   tiles[0]->frame = 2;  // green to red
   moving->x = 200;
@@ -199,6 +210,23 @@ TEST_F(HeadlessRender, AStillBackgroundDrawsTheSameFromItsCache) {
   const Pixels moved = shot();
   EXPECT_TRUE(near(moved.at(30, 15), kRed, 3));
   EXPECT_EQ(moved.at(5, 300), kBlack);  // the clear still reaches what the wall left
+}
+
+// A shape that changes every frame (a cover shrinking, say) is drawn as it is now, every frame.
+TEST_F(HeadlessRender, AShapeThatKeepsChangingIsDrawnAsItIsNow) {
+  rect(stage, 0, 0, 320, 480, {0, 0, 0, 1});
+  auto cover = stage.add<RectShape>(100, 100, 8);
+  cover->x = 160;
+  cover->y = 240;
+  cover->fill = {1, 1, 1, 0.5};
+  for (double w : {100.0, 80.0, 60.0, 80.0, 100.0}) {
+    cover->width = w;
+    const Pixels px = shot();
+    SCOPED_TRACE("width " + std::to_string(w));
+    const int inside = static_cast<int>(160 + w / 2) - 2, outside = static_cast<int>(160 + w / 2) + 2;
+    EXPECT_TRUE(near(px.at(inside, 240), {128, 128, 128}, 3)) << px.at(inside, 240).r;
+    EXPECT_EQ(px.at(outside, 240), kBlack);
+  }
 }
 
 TEST_F(HeadlessRender, TrimmedFrameFillsItsPartOfTheUntrimmedBox) {
