@@ -76,6 +76,21 @@ void BM_StepMovingTiles(benchmark::State& state) {
 }
 BENCHMARK(BM_StepMovingTiles)->Unit(benchmark::kMicrosecond);
 
+// The first step of a new world: Box2D builds its contact pairs and broad-phase tree here, on the
+// first frame of the game scene.
+void BM_FirstStep(benchmark::State& state) {
+  for (auto _ : state) {
+    state.PauseTiming();
+    auto s = std::make_unique<Screen>();
+    state.ResumeTiming();
+    s->world->step(1.0 / 30);
+    state.PauseTiming();
+    s.reset();
+    state.ResumeTiming();
+  }
+}
+BENCHMARK(BM_FirstStep)->Unit(benchmark::kMicrosecond);
+
 // Tiles come to rest and Box2D lets them sleep: the idle case.
 void BM_StepTilesAtRest(benchmark::State& state) {
   Screen s;

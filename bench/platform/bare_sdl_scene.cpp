@@ -1,5 +1,6 @@
 #include "bare_sdl_scene.hpp"
 
+#include <algorithm>
 #include <cmath>
 
 namespace tr::bench {
@@ -34,6 +35,21 @@ SceneLayout makeLayout(double scale, int framePixels) {
   return layout;
 }
 
+SceneLayout makeTinyLayout(int count, int spritePixels, int sheetColumns) {
+  SceneLayout layout;
+  const int perRow = static_cast<int>(std::ceil(std::sqrt(count)));
+  const int pitch = std::max(spritePixels, 640 / perRow);
+  for (int i = 0; i < count; ++i) {
+    const int frame = i % (sheetColumns * sheetColumns);
+    layout.sprites.push_back(
+        {{(frame % sheetColumns) * spritePixels, (frame / sheetColumns) * spritePixels, spritePixels,
+          spritePixels},
+         {static_cast<float>((i % perRow) * pitch), static_cast<float>((i / perRow) * pitch),
+          static_cast<float>(spritePixels), static_cast<float>(spritePixels)}});
+  }
+  return layout;
+}
+
 BareScene::BareScene(const SceneLayout& layout) : layout_(layout) {
   for (const auto& poly : layout.polygons) {
     const int base = static_cast<int>(polygonVertices_.size());
@@ -50,8 +66,9 @@ void BareScene::draw(SDL_Renderer* renderer, SDL_Texture* sheet) const {
   for (const auto& s : layout_.sprites) SDL_RenderCopyF(renderer, sheet, &s.src, &s.dst);
   for (const auto& s : layout_.rotated)
     SDL_RenderCopyExF(renderer, sheet, &s.src, &s.dst, s.angle, nullptr, SDL_FLIP_NONE);
-  SDL_RenderGeometry(renderer, nullptr, polygonVertices_.data(), static_cast<int>(polygonVertices_.size()),
-                     polygonIndices_.data(), static_cast<int>(polygonIndices_.size()));
+  if (!polygonIndices_.empty())
+    SDL_RenderGeometry(renderer, nullptr, polygonVertices_.data(), static_cast<int>(polygonVertices_.size()),
+                       polygonIndices_.data(), static_cast<int>(polygonIndices_.size()));
   SDL_RenderPresent(renderer);
 }
 

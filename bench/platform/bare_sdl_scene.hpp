@@ -25,6 +25,11 @@ struct SceneLayout {
 // `framePixels`-sized frames.
 SceneLayout makeLayout(double scale, int framePixels);
 
+// The object-dominated scene: `count` sprites of `spritePixels` square drawn at their own size
+// (no scaling on either side), from a sheet of such frames `sheetColumns` wide, on a square grid;
+// no rotated sprites or polygons. Per object, not per pixel, is what costs here.
+SceneLayout makeTinyLayout(int count, int spritePixels, int sheetColumns);
+
 class BareScene {
  public:
   explicit BareScene(const SceneLayout& layout);

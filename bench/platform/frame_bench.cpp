@@ -1,7 +1,9 @@
 // One frame of 400 sprites of 20 x 20 units, 7 rotated sprites of 40 x 40 and 3 polygons, drawn
 // through the display tree by the SDL backend and by bare SDL2 on the same kind of renderer:
 // offscreen software (headless), and a software and an accelerated window when a DISPLAY exists.
-// Also headless start to first drawn frame.
+// Also the object-dominated case (400 and 6,400 tiny sprites drawn at their own pixel size, where
+// the cost per object shows rather than the blending of pixels), and headless start to first
+// drawn frame.
 //
 // On a shared machine, compare ours and bare from interleaved repetitions:
 //   xvfb-run -a platform_frame_bench --benchmark_repetitions=10
@@ -10,10 +12,12 @@
 #include <SDL_image.h>
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "bare_sdl_scene.hpp"
 #include "platform/backend.hpp"
@@ -22,6 +26,10 @@
 #include "platform/image_sheet.hpp"
 
 namespace {
+
+// On a shared machine the fastest of several repetitions is the least disturbed: run with
+// --benchmark_repetitions=N to get it beside the mean and the median.
+double fastest(const std::vector<double>& v) { return v.empty() ? 0 : *std::min_element(v.begin(), v.end()); }
 
 using namespace tr::platform;
 using tr::bench::BareScene;
@@ -54,14 +62,16 @@ const std::string& sheetPath() {
 }
 
 // The layout as a display tree: the same pixels as the bare drawing, in content units.
+// The sheet is cut into `columns` x `columns` frames of `framePixels`.
 std::unique_ptr<Group> buildStage(const std::shared_ptr<Texture>& texture, const SceneLayout& layout,
-                                  double scale) {
+                                  double scale, int framePixels = kFramePixels, int columns = 4) {
   auto stage = std::make_unique<Group>();
   SheetDescription desc;
-  for (int i = 0; i < 16; ++i)
-    desc.frames.push_back({(i % 4) * kFramePixels, (i / 4) * kFramePixels, kFramePixels, kFramePixels});
+  for (int i = 0; i < columns * columns; ++i)
+    desc.frames.push_back(
+        {(i % columns) * framePixels, (i / columns) * framePixels, framePixels, framePixels});
   auto sheet = std::make_shared<ImageSheet>(texture, desc, 1);
-  auto frameOf = [](const SDL_Rect& src) { return 1 + src.y / kFramePixels * 4 + src.x / kFramePixels; };
+  auto frameOf = [=](const SDL_Rect& src) { return 1 + src.y / framePixels * columns + src.x / framePixels; };
   for (const auto& s : layout.sprites) {
     auto img = stage->add<Image>(sheet, frameOf(s.src), s.dst.w / scale, s.dst.h / scale);
     img->anchorX = img->anchorY = 0;
@@ -101,7 +111,13 @@ bool needsDisplay(Target t, benchmark::State& state) {
   return false;
 }
 
-void ours(benchmark::State& state, Target target) {
+// Which scene: the mixed one, or `tiny` sprites of kTinyPixels from the same sheet.
+constexpr int kTinyPixels = 8, kTinyColumns = 4 * kFramePixels / kTinyPixels;
+SceneLayout layoutFor(int tiny, double scale) {
+  return tiny ? tr::bench::makeTinyLayout(tiny, kTinyPixels, kTinyColumns) : makeLayout(scale, kFramePixels);
+}
+
+void ours(benchmark::State& state, Target target, int tiny = 0) {
   if (needsDisplay(target, state)) return;
   BackendOptions options;
   options.headless = target == Target::offscreen;
@@ -116,12 +132,15 @@ void ours(benchmark::State& state, Target target) {
   }
   const ContentArea area = letterbox(320, 480, kPixelWidth, kPixelHeight);
   auto texture = backend->loadTexture(sheetPath(), &error);
-  const SceneLayout layout = makeLayout(area.scale, kFramePixels);
-  auto stage = buildStage(texture, layout, area.scale);
+  const SceneLayout layout = layoutFor(tiny, area.scale);
+  auto stage = tiny ? buildStage(texture, layout, area.scale, kTinyPixels, kTinyColumns)
+                    : buildStage(texture, layout, area.scale);
+  backend->render(*stage, area);  // the first frame may prepare things
   for (auto _ : state) backend->render(*stage, area);
+  state.counters["objects"] = static_cast<double>(stage->numChildren());
 }
 
-void bare(benchmark::State& state, Target target) {
+void bare(benchmark::State& state, Target target, int tiny = 0) {
   if (needsDisplay(target, state)) return;
   if (target == Target::offscreen) {
     SDL_SetHint(SDL_HINT_VIDEODRIVER, "dummy");
@@ -150,9 +169,11 @@ void bare(benchmark::State& state, Target target) {
     // The backend scales smoothly on accelerated renderers: draw the same here.
     if (target == Target::acceleratedWindow) SDL_SetTextureScaleMode(sheet, SDL_ScaleModeLinear);
     SDL_SetRenderDrawBlendMode(renderer, SDL_BLENDMODE_BLEND);
-    const SceneLayout layout = makeLayout(2.0, kFramePixels);
+    const SceneLayout layout = layoutFor(tiny, 2.0);
     const BareScene scene(layout);
     for (auto _ : state) scene.draw(renderer, sheet);
+    state.counters["objects"] =
+        static_cast<double>(layout.sprites.size() + layout.rotated.size() + layout.polygons.size());
   }
   if (renderer) SDL_DestroyRenderer(renderer);
   if (surface) SDL_FreeSurface(surface);
@@ -167,12 +188,26 @@ void BM_Ours_SoftwareWindow(benchmark::State& s) { ours(s, Target::softwareWindo
 void BM_Bare_SoftwareWindow(benchmark::State& s) { bare(s, Target::softwareWindow); }
 void BM_Ours_AcceleratedWindow(benchmark::State& s) { ours(s, Target::acceleratedWindow); }
 void BM_Bare_AcceleratedWindow(benchmark::State& s) { bare(s, Target::acceleratedWindow); }
-BENCHMARK(BM_Ours_Offscreen)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_Bare_Offscreen)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Ours_Offscreen)->Unit(benchmark::kMillisecond)->ComputeStatistics("min", fastest);
+BENCHMARK(BM_Bare_Offscreen)->Unit(benchmark::kMillisecond)->ComputeStatistics("min", fastest);
 BENCHMARK(BM_Ours_SoftwareWindow)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Bare_SoftwareWindow)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Ours_AcceleratedWindow)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Bare_AcceleratedWindow)->Unit(benchmark::kMillisecond);
+
+// Argument: the number of tiny sprites.
+void BM_Ours_Tiny_Offscreen(benchmark::State& s) { ours(s, Target::offscreen, static_cast<int>(s.range(0))); }
+void BM_Bare_Tiny_Offscreen(benchmark::State& s) { bare(s, Target::offscreen, static_cast<int>(s.range(0))); }
+BENCHMARK(BM_Ours_Tiny_Offscreen)
+    ->Arg(400)
+    ->Arg(6400)
+    ->Unit(benchmark::kMicrosecond)
+    ->ComputeStatistics("min", fastest);
+BENCHMARK(BM_Bare_Tiny_Offscreen)
+    ->Arg(400)
+    ->Arg(6400)
+    ->Unit(benchmark::kMicrosecond)
+    ->ComputeStatistics("min", fastest);
 
 // Headless: SDL on the dummy drivers, the sheet loaded, the tree built, the first frame drawn.
 void BM_HeadlessStartToFirstFrame(benchmark::State& state) {

@@ -40,6 +40,8 @@ std::unique_ptr<platform::Runtime> makeRuntime(const AppOptions& o, std::string*
   bo.pixelWidth = o.screenWidth;
   bo.pixelHeight = o.screenHeight;
   bo.softwareRenderer = o.softwareRenderer;
+  bo.fitToDisplay = true;  // a phone is taller than most desktop screens
+  bo.windowSizeFile = ro.documentsDir + "/window_size";
   std::string backendError;
   auto backend = platform::makeSdlBackend(bo, &backendError);
   if (!backend) return fail("cannot start the display: " + backendError);

@@ -29,8 +29,12 @@ struct BackendEvent {
 
 struct BackendOptions {
   bool headless = false;
-  int pixelWidth = 640, pixelHeight = 960;  // window or offscreen surface
+  int pixelWidth = 640, pixelHeight = 960;  // the phone's screen: the offscreen surface, the window's shape
   bool softwareRenderer = false;            // window only; headless is always software
+  // Window only: open no larger than the display's usable area (keeping the shape), resizable,
+  // at the size last chosen when `windowSizeFile` holds one for this screen size.
+  bool fitToDisplay = false;
+  std::string windowSizeFile;  // empty: the chosen size is not kept
   std::string title = "Tessarune";
 };
 

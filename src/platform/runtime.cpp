@@ -49,11 +49,10 @@ Runtime::~Runtime() {
 
 std::vector<ImageVariant> Runtime::sheetVariants(bool variants) const {
   std::vector<ImageVariant> order;
-  if (variants) {
-    ImageVariant v = chooseImageVariant(area_.scale);
-    if (v.factor > 1) order.push_back(std::move(v));
-  }
-  // Without the variant on disk the base image still draws, only less sharply.
+  // Without the variant on disk the next lower one still draws, only less sharply; the base last.
+  const int best = variants ? chooseImageVariant(area_.scale).factor : 1;
+  for (int factor = best; factor > 1; --factor)
+    order.push_back({"@" + std::to_string(factor) + "_0x", factor});
   order.push_back(ImageVariant{"", 1});
   return order;
 }

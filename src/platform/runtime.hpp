@@ -94,7 +94,8 @@ class Runtime {
 
  private:
   void frame();
-  // The resolutions loadImageSheet tries, best first; the base image last.
+  // The resolutions loadImageSheet tries: the variant for the device's scale, then each lower one,
+  // the base image last.
   std::vector<ImageVariant> sheetVariants(bool variants) const;
   Clock clock_;
   Timers timers_;

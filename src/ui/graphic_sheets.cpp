@@ -7,9 +7,9 @@ const std::vector<SheetFile>& GraphicSheets::gameSheets() {
       {"BACKGROUND_LETTER_TILES", "background_letter_tiles"},
       {"PLAYING_TILES", "playing_tiles"},
       {"BUTTONS", "buttons"},
-      {"BUTTONS2", "buttons2"},
+      {"BUTTONS2", "buttons2", true},
       {"BUTTONS3", "buttons3"},
-      {"FLAGS", "flags"},
+      {"FLAGS", "flags", true},
   };
   return sheets;
 }
@@ -19,6 +19,7 @@ std::shared_ptr<GraphicSheets> GraphicSheets::create(ImageSheetLoader loader,
                                                      const std::vector<SheetFile>& sheets) {
   std::shared_ptr<GraphicSheets> gsi(new GraphicSheets());
   gsi->stage_ = stage;
+  gsi->loader_ = loader;
   for (const SheetFile& sheet : sheets) gsi->sheetFile_[sheet.key] = sheet.file;
 
   for (const SheetFile& sheet : sheets) {
@@ -29,6 +30,11 @@ std::shared_ptr<GraphicSheets> GraphicSheets::create(ImageSheetLoader loader,
       continue;
     }
     for (const std::string& name : loaded.info->frameNames()) gsi->map_.emplace(name, sheet.key);
+    if (sheet.deferred) {
+      gsi->deferred_[sheet.key] = base;
+      gsi->sheetInfo_.emplace(sheet.key, std::move(*loaded.info));
+      continue;
+    }
     std::string error;
     std::shared_ptr<platform::ImageSheet> image;
     if (loader) image = loader(base, loaded.info->getSheet(), true, &error);
@@ -47,6 +53,7 @@ std::shared_ptr<platform::Image> GraphicSheets::getImage(const std::string& name
   auto keyIt = map_.find(name);
   if (keyIt == map_.end()) throw ImageNotFound(name);
   const std::string& key = keyIt->second;
+  if (deferred_.count(key)) loadDeferred(key);
 
   auto imageIt = sheetImage_.find(key);
   auto infoIt = sheetInfo_.find(key);
@@ -72,6 +79,28 @@ std::shared_ptr<platform::Image> GraphicSheets::getImage(const std::string& name
   return image;
 }
 
+void GraphicSheets::loadDeferred(const std::string& key) const {
+  auto it = deferred_.find(key);
+  auto infoIt = sheetInfo_.find(key);
+  if (it == deferred_.end() || infoIt == sheetInfo_.end()) return;
+  const std::string base = it->second;
+  deferred_.erase(it);  // one try: a sheet that will not load fails its lookups from then on
+  std::string error;
+  std::shared_ptr<platform::ImageSheet> image;
+  if (loader_) image = loader_(base, infoIt->second.getSheet(), true, &error);
+  if (image) {
+    sheetImage_[key] = std::move(image);
+  } else {
+    problems_.push_back(base + ".png: " + (error.empty() ? "not loaded" : error));
+  }
+}
+
+std::vector<std::string> GraphicSheets::deferredSheetPaths() const {
+  std::vector<std::string> paths;
+  for (const auto& [key, path] : deferred_) paths.push_back(path);
+  return paths;
+}
+
 std::optional<std::string> GraphicSheets::sheetKeyOf(const std::string& name) const {
   auto it = map_.find(name);
   if (it == map_.end()) return std::nullopt;
@@ -84,6 +113,7 @@ const SheetInfo* GraphicSheets::sheetInfo(const std::string& key) const {
 }
 
 std::shared_ptr<const platform::ImageSheet> GraphicSheets::sheetImage(const std::string& key) const {
+  if (deferred_.count(key)) loadDeferred(key);
   auto it = sheetImage_.find(key);
   return it == sheetImage_.end() ? nullptr : it->second;
 }

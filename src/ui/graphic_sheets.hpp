@@ -28,19 +28,22 @@ class ImageNotFound : public ImageError {
 };
 
 struct SheetFile {
-  std::string key;   // BUTTONS
-  std::string file;  // buttons
+  std::string key;        // BUTTONS
+  std::string file;       // buttons
+  bool deferred = false;  // its image is loaded the first time one of its frames is asked for
 };
 
 class GraphicSheets {
  public:
-  // The six sheets of the game, key and file name.
+  // The six sheets of the game, key and file name. The flags and the pointing hands are deferred:
+  // only the screens after a game show them, and at 4x each image is over 12 MB of pixels.
   static const std::vector<SheetFile>& gameSheets();
 
   // The registry's `new`: reads every description from `imageSheetDir` and loads every sheet image
   // through `loader` (resolution variants on). It checks nothing: a sheet whose image cannot be
   // loaded keeps its frame names, and asking for one of them fails then. Images made without a
-  // group go into `stage` (when given).
+  // group go into `stage` (when given). A deferred sheet's description is read now, its image on
+  // the first request for one of its frames.
   static std::shared_ptr<GraphicSheets> create(ImageSheetLoader loader, const std::string& imageSheetDir,
                                                platform::Group* stage = nullptr,
                                                const std::vector<SheetFile>& sheets = gameSheets());
@@ -55,18 +58,24 @@ class GraphicSheets {
   std::shared_ptr<const platform::ImageSheet> sheetImage(const std::string& key) const;
   // What went wrong while loading (missing or malformed files), for the start-up log.
   const std::vector<std::string>& loadProblems() const { return problems_; }
+  // The deferred sheets not loaded yet, as paths without ".png", for decoding them ahead.
+  std::vector<std::string> deferredSheetPaths() const;
 
   // Called with every image made (the "gsi" debug channel); empty by default.
   std::function<void(const std::string& name, const std::string& key, int frame)> onImage;
 
  private:
   GraphicSheets() = default;
+  void loadDeferred(const std::string& key) const;
+  ImageSheetLoader loader_;
   std::map<std::string, std::string> sheetFile_;
-  std::map<std::string, std::shared_ptr<const platform::ImageSheet>> sheetImage_;
+  // Mutable: a deferred sheet's image arrives inside a (logically const) getImage.
+  mutable std::map<std::string, std::shared_ptr<const platform::ImageSheet>> sheetImage_;
+  mutable std::map<std::string, std::string> deferred_;  // sheet key -> path, until loaded
   std::map<std::string, SheetInfo> sheetInfo_;
   std::map<std::string, std::string> map_;  // frame name -> sheet key
   platform::Group* stage_ = nullptr;
-  std::vector<std::string> problems_;
+  mutable std::vector<std::string> problems_;
 };
 
 }  // namespace tr::ui

@@ -14,6 +14,8 @@ namespace tr::ui {
 
 namespace {
 
+constexpr int kDeferredDecodeFrames = 60;  // two seconds at 30 frames a second
+
 std::string imageSheetDir(const platform::Runtime& runtime) {
   return joinPath(runtime.files().assetsDir(), shell::stdReq().constants.IMAGE_SHEET_DIR);
 }
@@ -26,12 +28,14 @@ void prefetchArtwork(platform::Runtime& runtime) {
   for (const TextStyleSpec& spec : textStyleSpecs()) {
     const std::string path =
         joinPath(runtime.files().assetsDir(), glyphSheetFile(shell::stdReq().constants.FONTS_DIR, spec));
-    if (std::find(glyphSheets.begin(), glyphSheets.end(), path) == glyphSheets.end()) glyphSheets.push_back(path);
+    if (std::find(glyphSheets.begin(), glyphSheets.end(), path) == glyphSheets.end())
+      glyphSheets.push_back(path);
   }
   runtime.prefetchImageSheets(glyphSheets, false);
   std::vector<std::string> imageSheets;
-  for (const SheetFile& sheet : GraphicSheets::gameSheets())
-    imageSheets.push_back(joinPath(imageSheetDir(runtime), sheet.file));
+  for (const SheetFile& sheet : GraphicSheets::gameSheets()) {
+    if (!sheet.deferred) imageSheets.push_back(joinPath(imageSheetDir(runtime), sheet.file));
+  }
   runtime.prefetchImageSheets(imageSheets, true);
 }
 
@@ -52,10 +56,22 @@ void createImageSheetRegistry(platform::Runtime& runtime, shell::Globals& global
   globals.gsi = GraphicSheets::create(runtimeLoader(runtime), imageSheetDir(runtime), &runtime.stage());
   for (const std::string& problem : globals.gsi->loadProblems())
     req.dbug.wwprint(problem, shell::Channel::top);
-  if (req.dbug.enabled(shell::Channel::gsi)) {
-    globals.gsi->onImage = [&dbug = req.dbug](const std::string& name, const std::string& key, int frame) {
-      dbug.wwprint("image " + name + " from " + key + " frame " + std::to_string(frame), shell::Channel::gsi);
+  // The deferred sheets are first shown after a game: two seconds into the game scene (its first
+  // frames and physics steps are past by then), decode them on a worker thread, so the first flag
+  // or hand shown does not wait for the file.
+  if (!globals.gsi->deferredSheetPaths().empty()) {
+    struct Watch {
+      platform::ListenerId id = 0;
+      int gameFrames = 0;
     };
+    auto watch = std::make_shared<Watch>();
+    std::weak_ptr<GraphicSheets> registry = globals.gsi;
+    watch->id = runtime.frames().add([&runtime, watch, registry](double) {
+      if (runtime.scenes().currentSceneName() != "sceneGame") return;
+      if (++watch->gameFrames < kDeferredDecodeFrames) return;
+      if (auto gsi = registry.lock()) runtime.prefetchImageSheets(gsi->deferredSheetPaths(), true);
+      runtime.frames().remove(watch->id);
+    });
   }
 }
 

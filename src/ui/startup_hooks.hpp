@@ -20,7 +20,8 @@ void prefetchArtwork(platform::Runtime& runtime);
 void createTextRenderer(platform::Runtime& runtime, shell::Globals& globals);
 
 // Creates `gsi` from the image sheets under the assets folder. A sheet that cannot be read is
-// logged on the "top" channel; its frames fail when asked for.
+// logged on the "top" channel; its frames fail when asked for. The deferred sheets (flags,
+// hands) start decoding in the background two seconds after `sceneGame` becomes the current scene.
 void createImageSheetRegistry(platform::Runtime& runtime, shell::Globals& globals);
 
 }  // namespace tr::ui

@@ -1,6 +1,7 @@
 #include "platform/runtime.hpp"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <cstdint>
@@ -210,6 +211,45 @@ TEST_F(RuntimeFixture, ScreenshotAndImageSheetVariants) {
   EXPECT_FALSE(rt->loadImageSheet("missing", desc, true, &error));
   EXPECT_FALSE(error.empty());
   EXPECT_FALSE(rt->screenshot((dir / "no" / "such" / "dir" / "x.png").string(), &error));
+}
+
+// A missing variant falls back to the next lower one on disk, not straight to the base image.
+TEST(ImageSheetVariants, AMissingVariantFallsBackToTheNextLowerOne) {
+  const fs::path dir = fs::temp_directory_path() / ("tr-variants-" + std::to_string(::getpid()));
+  fs::create_directories(dir);
+  RuntimeOptions o;
+  o.clock = Clock::makeVirtual(1711022400);
+  o.area = letterbox(320, 480, 1280, 1920);  // scale 4: @4_0x wanted
+  o.documentsDir = (dir / "docs").string();
+  o.assetsDir = dir.string();
+  o.device.identifier = "variants";
+  o.renderEveryFrame = false;
+  auto rt = makeHeadlessRuntime(std::move(o));
+  ASSERT_TRUE(rt->screenshot((dir / "sheet.png").string()));
+  SheetDescription desc;
+  desc.frames = {{0, 0, 8, 8}};
+  const struct {
+    std::vector<std::string> onDisk;
+    int factor;
+  } cases[] = {{{""}, 1},
+               {{"", "@2_0x"}, 2},
+               {{"", "@2_0x", "@3_0x"}, 3},
+               {{"", "@3_0x", "@4_0x"}, 4},
+               {{"", "@3_0x"}, 3}};
+  for (const auto& c : cases) {
+    for (const char* suffix : {"@2_0x", "@3_0x", "@4_0x"})
+      fs::remove(dir / ("sheet" + std::string(suffix) + ".png"));
+    for (const std::string& suffix : c.onDisk) {
+      if (!suffix.empty()) fs::copy_file(dir / "sheet.png", dir / ("sheet" + suffix + ".png"));
+    }
+    std::vector<std::string> prefetchPaths{"sheet"};
+    rt->prefetchImageSheets(prefetchPaths, true);  // the same choice for the decode started ahead
+    auto sheet = rt->loadImageSheet("sheet", desc, true);
+    ASSERT_TRUE(sheet) << c.onDisk.size();
+    EXPECT_EQ(sheet->factor(), c.factor) << c.onDisk.back();
+  }
+  rt.reset();
+  fs::remove_all(dir);
 }
 
 TEST_F(RuntimeFixture, NetworkCompletionsArriveFromTheLoop) {

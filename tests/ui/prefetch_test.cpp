@@ -57,8 +57,8 @@ TEST(ArtworkPrefetch, NamesExactlyTheFilesStartUpLoads) {
     int pixelWidth, pixelHeight;
     std::string expectSuffix;  // of the image sheets
   };
-  const Case cases[] = {{320, 480, ".png"}, {640, 960, "@2_0x.png"}, {1080, 1620, "@3_0x.png"},
-                       {1280, 1920, "@4_0x.png"}};
+  const Case cases[] = {
+      {320, 480, ".png"}, {640, 960, "@2_0x.png"}, {1080, 1620, "@3_0x.png"}, {1280, 1920, "@4_0x.png"}};
   for (const Case& c : cases) {
     SCOPED_TRACE(std::to_string(c.pixelWidth) + "x" + std::to_string(c.pixelHeight));
     shell::resetShared();
@@ -92,12 +92,42 @@ TEST(ArtworkPrefetch, NamesExactlyTheFilesStartUpLoads) {
 
     EXPECT_EQ(std::set<std::string>(prefetched.begin(), prefetched.end()),
               std::set<std::string>(loaded.begin(), loaded.end()));
-    EXPECT_EQ(prefetched.size(), 3u + 6u);  // three glyph sheets, six image sheets, once each
-    const auto sheets = std::count_if(loaded.begin(), loaded.end(), [&](const std::string& p) {
-      return p.find("/image_sheets/") != std::string::npos && p.ends_with(c.expectSuffix);
-    });
-    EXPECT_EQ(sheets, 6);
+    // Three glyph sheets and four image sheets, once each: the flags and the hands wait for the game.
+    EXPECT_EQ(prefetched.size(), 3u + 4u);
+    auto sheetsLoaded = [&] {
+      return std::count_if(loaded.begin(), loaded.end(), [&](const std::string& p) {
+        return p.find("/image_sheets/") != std::string::npos && p.ends_with(c.expectSuffix);
+      });
+    };
+    auto isFlags = [](const std::string& p) { return p.find("/image_sheets/flags") != std::string::npos; };
+    EXPECT_EQ(sheetsLoaded(), 4);
+    EXPECT_EQ(std::count_if(loaded.begin(), loaded.end(), isFlags), 0);
     EXPECT_TRUE(globals.gsi->loadProblems().empty());
+
+    // Two seconds into the game scene their decode starts in the background, and the first flag
+    // asked for takes the decoded pixels.
+    rt->scenes().registerScene("sceneOther", std::make_shared<platform::Scene>());
+    rt->scenes().registerScene("sceneGame", std::make_shared<platform::Scene>());
+    rt->scenes().gotoScene("sceneOther");
+    rt->advance(100);
+    EXPECT_EQ(std::count_if(prefetched.begin(), prefetched.end(), isFlags), 0);
+    rt->scenes().gotoScene("sceneGame");
+    rt->advance(1900);
+    EXPECT_EQ(std::count_if(prefetched.begin(), prefetched.end(), isFlags), 0);
+    rt->advance(200);
+    ASSERT_EQ(std::count_if(prefetched.begin(), prefetched.end(), isFlags), 1);
+    EXPECT_EQ(prefetched.size(), 3u + 6u);
+    EXPECT_TRUE(std::any_of(prefetched.begin(), prefetched.end(),
+                            [&](const std::string& p) { return p.ends_with("flags" + c.expectSuffix); }));
+    platform::Group row;
+    auto flag = globals.gsi->getImage("us", 10, 10, &row);
+    EXPECT_EQ(flag->sheet, globals.gsi->sheetImage("FLAGS"));
+    EXPECT_EQ(std::count_if(loaded.begin(), loaded.end(), isFlags), 1);
+    EXPECT_EQ(sheetsLoaded(), 5);
+    globals.gsi->getImage("hand", 10, 10, &row);
+    EXPECT_EQ(sheetsLoaded(), 6);
+    EXPECT_EQ(std::set<std::string>(prefetched.begin(), prefetched.end()),
+              std::set<std::string>(loaded.begin(), loaded.end()));
 
     globals.gsi.reset();
     globals.textRenderer.reset();

@@ -17,6 +17,8 @@ struct Affine {
 
   // this * o: o is applied first.
   Affine then(const Affine& o) const {
+    if (o.a == 1 && o.b == 0 && o.c == 0 && o.d == 1)
+      return {a, b, c, d, a * o.tx + c * o.ty + tx, b * o.tx + d * o.ty + ty};
     return {a * o.a + c * o.b, b * o.a + d * o.b,        a * o.c + c * o.d,
             b * o.c + d * o.d, a * o.tx + c * o.ty + tx, b * o.tx + d * o.ty + ty};
   }
@@ -39,6 +41,7 @@ struct Affine {
 // Parent units from the object's local units, as DisplayObject::localToParent maps them: scale,
 // rotation, then position. Anchors are already in the object's local box (localBounds()).
 inline Affine localTransform(const DisplayObject& obj) {
+  if (obj.rotation == 0 && obj.xScale == 1 && obj.yScale == 1) return Affine::translate(obj.x, obj.y);
   Affine m = Affine::translate(obj.x, obj.y).then(Affine::rotate(obj.rotation));
   if (obj.xScale != 1 || obj.yScale != 1) m = m.then(Affine::scale(obj.xScale, obj.yScale));
   return m;

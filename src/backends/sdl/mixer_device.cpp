@@ -1,6 +1,7 @@
 #include "backends/sdl/mixer_device.hpp"
 
 #include <SDL.h>
+#include <dlfcn.h>
 
 #include <filesystem>
 
@@ -9,6 +10,32 @@ namespace {
 
 constexpr int kFrequency = 44100;
 constexpr int kChunkBytes = 1024;
+
+extern "C" void ignoreAlsaError(const char*, int, const char*, int, const char*, ...) {}
+
+// libasound prints every failed step of a probe on standard error (five lines on a machine
+// without a sound card) before SDL moves on to the next driver; we say it once ourselves. While
+// this lives, its messages go nowhere; after, they print again.
+class QuietAlsa {
+ public:
+  QuietAlsa() {
+    library_ = dlopen("libasound.so.2", RTLD_NOW | RTLD_LOCAL);
+    if (library_) setHandler_ = reinterpret_cast<SetHandler>(dlsym(library_, "snd_lib_error_set_handler"));
+    if (setHandler_) setHandler_(&ignoreAlsaError);
+  }
+  ~QuietAlsa() {
+    if (setHandler_) setHandler_(nullptr);
+    if (library_) dlclose(library_);
+  }
+  QuietAlsa(const QuietAlsa&) = delete;
+  QuietAlsa& operator=(const QuietAlsa&) = delete;
+
+ private:
+  using Handler = void (*)(const char*, int, const char*, int, const char*, ...);
+  using SetHandler = int (*)(Handler);
+  void* library_ = nullptr;
+  SetHandler setHandler_ = nullptr;
+};
 
 bool openOnCurrentDriver(std::string* why) {
   if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
@@ -31,6 +58,7 @@ std::unique_ptr<MixerDevice> MixerDevice::open(bool dummyOnly, std::string* erro
   bool opened = false;
   if (!dummyOnly) {
     SDL_ResetHint(SDL_HINT_AUDIODRIVER);
+    QuietAlsa quiet;
     opened = openOnCurrentDriver(&why);
     if (!opened) device->fallbackReason_ = why;
   }
@@ -66,6 +94,27 @@ Mix_Chunk* MixerDevice::loadChunk(const std::string& path, std::string* error) c
   Mix_Chunk* chunk = Mix_LoadWAV(path.c_str());
   if (!chunk && error) *error = "cannot read sound " + path + ": " + Mix_GetError();
   return chunk;
+}
+
+std::optional<double> MixerDevice::durationMs(const std::string& path, std::string* error) const {
+  std::error_code ec;
+  if (!std::filesystem::is_regular_file(path, ec)) {
+    if (error) *error = "sound file not found: " + path;
+    return std::nullopt;
+  }
+  // A WAV's header says its length exactly. MP3 decoders disagree about the encoder's padding
+  // (the music decoder counts 23 ms more than the decoded sound holds), so those are decoded.
+  const bool wav = path.size() > 4 && SDL_strcasecmp(path.c_str() + path.size() - 4, ".wav") == 0;
+  if (Mix_Music* music = wav ? Mix_LoadMUS(path.c_str()) : nullptr) {
+    const double seconds = Mix_MusicDuration(music);
+    Mix_FreeMusic(music);
+    if (seconds > 0) return seconds * 1000;
+  }
+  Mix_Chunk* chunk = loadChunk(path, error);
+  if (!chunk) return std::nullopt;
+  const double ms = chunkDurationMs(*chunk);
+  Mix_FreeChunk(chunk);
+  return ms;
 }
 
 double MixerDevice::chunkDurationMs(const Mix_Chunk& chunk) const {

@@ -6,6 +6,7 @@
 #include <SDL_mixer.h>
 
 #include <memory>
+#include <optional>
 #include <string>
 
 namespace tr::platform::sdl {
@@ -25,6 +26,9 @@ class MixerDevice {
   // The whole file decoded to the device's format; nullptr (and `error`) when it cannot be read.
   Mix_Chunk* loadChunk(const std::string& path, std::string* error) const;
   double chunkDurationMs(const Mix_Chunk& chunk) const;
+  // A file's length, without decoding a WAV whole (headless runs only need the length); nullopt
+  // (and `error`) when it cannot be read.
+  std::optional<double> durationMs(const std::string& path, std::string* error) const;
 
  private:
   MixerDevice() = default;

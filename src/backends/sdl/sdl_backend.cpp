@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <future>
 #include <memory>
+#include <optional>
 #include <string>
 #include <unordered_map>
 
@@ -18,6 +19,7 @@
 #include "backends/sdl/sdl_events.hpp"
 #include "backends/sdl/sdl_renderer.hpp"
 #include "backends/sdl/sdl_texture.hpp"
+#include "backends/sdl/window_size.hpp"
 #include "platform/backend.hpp"
 
 namespace tr::platform {
@@ -30,6 +32,7 @@ using sdl::MixerDevice;
 using sdl::RecordedAudio;
 using sdl::RendererLife;
 using sdl::SdlTexture;
+using sdl::WindowSize;
 
 constexpr Uint32 kVideoSubsystems = SDL_INIT_VIDEO | SDL_INIT_EVENTS;
 
@@ -43,11 +46,19 @@ struct DecodedImage {
   std::string error;
 };
 
-DecodedImage decodeImage(const std::string& path) {
+// `argb`: converted to the software renderer's texture format here, off the event thread, so that
+// making the texture is a plain copy.
+DecodedImage decodeImage(const std::string& path, bool argb) {
   std::error_code ec;
   if (!std::filesystem::is_regular_file(path, ec)) return {nullptr, "image file not found: " + path};
   SDL_Surface* surface = IMG_Load(path.c_str());
   if (!surface) return {nullptr, "cannot read image " + path + ": " + IMG_GetError()};
+  if (argb && surface->format->format != sdl::sheetFormat()) {
+    SDL_Surface* converted = SDL_ConvertSurfaceFormat(surface, sdl::sheetFormat(), 0);
+    SDL_FreeSurface(surface);
+    if (!converted) return {nullptr, "cannot convert image " + path + ": " + SDL_GetError()};
+    surface = converted;
+  }
   return {surface, {}};
 }
 
@@ -73,6 +84,9 @@ class SdlBackend : public Backend {
   bool openVideo(const BackendOptions& options, std::string* error);
   bool openAudio(std::string* error);
   double pixelsPerWindowUnit() const;
+  WindowSize firstWindowSize(const BackendOptions& options) const;
+  // The content area as it sits in the window now: the player may have resized it.
+  ContentArea inWindow(const ContentArea& area) const;
 
   bool headless_ = false;
   bool videoInit_ = false;
@@ -86,6 +100,8 @@ class SdlBackend : public Backend {
   std::shared_ptr<MixerDevice> decoder_;  // headless: decodes sounds to learn their length
   std::unique_ptr<Audio> audio_;
   EventTranslator events_;
+  WindowSize phone_;            // the screen the window stands for
+  std::string windowSizeFile_;  // where a size the player chose is kept
   // Decodes started by prefetchImages, by path; loadTexture takes its entry out.
   std::unordered_map<std::string, std::future<DecodedImage>> prefetched_;
 };
@@ -133,8 +149,12 @@ bool SdlBackend::openVideo(const BackendOptions& options, std::string* error) {
                                               SDL_PIXELFORMAT_RGB888);
     if (surface_) renderer_ = SDL_CreateSoftwareRenderer(surface_);
   } else {
+    phone_ = {options.pixelWidth, options.pixelHeight};
+    windowSizeFile_ = options.windowSizeFile;
+    const WindowSize size = firstWindowSize(options);
+    const Uint32 flags = SDL_WINDOW_SHOWN | (options.fitToDisplay ? SDL_WINDOW_RESIZABLE : 0);
     window_ = SDL_CreateWindow(options.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
-                               options.pixelWidth, options.pixelHeight, SDL_WINDOW_SHOWN);
+                               size.width, size.height, flags);
     if (!window_) {
       setError(error, std::string("cannot open a window: ") + SDL_GetError());
       return false;
@@ -154,6 +174,29 @@ bool SdlBackend::openVideo(const BackendOptions& options, std::string* error) {
   return true;
 }
 
+WindowSize SdlBackend::firstWindowSize(const BackendOptions& options) const {
+  const WindowSize phone{options.pixelWidth, options.pixelHeight};
+  if (!options.fitToDisplay) return phone;
+  std::optional<WindowSize> usable;
+  SDL_Rect bounds;
+  if (SDL_GetDisplayUsableBounds(0, &bounds) == 0) usable = WindowSize{bounds.w, bounds.h};
+  const WindowSize fitted = fitWindow(phone, usable);
+  if (auto chosen = sdl::readWindowSize(options.windowSizeFile, phone)) {
+    // What the player chose last time, as long as it still fits this display.
+    if (!usable || (chosen->width <= usable->width && chosen->height <= usable->height)) return *chosen;
+  }
+  return fitted;
+}
+
+ContentArea SdlBackend::inWindow(const ContentArea& area) const {
+  if (!window_) return area;
+  int w = 0, h = 0;
+  if (SDL_GetRendererOutputSize(renderer_, &w, &h) != 0 || w <= 0 || h <= 0 ||
+      (w == area.pixelWidth && h == area.pixelHeight))
+    return area;
+  return letterbox(area.width, area.height, w, h);
+}
+
 bool SdlBackend::openAudio(std::string* error) {
   if (headless_) {
     std::string why;
@@ -165,11 +208,7 @@ bool SdlBackend::openAudio(std::string* error) {
             if (err) *err = "cannot decode " + path + ": " + why;
             return std::nullopt;
           }
-          Mix_Chunk* chunk = decoder->loadChunk(path, err);
-          if (!chunk) return std::nullopt;
-          const double ms = decoder->chunkDurationMs(*chunk);
-          Mix_FreeChunk(chunk);
-          return ms;
+          return decoder->durationMs(path, err);
         });
     return true;
   }
@@ -201,7 +240,7 @@ SdlBackend::~SdlBackend() {
 void SdlBackend::prefetchImages(const std::vector<std::string>& paths) {
   for (const std::string& path : paths) {
     if (prefetched_.count(path)) continue;
-    prefetched_.emplace(path, std::async(std::launch::async, decodeImage, path));
+    prefetched_.emplace(path, std::async(std::launch::async, decodeImage, path, software_));
   }
 }
 
@@ -211,35 +250,45 @@ std::shared_ptr<Texture> SdlBackend::loadTexture(const std::string& path, std::s
     decoded = it->second.get();
     prefetched_.erase(it);
   } else {
-    decoded = decodeImage(path);
+    decoded = decodeImage(path, software_);
   }
   SDL_Surface* surface = decoded.surface;
   if (!surface) {
     setError(error, decoded.error);
     return nullptr;
   }
-  SDL_Texture* texture = SDL_CreateTextureFromSurface(renderer_, surface);
   const int w = surface->w, h = surface->h;
+  SDL_Texture* texture = nullptr;
+  if (software_) {
+    // Streaming, so the renderer can read the pixels back to make its resized frames.
+    texture = SDL_CreateTexture(renderer_, sdl::sheetFormat(), SDL_TEXTUREACCESS_STREAMING, w, h);
+    if (texture && SDL_UpdateTexture(texture, nullptr, surface->pixels, surface->pitch) != 0) {
+      SDL_DestroyTexture(texture);
+      texture = nullptr;
+    }
+  } else {
+    texture = SDL_CreateTextureFromSurface(renderer_, surface);
+  }
   SDL_FreeSurface(surface);
   if (!texture) {
     setError(error, "cannot make a texture of " + path + ": " + SDL_GetError());
     return nullptr;
   }
   SDL_SetTextureBlendMode(texture, SDL_BLENDMODE_BLEND);
-  // Smooth scaling where it is cheap; the software renderer keeps nearest-pixel sampling, which is
-  // what makes headless and software-window frames identical and keeps it fast.
+  // Smooth scaling on the GPU; the software renderer draws frames resized once with care instead
+  // (the same pixels in a software window and headless).
   if (!software_) SDL_SetTextureScaleMode(texture, SDL_ScaleModeLinear);
-  return std::make_shared<SdlTexture>(texture, w, h, life_);
+  return std::make_shared<SdlTexture>(renderer_, texture, w, h, life_, software_);
 }
 
 void SdlBackend::render(const Group& stage, const ContentArea& area) {
-  drawer_->draw(stage, area);
+  drawer_->draw(stage, inWindow(area));
   SDL_RenderPresent(renderer_);
 }
 
 bool SdlBackend::screenshot(const Group& stage, const ContentArea& area, const std::string& path,
                             std::string* error) {
-  drawer_->draw(stage, area);
+  drawer_->draw(stage, inWindow(area));
   int w = 0, h = 0;
   if (SDL_GetRendererOutputSize(renderer_, &w, &h) != 0) {
     setError(error, std::string("cannot read the frame size: ") + SDL_GetError());
@@ -274,9 +323,18 @@ double SdlBackend::pixelsPerWindowUnit() const {
 std::vector<BackendEvent> SdlBackend::pollEvents(const ContentArea& area) {
   std::vector<BackendEvent> out;
   const double k = pixelsPerWindowUnit();
+  const ContentArea shown = inWindow(area);
+  bool resized = false;
   SDL_Event event;
   while (SDL_PollEvent(&event)) {
-    if (auto e = events_.translate(event, area, k)) out.push_back(*e);
+    if (event.type == SDL_WINDOWEVENT && event.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) resized = true;
+    if (auto e = events_.translate(event, shown, k)) out.push_back(*e);
+  }
+  if (resized && window_) {
+    // Kept once per batch of events: dragging a corner sends many.
+    int w = 0, h = 0;
+    SDL_GetWindowSize(window_, &w, &h);
+    sdl::writeWindowSize(windowSizeFile_, phone_, {w, h});
   }
   return out;
 }

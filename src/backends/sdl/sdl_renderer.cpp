@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 #include "backends/sdl/sdl_texture.hpp"
 #include "backends/sdl/shape_mesh.hpp"
@@ -10,7 +11,54 @@
 namespace tr::platform::sdl {
 namespace {
 
-Uint8 channel(double v) { return static_cast<Uint8>(std::lround(std::clamp(v, 0.0, 1.0) * 255)); }
+// Half up to the nearest whole pixel, without a library call (thousands of these a frame).
+inline int roundPixel(double v) {
+  const double t = v + 0.5;
+  const int i = static_cast<int>(t);
+  return i - (t < i ? 1 : 0);
+}
+
+// The whole-pixel box of an axis-aligned box through m (corners rounded, so neighbours meet).
+inline SDL_Rect pixelBox(const Affine& m, const Bounds& b) {
+  const Point p0 = m.apply({b.xMin, b.yMin}), p1 = m.apply({b.xMax, b.yMax});
+  const int x0 = roundPixel(std::min(p0.x, p1.x)), x1 = roundPixel(std::max(p0.x, p1.x));
+  const int y0 = roundPixel(std::min(p0.y, p1.y)), y1 = roundPixel(std::max(p0.y, p1.y));
+  return {x0, y0, x1 - x0, y1 - y0};
+}
+
+// Where an upright image goes, in whole pixels: its corner rounded, its size the exact size
+// rounded up. One size for every place the image is drawn at means one resized frame for it, and
+// rounding up means a wall of such images has no gaps between them.
+inline SDL_Rect imagePixelBox(const Affine& m, const Bounds& b) {
+  const Point p0 = m.apply({b.xMin, b.yMin}), p1 = m.apply({b.xMax, b.yMax});
+  constexpr double kSlack = 1e-6;  // 111.0000001 pixels is 111
+  return {roundPixel(std::min(p0.x, p1.x)), roundPixel(std::min(p0.y, p1.y)),
+          static_cast<int>(std::ceil(std::abs(p1.x - p0.x) - kSlack)),
+          static_cast<int>(std::ceil(std::abs(p1.y - p0.y) - kSlack))};
+}
+
+// A rectangle drawn as a plain opaque fill: square corners, no rays, no visible stroke, solid.
+bool isOpaqueFill(const RectShape& rect, double alpha) {
+  return rect.cornerRadius <= 0 && !rect.sunbeam && rect.fill.a * alpha >= 1 &&
+         !(rect.strokeWidth > 0 && rect.stroke.a * alpha > 0);
+}
+
+// Everything the renderer reads of a display object, hashed: a group whose hash stays the same
+// draws the same pixels.
+struct Hasher {
+  std::uint64_t h = 1469598103934665603ULL;
+  void add(std::uint64_t v) { h ^= v + 0x9e3779b97f4a7c15ULL + (h << 6) + (h >> 2); }
+  void add(double v) {
+    std::uint64_t bits = 0;
+    std::memcpy(&bits, &v, sizeof bits);
+    add(bits);
+  }
+  void add(const void* p) { add(static_cast<std::uint64_t>(reinterpret_cast<std::uintptr_t>(p))); }
+  void add(const Color& c) { add(c.r), add(c.g), add(c.b), add(c.a); }
+};
+
+// Half up, as lround does for these non-negative values, without the library call.
+Uint8 channel(double v) { return static_cast<Uint8>(std::clamp(v, 0.0, 1.0) * 255 + 0.5); }
 
 Bounds boxOf(const std::vector<Point>& pts) {
   Bounds b = Bounds::none();
@@ -35,22 +83,228 @@ SDL_Color toSdlColour(const Color& c, double alpha) {
 
 DisplayRenderer::DisplayRenderer(SDL_Renderer* renderer) : renderer_(renderer) {
   SDL_RendererInfo info;
-  copyRotated_ = SDL_GetRendererInfo(renderer, &info) == 0 && (info.flags & SDL_RENDERER_SOFTWARE) != 0;
+  software_ = SDL_GetRendererInfo(renderer, &info) == 0 && (info.flags & SDL_RENDERER_SOFTWARE) != 0 &&
+              (info.flags & SDL_RENDERER_TARGETTEXTURE) != 0;
+}
+
+DisplayRenderer::~DisplayRenderer() {
+  for (auto& [key, cache] : shapeCaches_) {
+    if (cache.texture) SDL_DestroyTexture(cache.texture);
+  }
+  for (auto& [group, cache] : groupCaches_) {
+    if (cache.texture) SDL_DestroyTexture(cache.texture);
+  }
 }
 
 void DisplayRenderer::draw(const Group& stage, const ContentArea& area) {
   batches_ = 0;
+  groupsFromCache_ = 0;
+  lastTexture_ = nullptr;  // a sheet let go since the last frame may share an address with a new one
+  modTexture_ = nullptr;
+  ++frameNumber_;
   clip_.reset();
   batchTexture_ = nullptr;
   SDL_RenderSetClipRect(renderer_, nullptr);
+  if (SDL_GetRendererOutputSize(renderer_, &outputWidth_, &outputHeight_) != 0)
+    outputWidth_ = outputHeight_ = 0;
   SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND);
-  SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
-  SDL_RenderClear(renderer_);
   const Affine toPixels{area.scale, 0, 0, area.scale, area.offsetX, area.offsetY};
+  clearUncovered(stage, toPixels);
   drawObject(stage, toPixels, 1.0);
   flush();
   if (clip_) SDL_RenderSetClipRect(renderer_, nullptr);
   clip_.reset();
+  pruneGroupCaches();
+}
+
+namespace {
+
+// The first object a walk of the tree draws, with its transform and opacity. `known` is false when
+// a clip makes it hard to say what is drawn first.
+struct FirstDrawn {
+  const DisplayObject* object = nullptr;
+  Affine m;
+  double alpha = 1;
+  bool known = true;
+};
+
+// True once decided: an object found, or a clip met.
+bool findFirstDrawn(const Group& group, const Affine& m, double alpha, FirstDrawn& out) {
+  for (const DisplayHandle& child : group.children()) {
+    if (!child || !child->isVisible || alpha * child->alpha <= 0) continue;
+    const double a = alpha * child->alpha;
+    const Affine cm = m.then(localTransform(*child));
+    const DisplayKind kind = child->kind();
+    if (kind == DisplayKind::group || kind == DisplayKind::scrollView) {
+      if (static_cast<const Group&>(*child).clip) {
+        out.known = false;
+        return true;
+      }
+      if (findFirstDrawn(static_cast<const Group&>(*child), cm, a, out)) return true;
+      continue;
+    }
+    out = {child.get(), cm, a, true};
+    return true;
+  }
+  return false;
+}
+
+}  // namespace
+
+// The clear colour goes only where the first object drawn will not paint over it anyway: on a
+// large screen a full clear costs as much as the opaque background that follows it.
+void DisplayRenderer::clearUncovered(const Group& stage, const Affine& toPixels) {
+  SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
+  FirstDrawn first;
+  if (!software_ || outputWidth_ <= 0 || !findFirstDrawn(stage, toPixels, 1.0, first) || !first.known ||
+      first.object->kind() != DisplayKind::rect || !first.m.axisAligned() || first.m.b != 0 ||
+      !isOpaqueFill(static_cast<const RectShape&>(*first.object), first.alpha)) {
+    SDL_RenderClear(renderer_);
+    return;
+  }
+  const SDL_Rect screen{0, 0, outputWidth_, outputHeight_},
+      box = pixelBox(first.m, first.object->localBounds());
+  SDL_Rect covered;
+  if (!SDL_IntersectRect(&screen, &box, &covered)) {
+    SDL_RenderClear(renderer_);
+    return;
+  }
+  const SDL_Rect strips[4] = {
+      {0, 0, outputWidth_, covered.y},
+      {0, covered.y + covered.h, outputWidth_, outputHeight_ - covered.y - covered.h},
+      {0, covered.y, covered.x, covered.h},
+      {covered.x + covered.w, covered.y, outputWidth_ - covered.x - covered.w, covered.h}};
+  SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_NONE);
+  for (const SDL_Rect& r : strips) {
+    if (r.w > 0 && r.h > 0) SDL_RenderFillRect(renderer_, &r);
+  }
+  SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND);
+}
+
+// A group of images and plain rectangles on an opaque rectangle, unchanged since the last frame:
+// drawn once into a texture, then copied.
+bool DisplayRenderer::drawCachedGroup(const Group& group, const Affine& m, double alpha) {
+  constexpr std::size_t kMinChildren = 16;
+  if (!software_ || group.clip || clip_ || alpha < 1 || group.numChildren() < kMinChildren || m.b != 0 ||
+      m.c != 0 || m.a <= 0 || m.d <= 0)
+    return false;
+  const auto& children = group.children();
+  if (!children.front() || children.front()->kind() != DisplayKind::rect) return false;
+  Hasher hash;
+  hash.add(m.a), hash.add(m.d), hash.add(m.tx), hash.add(m.ty);
+  hash.add(static_cast<std::uint64_t>(outputWidth_)), hash.add(static_cast<std::uint64_t>(outputHeight_));
+  for (const DisplayHandle& child : children) {
+    if (!child) return false;
+    const DisplayKind kind = child->kind();
+    if (kind != DisplayKind::image && kind != DisplayKind::rect) return false;
+    hash.add(child.get());
+    hash.add(child->x), hash.add(child->y), hash.add(child->rotation), hash.add(child->xScale);
+    hash.add(child->yScale), hash.add(child->alpha), hash.add(child->anchorX), hash.add(child->anchorY);
+    hash.add(static_cast<std::uint64_t>(child->isVisible));
+    if (kind == DisplayKind::image) {
+      const auto& image = static_cast<const Image&>(*child);
+      hash.add(image.sheet.get()), hash.add(static_cast<std::uint64_t>(image.frame));
+      hash.add(image.width), hash.add(image.height);
+    } else {
+      const auto& rect = static_cast<const RectShape&>(*child);
+      if (rect.sunbeam) return false;
+      hash.add(rect.width), hash.add(rect.height), hash.add(rect.cornerRadius), hash.add(rect.fill);
+      hash.add(rect.stroke), hash.add(rect.strokeWidth);
+    }
+  }
+  const bool seen = groupCaches_.count(&group) > 0;
+  GroupCache& cache = groupCaches_[&group];
+  cache.lastFrame = frameNumber_;
+  if (seen && cache.signature != hash.h) {
+    // Changing (moving, say): draw it directly until it holds still for a frame.
+    cache.signature = hash.h;
+    if (cache.texture) SDL_DestroyTexture(cache.texture);
+    cache.texture = nullptr;
+    return false;
+  }
+  // A group seen for the first time is taken as still: a new screen's background is drawn into
+  // its texture on its first frame rather than drawn twice.
+  cache.signature = hash.h;
+  if (!cache.texture && !makeGroupCache(group, m, cache)) return false;
+  flush();
+  SDL_RenderCopy(renderer_, cache.texture, nullptr, &cache.rect);
+  ++groupsFromCache_;
+  return true;
+}
+
+bool DisplayRenderer::makeGroupCache(const Group& group, const Affine& m, GroupCache& cache) {
+  const auto& base = static_cast<const RectShape&>(*group.children().front());
+  const Affine bm = m.then(localTransform(base));
+  if (!base.isVisible || base.alpha < 1 || bm.b != 0 || bm.c != 0 || !isOpaqueFill(base, 1.0)) return false;
+  const SDL_Rect screen{0, 0, outputWidth_, outputHeight_}, baseBox = pixelBox(bm, base.localBounds());
+  SDL_Rect covered;
+  if (!SDL_IntersectRect(&screen, &baseBox, &covered)) return false;
+  // Everything of the group that shows must lie on the rectangle, or the copy would cut it off.
+  for (const DisplayHandle& child : group.children()) {
+    const Affine cm = m.then(localTransform(*child));
+    const Bounds b = child->localBounds();
+    Bounds onScreen = Bounds::none();
+    for (const Point& p : {cm.apply({b.xMin, b.yMin}), cm.apply({b.xMax, b.yMin}), cm.apply({b.xMax, b.yMax}),
+                           cm.apply({b.xMin, b.yMax})})
+      onScreen = onScreen.united({p.x, p.y, p.x, p.y});
+    onScreen = {std::max(onScreen.xMin, 0.0), std::max(onScreen.yMin, 0.0),
+                std::min(onScreen.xMax, static_cast<double>(outputWidth_)),
+                std::min(onScreen.yMax, static_cast<double>(outputHeight_))};
+    if (onScreen.xMin >= onScreen.xMax || onScreen.yMin >= onScreen.yMax) continue;  // off the screen
+    if (onScreen.xMin < covered.x || onScreen.yMin < covered.y || onScreen.xMax > covered.x + covered.w ||
+        onScreen.yMax > covered.y + covered.h)
+      return false;
+  }
+  // A screen-sized texture each: the one a screen change leaves behind goes before the new one is
+  // made, not at the end of the frame, so two never sit in memory together.
+  for (auto& [other, old] : groupCaches_) {
+    if (old.texture && old.lastFrame < frameNumber_) {
+      SDL_DestroyTexture(old.texture);
+      old.texture = nullptr;
+    }
+  }
+  SDL_Texture* texture =
+      SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_RGB888, SDL_TEXTUREACCESS_TARGET, covered.w, covered.h);
+  if (!texture) return false;
+  flush();
+  SDL_Texture* previous = SDL_GetRenderTarget(renderer_);
+  if (SDL_SetRenderTarget(renderer_, texture) != 0) {
+    SDL_DestroyTexture(texture);
+    return false;
+  }
+  SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
+  SDL_RenderClear(renderer_);
+  const Affine shifted = Affine::translate(-covered.x, -covered.y).then(m);
+  for (const DisplayHandle& child : group.children()) drawObject(*child, shifted, 1.0);
+  flush();
+  SDL_SetRenderTarget(renderer_, previous);
+  SDL_SetTextureBlendMode(texture, SDL_BLENDMODE_NONE);
+  cache.texture = texture;
+  cache.rect = covered;
+  return true;
+}
+
+void DisplayRenderer::pruneGroupCaches() {
+  // Shapes not drawn for a second go: a shape that changes size every frame leaves one each frame.
+  for (auto it = shapeCaches_.begin(); it != shapeCaches_.end();) {
+    if (frameNumber_ - it->second.lastFrame < 30) {
+      ++it;
+      continue;
+    }
+    if (it->second.texture) {
+      SDL_DestroyTexture(it->second.texture);
+      shapePixels_ -= static_cast<long long>(it->second.w) * it->second.h;
+    }
+    it = shapeCaches_.erase(it);
+  }
+  for (auto it = groupCaches_.begin(); it != groupCaches_.end();) {
+    if (it->second.lastFrame == frameNumber_) {
+      ++it;
+      continue;
+    }
+    if (it->second.texture) SDL_DestroyTexture(it->second.texture);
+    it = groupCaches_.erase(it);
+  }
 }
 
 void DisplayRenderer::drawObject(const DisplayObject& obj, const Affine& parent, double alpha) {
@@ -64,13 +318,20 @@ void DisplayRenderer::drawObject(const DisplayObject& obj, const Affine& parent,
   }
   const Bounds box = obj.localBounds();
   const Affine m = parent.then(localTransform(obj));
-  switch (kind) {
-    case DisplayKind::image:
-      drawImage(static_cast<const Image&>(obj), box, m, a);
-      break;
+  if (kind == DisplayKind::image) {
+    drawImage(static_cast<const Image&>(obj), box, m, a);
+    return;
+  }
+  if (kind == DisplayKind::rect && drawOpaqueRect(static_cast<const RectShape&>(obj), box, m, a)) return;
+  if (drawShapeFromCache(static_cast<const Shape&>(obj), box, m, a)) return;
+  drawShapeDirect(obj, box, m, a);
+}
+
+void DisplayRenderer::drawShapeDirect(const DisplayObject& obj, const Bounds& box, const Affine& m,
+                                      double a) {
+  switch (obj.kind()) {
     case DisplayKind::rect: {
       const auto& rect = static_cast<const RectShape&>(obj);
-      if (drawOpaqueRect(rect, box, m, a)) break;
       const int segs = segmentsForPixelRadius(rect.cornerRadius * m.maxScale());
       const Point centre{(box.xMin + box.xMax) / 2, (box.yMin + box.yMax) / 2};
       drawShape(rect, roundedRectOutline(box, rect.cornerRadius, segs), true, centre, m, a);
@@ -96,25 +357,111 @@ void DisplayRenderer::drawObject(const DisplayObject& obj, const Affine& parent,
   }
 }
 
+// The software renderer fills blended triangles slowly, pixel by pixel: a translucent rounded
+// rectangle costs more than a sheet image of its size. Shapes are drawn once into a texture of
+// their own at the size they appear (their opacity left out, applied when copied) and copied
+// from then on, to whole pixels.
+bool DisplayRenderer::drawShapeFromCache(const Shape& shape, const Bounds& box, const Affine& m,
+                                         double alpha) {
+  if (!software_ || shape.sunbeam || m.b != 0 || m.c != 0 || m.a <= 0 || m.d <= 0 || !outputWidth_)
+    return false;
+  Hasher hash;
+  const DisplayKind kind = shape.kind();
+  hash.add(static_cast<std::uint64_t>(kind));
+  hash.add(m.a), hash.add(m.d), hash.add(box.width()), hash.add(box.height());
+  hash.add(shape.fill), hash.add(shape.stroke), hash.add(shape.strokeWidth);
+  if (kind == DisplayKind::rect) {
+    hash.add(static_cast<const RectShape&>(shape).cornerRadius);
+  } else if (kind == DisplayKind::circle) {
+    hash.add(static_cast<const CircleShape&>(shape).radius);
+  } else if (kind == DisplayKind::polygon) {
+    for (const Point& p : static_cast<const PolygonShape&>(shape).vertices) hash.add(p.x), hash.add(p.y);
+  } else {
+    return false;  // lines are thin: cheap to fill
+  }
+  // One opacity for the whole shape, so it can be drawn solid and given its opacity in the copy
+  // (SDL's triangles would store their colour premultiplied).
+  const bool stroked = shape.strokeWidth > 0 && shape.stroke.a > 0, filled = shape.fill.a > 0;
+  if (stroked && filled && shape.stroke.a != shape.fill.a) return false;
+  const double opacity = filled ? shape.fill.a : shape.stroke.a;
+  if (opacity <= 0) return true;  // nothing to draw
+  const bool seen = shapeCaches_.count(hash.h) > 0;
+  ShapeCache& cache = shapeCaches_[hash.h];
+  const bool seenBefore = seen && cache.lastFrame < frameNumber_;
+  cache.lastFrame = frameNumber_;
+  // Only a shape seen again in a later frame gets a texture: one that changes every frame (a
+  // shrinking cover, say) would make a new texture every frame and draw it once.
+  if (!cache.texture && !seenBefore) return false;
+  // Drawn at its whole-pixel place plus the fraction it has now, so the copy at the place it was
+  // made matches drawing it directly there.
+  const int placeX = roundPixel(m.tx), placeY = roundPixel(m.ty);
+  const Affine atOrigin{m.a, 0, 0, m.d, m.tx - placeX, m.ty - placeY};
+  if (!cache.texture) {
+    // The shape's box, its stroke and a pixel to spare, in pixels from its own origin.
+    const double margin = shape.strokeWidth + 2 / std::min(m.a, m.d);
+    const Point p0 = atOrigin.apply({box.xMin - margin, box.yMin - margin});
+    const Point p1 = atOrigin.apply({box.xMax + margin, box.yMax + margin});
+    const int x0 = static_cast<int>(std::floor(p0.x)), y0 = static_cast<int>(std::floor(p0.y));
+    const int w = static_cast<int>(std::ceil(p1.x)) - x0, h = static_cast<int>(std::ceil(p1.y)) - y0;
+    // At most about two screens of shapes are kept.
+    const long long pixels = static_cast<long long>(w) * h, budget = 2LL * outputWidth_ * outputHeight_;
+    if (w <= 0 || h <= 0 || shapePixels_ + pixels > budget) return false;
+    SDL_Texture* texture = SDL_CreateTexture(renderer_, sheetFormat(), SDL_TEXTUREACCESS_TARGET, w, h);
+    if (!texture) return false;
+    flush();
+    SDL_Texture* previous = SDL_GetRenderTarget(renderer_);
+    const std::optional<SDL_Rect> clip = clip_;
+    if (SDL_SetRenderTarget(renderer_, texture) != 0) {
+      SDL_DestroyTexture(texture);
+      return false;
+    }
+    clip_.reset();
+    SDL_RenderSetClipRect(renderer_, nullptr);
+    SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_NONE);
+    SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 0);
+    SDL_RenderClear(renderer_);
+    drawShapeDirect(shape, box, Affine::translate(-x0, -y0).then(atOrigin), 1.0 / opacity);
+    flush();
+    SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND);
+    SDL_SetRenderTarget(renderer_, previous);
+    clip_ = clip;
+    SDL_RenderSetClipRect(renderer_, clip_ ? &*clip_ : nullptr);
+    SDL_SetTextureBlendMode(texture, SDL_BLENDMODE_BLEND);
+    cache = {texture, x0, y0, w, h, frameNumber_};
+    shapePixels_ += pixels;
+  }
+  flush();
+  const SDL_Rect dst{placeX + cache.x, placeY + cache.y, cache.w, cache.h};
+  setAlphaMod(cache.texture, channel(alpha * opacity));
+  SDL_RenderCopy(renderer_, cache.texture, nullptr, &dst);
+  return true;
+}
+
 // An opaque, square-cornered, unrotated rectangle (the backgrounds behind whole screens) is a plain
 // fill: blending a full-screen rectangle costs the software renderer over ten times as much.
-bool DisplayRenderer::drawOpaqueRect(const RectShape& rect, const Bounds& box, const Affine& m, double alpha) {
-  if (rect.cornerRadius > 0 || rect.sunbeam || rect.fill.a * alpha < 1 || m.b != 0 || m.c != 0 ||
-      (rect.strokeWidth > 0 && rect.stroke.a * alpha > 0))
-    return false;
-  const Point p0 = m.apply({box.xMin, box.yMin}), p1 = m.apply({box.xMax, box.yMax});
-  const SDL_FRect r{static_cast<float>(std::min(p0.x, p1.x)), static_cast<float>(std::min(p0.y, p1.y)),
-                    static_cast<float>(std::abs(p1.x - p0.x)), static_cast<float>(std::abs(p1.y - p0.y))};
+bool DisplayRenderer::drawOpaqueRect(const RectShape& rect, const Bounds& box, const Affine& m,
+                                     double alpha) {
+  if (!isOpaqueFill(rect, alpha) || m.b != 0 || m.c != 0) return false;
   flush();
   const SDL_Color c = toSdlColour(rect.fill, 1.0);
   SDL_SetRenderDrawColor(renderer_, c.r, c.g, c.b, 255);
   SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_NONE);
-  SDL_RenderFillRectF(renderer_, &r);
+  if (software_) {
+    // Whole pixels, the same box the clear leaves out.
+    const SDL_Rect r = pixelBox(m, box);
+    if (r.w > 0 && r.h > 0) SDL_RenderFillRect(renderer_, &r);
+  } else {
+    const Point p0 = m.apply({box.xMin, box.yMin}), p1 = m.apply({box.xMax, box.yMax});
+    const SDL_FRect r{static_cast<float>(std::min(p0.x, p1.x)), static_cast<float>(std::min(p0.y, p1.y)),
+                      static_cast<float>(std::abs(p1.x - p0.x)), static_cast<float>(std::abs(p1.y - p0.y))};
+    SDL_RenderFillRectF(renderer_, &r);
+  }
   SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND);
   return true;
 }
 
 void DisplayRenderer::drawGroup(const Group& group, const Affine& m, double alpha) {
+  if (drawCachedGroup(group, m, alpha)) return;
   const std::optional<SDL_Rect> outer = clip_;
   if (group.clip) {
     // Axis-aligned is enough here: a rotated clip clips to its bounding box.
@@ -146,14 +493,16 @@ void DisplayRenderer::drawImage(const Image& image, const Bounds& box, const Aff
   if (!image.sheet) return;
   const SheetFrame* f = image.sheet->frame(image.frame);
   if (!f) return;
-  auto* tex = dynamic_cast<SdlTexture*>(image.sheet->texture().get());
-  if (!tex || !tex->get() || tex->pixelWidth() <= 0 || tex->pixelHeight() <= 0) return;
-
+  // Runs of images share a sheet: look its SDL side up once.
+  const Texture* owner = image.sheet->texture().get();
+  if (owner != lastTexture_) {
+    lastTexture_ = owner;
+    lastSdlTexture_ = dynamic_cast<const SdlTexture*>(owner);
+  }
+  auto* tex = const_cast<SdlTexture*>(lastSdlTexture_);
+  SDL_Texture* sheetTexture = tex ? tex->get() : nullptr;
+  if (!sheetTexture) return;
   const double factor = image.sheet->factor();
-  const double tw = tex->pixelWidth(), th = tex->pixelHeight();
-  const float u0 = static_cast<float>(f->x * factor / tw), v0 = static_cast<float>(f->y * factor / th);
-  const float u1 = static_cast<float>((f->x + f->width) * factor / tw);
-  const float v1 = static_cast<float>((f->y + f->height) * factor / th);
 
   double x0 = box.xMin, y0 = box.yMin, x1 = box.xMax, y1 = box.yMax;
   if (f->sourceWidth && f->sourceHeight && *f->sourceWidth > 0 && *f->sourceHeight > 0) {
@@ -166,27 +515,60 @@ void DisplayRenderer::drawImage(const Image& image, const Bounds& box, const Aff
   }
 
   const bool rotated = m.b != 0 || m.c != 0;
-  if (rotated && copyRotated_ &&
+  const SDL_Rect src{roundPixel(f->x * factor), roundPixel(f->y * factor), roundPixel(f->width * factor),
+                     roundPixel(f->height * factor)};
+  if (!rotated && software_ && m.a > 0 && m.d > 0) {
+    const SDL_Rect dst = imagePixelBox(m, {x0, y0, x1, y1});
+    if (dst.w <= 0 || dst.h <= 0) return;
+    SDL_Texture* from = sheetTexture;
+    SDL_Rect part = src;
+    if (dst.w != src.w || dst.h != src.h) {
+      modTexture_ = nullptr;  // a texture it lets go may come back at the same address
+      from = tex->scaledFrame(src, dst.w, dst.h);
+      part = {0, 0, dst.w, dst.h};
+    }
+    if (from) {
+      if (!indices_.empty()) flush();
+      setAlphaMod(from, channel(alpha));  // a run of images from one sheet sets it once
+      const SDL_FRect to{static_cast<float>(dst.x), static_cast<float>(dst.y), static_cast<float>(dst.w),
+                         static_cast<float>(dst.h)};
+      SDL_RenderCopyF(renderer_, from, &part, &to);
+      return;
+    }
+  }
+  if (rotated && software_ &&
       std::abs(m.a * m.c + m.b * m.d) < 1e-9 * (m.a * m.a + m.b * m.b + m.c * m.c + m.d * m.d)) {
     // Rotated and scaled, not skewed: SDL's software blitter rotates a copy much faster than it
     // fills textured triangles.
     flush();
     const Point centre = m.apply({(x0 + x1) / 2, (y0 + y1) / 2});
-    const double w = (x1 - x0) * std::hypot(m.a, m.b), h = (y1 - y0) * std::hypot(m.c, m.d);
-    const SDL_Rect src{
-        static_cast<int>(std::lround(f->x * factor)), static_cast<int>(std::lround(f->y * factor)),
-        static_cast<int>(std::lround(f->width * factor)), static_cast<int>(std::lround(f->height * factor))};
+    double w = (x1 - x0) * std::hypot(m.a, m.b), h = (y1 - y0) * std::hypot(m.c, m.d);
+    // Resized once to its drawn size, so the rotation is the only work left per frame.
+    SDL_Texture* from = sheetTexture;
+    SDL_Rect part = src;
+    const int iw = static_cast<int>(std::ceil(w - 1e-6)), ih = static_cast<int>(std::ceil(h - 1e-6));
+    modTexture_ = nullptr;
+    if (SDL_Texture* sized = iw > 0 && ih > 0 ? tex->scaledFrame(src, iw, ih) : nullptr) {
+      from = sized;
+      part = {0, 0, iw, ih};
+      w = iw, h = ih;
+    }
     const SDL_FRect dst{static_cast<float>(centre.x - w / 2), static_cast<float>(centre.y - h / 2),
                         static_cast<float>(w), static_cast<float>(h)};
     const double degrees = std::atan2(m.b, m.a) * 180 / M_PI;
     const SDL_RendererFlip flip = m.a * m.d - m.b * m.c < 0 ? SDL_FLIP_VERTICAL : SDL_FLIP_NONE;
-    SDL_SetTextureColorMod(tex->get(), 255, 255, 255);
-    SDL_SetTextureAlphaMod(tex->get(), channel(alpha));
-    SDL_RenderCopyExF(renderer_, tex->get(), &src, &dst, degrees, nullptr, flip);
+    SDL_SetTextureColorMod(from, 255, 255, 255);
+    setAlphaMod(from, channel(alpha));
+    SDL_RenderCopyExF(renderer_, from, &part, &dst, degrees, nullptr, flip);
     return;
   }
 
-  useTexture(tex->get());
+  const double tw = tex->pixelWidth(), th = tex->pixelHeight();
+  if (tw <= 0 || th <= 0) return;
+  const float u0 = static_cast<float>(f->x * factor / tw), v0 = static_cast<float>(f->y * factor / th);
+  const float u1 = static_cast<float>((f->x + f->width) * factor / tw);
+  const float v1 = static_cast<float>((f->y + f->height) * factor / th);
+  useTexture(sheetTexture);
   const SDL_Color colour{255, 255, 255, channel(alpha)};
   const int base = static_cast<int>(vertices_.size());
   const Point corners[4] = {m.apply({x0, y0}), m.apply({x1, y0}), m.apply({x1, y1}), m.apply({x0, y1})};
@@ -305,6 +687,16 @@ void DisplayRenderer::drawLine(const LineShape& line, const Affine& m, double al
   useTexture(nullptr);
   // A line's points are its own coordinates: no anchor moves them.
   addTriangles(strokeTriangles(line.points, false, line.strokeWidth), m, toSdlColour(line.stroke, alpha));
+}
+
+// SDL re-examines a texture whose modulation is set, even to the same value: set it only on a change.
+void DisplayRenderer::setAlphaMod(SDL_Texture* texture, Uint8 alpha) {
+  if (texture == modTexture_ && alpha == modAlpha_) return;
+  Uint8 current = 0;
+  if (SDL_GetTextureAlphaMod(texture, &current) != 0 || current != alpha)
+    SDL_SetTextureAlphaMod(texture, alpha);
+  modTexture_ = texture;
+  modAlpha_ = alpha;
 }
 
 void DisplayRenderer::useTexture(SDL_Texture* texture) {

@@ -3,29 +3,65 @@
 // from one sheet costs one call (on the software renderer rotated images are rotated copies
 // instead, which it draws far faster). Works in pixels: the content area's scale and offsets place
 // the content, and the bars stay the clear colour unless content reaches into them.
+//
+// On the software renderer, where every pixel costs, unrotated images are copied 1:1 from frames
+// resized once to the size they are drawn at (see SdlTexture::scaledFrame), snapped to whole
+// pixels; a group that lies on an opaque rectangle and does not change from frame to frame (a
+// screen's background wall) is drawn once into a texture of its own and copied from then on; and
+// the clear skips what an opaque rectangle drawn first covers anyway.
 #pragma once
 
 #include <SDL.h>
 
+#include <cstdint>
 #include <optional>
+#include <unordered_map>
 #include <vector>
 
 #include "backends/sdl/affine.hpp"
 #include "platform/content_area.hpp"
 #include "platform/display.hpp"
 
+namespace tr::platform {
+class Texture;
+}
+
 namespace tr::platform::sdl {
+
+class SdlTexture;
 
 class DisplayRenderer {
  public:
   explicit DisplayRenderer(SDL_Renderer* renderer);
+  ~DisplayRenderer();
+  DisplayRenderer(const DisplayRenderer&) = delete;
+  DisplayRenderer& operator=(const DisplayRenderer&) = delete;
 
   // Clears the target and draws the stage; does not present.
   void draw(const Group& stage, const ContentArea& area);
 
   std::size_t lastBatchCount() const { return batches_; }  // geometry calls in the last draw
+  std::size_t cachedGroupCount() const { return groupCaches_.size(); }
+  std::size_t groupsDrawnFromCache() const { return groupsFromCache_; }  // in the last draw
 
  private:
+  struct GroupCache {
+    std::uint64_t signature = 0;
+    std::uint64_t lastFrame = 0;
+    SDL_Texture* texture = nullptr;
+    SDL_Rect rect{};  // where it goes on the target, in pixels
+  };
+  struct ShapeCache {
+    SDL_Texture* texture = nullptr;
+    int x = 0, y = 0, w = 0, h = 0;  // the texture's box, pixels from the shape's origin
+    std::uint64_t lastFrame = 0;
+  };
+  bool drawShapeFromCache(const Shape& shape, const Bounds& box, const Affine& m, double alpha);
+  void drawShapeDirect(const DisplayObject& obj, const Bounds& box, const Affine& m, double alpha);
+  void clearUncovered(const Group& stage, const Affine& toPixels);
+  bool drawCachedGroup(const Group& group, const Affine& m, double alpha);
+  bool makeGroupCache(const Group& group, const Affine& m, GroupCache& cache);
+  void pruneGroupCaches();
   void drawObject(const DisplayObject& obj, const Affine& parent, double alpha);
   bool drawOpaqueRect(const RectShape& rect, const Bounds& box, const Affine& m, double alpha);
   void drawGroup(const Group& group, const Affine& m, double alpha);
@@ -37,6 +73,7 @@ class DisplayRenderer {
   void drawLine(const LineShape& line, const Affine& m, double alpha);
 
   void useTexture(SDL_Texture* texture);
+  void setAlphaMod(SDL_Texture* texture, Uint8 alpha);
   void useClip(const std::optional<SDL_Rect>& clip);
   void addTriangles(const std::vector<Point>& points, const Affine& m, SDL_Color colour);
   void addFan(Point centre, const std::vector<Point>& outline, const Affine& m, SDL_Color colour);
@@ -44,12 +81,22 @@ class DisplayRenderer {
   void flush();
 
   SDL_Renderer* renderer_;
-  bool copyRotated_ = false;  // software renderer: rotated images as rotated copies
+  bool software_ = false;  // the software renderer (with render targets): the paths above
   SDL_Texture* batchTexture_ = nullptr;
   std::optional<SDL_Rect> clip_;
   std::vector<SDL_Vertex> vertices_;
   std::vector<int> indices_;
   std::size_t batches_ = 0;
+  int outputWidth_ = 0, outputHeight_ = 0;
+  std::uint64_t frameNumber_ = 0;
+  std::unordered_map<const Group*, GroupCache> groupCaches_;
+  std::unordered_map<std::uint64_t, ShapeCache> shapeCaches_;  // by what the shape looks like
+  long long shapePixels_ = 0;                                  // held in their textures
+  std::size_t groupsFromCache_ = 0;
+  const Texture* lastTexture_ = nullptr;
+  const SdlTexture* lastSdlTexture_ = nullptr;
+  SDL_Texture* modTexture_ = nullptr;  // the texture whose alpha was set last, and to what
+  Uint8 modAlpha_ = 255;
 };
 
 // A colour with the tree's opacity folded in, as 8-bit channels.

@@ -1,26 +1,41 @@
 // Pixels loaded into an SDL renderer. A texture may outlive the renderer (the game can hold a sheet
 // after the backend is gone): SDL frees textures with their renderer, so we only destroy ours while
 // the renderer still lives.
+//
+// On the software renderer a texture also keeps its frames resized to the sizes they are drawn
+// at, each made once on first use (see resample.hpp), so drawing them is a 1:1 copy.
 #pragma once
 
 #include <SDL.h>
 
+#include <map>
 #include <memory>
+#include <tuple>
 
 #include "platform/backend.hpp"
 
 namespace tr::platform::sdl {
+
+// The software renderer's sheets and their resized frames: alpha in the top byte (which is all the
+// resampling needs to know). ABGR8888 rather than ARGB8888 because SDL's blitter takes a faster path
+// for it onto the RGB888 screen.
+inline Uint32 sheetFormat() { return SDL_PIXELFORMAT_ABGR8888; }
 
 // Shared by the renderer's owner and every texture; expired once the renderer is destroyed.
 struct RendererLife {};
 
 class SdlTexture : public Texture {
  public:
-  SdlTexture(SDL_Texture* texture, int w, int h, std::weak_ptr<RendererLife> life)
-      : texture_(texture), width_(w), height_(h), life_(std::move(life)) {}
-  ~SdlTexture() override {
-    if (!life_.expired()) SDL_DestroyTexture(texture_);
-  }
+  // `readable`: a streaming ARGB8888 texture whose pixels scaledFrame can read.
+  SdlTexture(SDL_Renderer* renderer, SDL_Texture* texture, int w, int h, std::weak_ptr<RendererLife> life,
+             bool readable = false)
+      : renderer_(renderer),
+        texture_(texture),
+        width_(w),
+        height_(h),
+        readable_(readable),
+        life_(std::move(life)) {}
+  ~SdlTexture() override;
   SdlTexture(const SdlTexture&) = delete;
   SdlTexture& operator=(const SdlTexture&) = delete;
 
@@ -29,10 +44,21 @@ class SdlTexture : public Texture {
   // nullptr once the renderer is gone.
   SDL_Texture* get() const { return life_.expired() ? nullptr : texture_; }
 
+  // The `source` rectangle of this texture resized to w x h, as a texture of its own; nullptr when
+  // the pixels cannot be read (not readable, or the renderer is gone).
+  SDL_Texture* scaledFrame(const SDL_Rect& source, int w, int h);
+  std::size_t scaledFrameCount() const { return scaled_.size(); }
+
  private:
+  void dropScaledFrames();
+  SDL_Renderer* renderer_;
   SDL_Texture* texture_;
   int width_, height_;
+  bool readable_;
   std::weak_ptr<RendererLife> life_;
+  using Key = std::tuple<int, int, int, int, int, int>;  // source x, y, w, h; size w, h
+  std::map<Key, SDL_Texture*> scaled_;
+  long long scaledPixels_ = 0;
 };
 
 }  // namespace tr::platform::sdl

@@ -3,10 +3,14 @@
 #include <SDL.h>
 #include <SDL_mixer.h>
 #include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <cmath>
+#include <cstdlib>
 #include <fstream>
 #include <optional>
+#include <sstream>
 
 #include "backends/sdl/mixer_device.hpp"
 #include "backends/sdl/sdl_audio.hpp"
@@ -166,6 +170,50 @@ TEST_F(RecordedSound, MissingOrBrokenSoundIsAnError) {
   error.clear();
   EXPECT_EQ(audio().load(dir.file("junk.mp3"), &error), nullptr);
   EXPECT_NE(error.find("junk.mp3"), std::string::npos) << error;
+}
+
+// What a fresh process prints on standard error while it runs `body`.
+std::string standardErrorOf(const std::function<void()>& body) {
+  int pipeEnds[2];
+  if (pipe(pipeEnds) != 0) return "no pipe";
+  const pid_t pid = fork();
+  if (pid == 0) {
+    dup2(pipeEnds[1], STDERR_FILENO);
+    close(pipeEnds[0]);
+    body();
+    std::fflush(stderr);
+    _exit(0);
+  }
+  close(pipeEnds[1]);
+  std::string text;
+  char buf[1024];
+  for (ssize_t n; (n = read(pipeEnds[0], buf, sizeof buf)) > 0;)
+    text.append(buf, static_cast<std::size_t>(n));
+  close(pipeEnds[0]);
+  int status = 0;
+  waitpid(pid, &status, 0);
+  return text;
+}
+
+// Trying the sound drivers prints nothing of its own (libasound would print five lines on a
+// machine without a sound card); a window that falls back to silent play says so in one line.
+TEST(AudioProbe, TryingTheDriversIsQuiet) {
+  EXPECT_EQ(standardErrorOf([] {
+              std::string error;
+              auto device = sdl::MixerDevice::open(false, &error);
+            }),
+            "");
+  if (!std::getenv("DISPLAY")) GTEST_SKIP() << "no DISPLAY for the window";
+  const std::string said = standardErrorOf([] {
+    BackendOptions options;
+    options.pixelWidth = 90;
+    options.pixelHeight = 160;
+    auto backend = makeSdlBackend(options);
+  });
+  std::istringstream lines(said);
+  int count = 0;
+  for (std::string line; std::getline(lines, line);) ++count;
+  EXPECT_LE(count, 1) << said;
 }
 
 // The real mixer. Without a sound card it falls back to SDL's dummy driver, which still runs the

@@ -1,6 +1,7 @@
 // Headless drawing of the display tree, checked pixel by pixel in screenshots.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <fstream>
 
@@ -121,6 +122,113 @@ TEST_F(HeadlessRender, ImageDrawsItsSheetFrame) {
   }
 }
 
+// Drawn at a seventh of its size, a two-pixel cross must still show as a cross: sampling the
+// nearest pixel alone steps over it (at 1x, thin glyph strokes broke up that way).
+TEST_F(HeadlessRender, ShrunkImagesKeepTheirThinStrokes) {
+  const std::string png = dir.file("cross.png");
+  writePng(png, 70, 70, [](int x, int y) {
+    const bool stroke = x == 32 || x == 33 || y == 32 || y == 33;
+    return stroke ? 0xFFFFFFFFu : 0x00000000u;
+  });
+  auto sheet = std::make_shared<ImageSheet>(backend->loadTexture(png),
+                                            SheetDescription{{SheetFrame{0, 0, 70, 70}}}, 1);
+  for (const bool rotated : {false, true}) {
+    stage.clear();
+    rect(stage, 0, 0, 320, 480, {0, 0, 0, 1});
+    auto image = stage.add<Image>(sheet, 1, 10, 10);
+    image->x = 105;
+    image->y = 105;
+    image->rotation = rotated ? 180 : 0;  // turned half a round: the same cross
+    const Pixels px = shot();
+    SCOPED_TRACE(rotated ? "rotated" : "upright");
+    for (int i = 0; i < 10; ++i) {
+      int rowMost = 0, columnMost = 0;
+      for (int j = 0; j < 10; ++j) {
+        rowMost = std::max(rowMost, px.at(100 + j, 100 + i).g);
+        columnMost = std::max(columnMost, px.at(100 + i, 100 + j).g);
+      }
+      EXPECT_GT(rowMost, 40) << "the upright stroke is missing in row " << i;
+      EXPECT_GT(columnMost, 40) << "the level stroke is missing in column " << i;
+    }
+    EXPECT_EQ(px.at(101, 101), kBlack);  // and the corners stay empty
+  }
+}
+
+// A screen's still background is drawn once into a texture and copied after: the copy must show
+// the same pixels, and a change to it (a tile swapped, the wall moved) must show at once.
+TEST_F(HeadlessRender, AStillBackgroundDrawsTheSameFromItsCache) {
+  const std::string png = dir.file("tiles.png");
+  writePng(png, 16, 8, [](int x, int y) {
+    const bool border = x % 8 == 0 || y == 0;
+    return x < 8 ? (border ? 0xFFFFFF80u : 0x00FF00FFu) : (border ? 0x00000040u : 0xFF0000FFu);
+  });
+  open(480, 720);  // scale 1.5: every tile resized
+  auto sheet = std::make_shared<ImageSheet>(
+      backend->loadTexture(png), SheetDescription{{SheetFrame{0, 0, 8, 8}, SheetFrame{8, 0, 8, 8}}}, 1);
+  auto wall = stage.add<Group>();
+  rect(*wall, 0, 0, 320, 480, {0.1, 0.1, 0.5, 1});
+  std::vector<std::shared_ptr<Image>> tiles;
+  for (int i = 0; i < 40; ++i) {
+    auto tile = wall->add<Image>(sheet, 1 + i % 2, 15, 15);
+    tile->anchorX = tile->anchorY = 0;
+    tile->x = 5 + (i % 8) * 20.3;
+    tile->y = 5 + (i / 8) * 20.3;
+    tiles.push_back(tile);
+  }
+  auto moving = stage.add<RectShape>(30, 30, 6);  // a translucent rounded shape over the wall
+  moving->fill = {1, 1, 0, 0.5};
+  moving->x = 100;
+  moving->y = 300;
+
+  wall->clip = Bounds{-1000, -1000, 1000, 1000};  // clipped (by nothing) groups are drawn directly
+  const Pixels direct = shot();
+  wall->clip.reset();
+  const Pixels cached = shot();
+  ASSERT_EQ(direct.rgb.size(), cached.rgb.size());
+  // The wall's copy holds exactly its pixels; the shape, blended by its copy's opacity rather than
+  // by its colour's, may round a channel differently.
+  int differing = 0, firstX = -1, firstY = -1;
+  for (int y = 0; y < direct.height; ++y) {
+    for (int x = 0; x < direct.width; ++x) {
+      const bool onShape = x >= 125 && x <= 175 && y >= 425 && y <= 475;
+      const bool same =
+          onShape ? near(direct.at(x, y), cached.at(x, y), 2) : direct.at(x, y) == cached.at(x, y);
+      if (!same && differing++ == 0) firstX = x, firstY = y;
+    }
+  }
+  EXPECT_EQ(differing, 0) << "first at " << firstX << "," << firstY;
+
+  tiles[0]->frame = 2;  // green to red
+  moving->x = 200;
+  const Pixels changed = shot();
+  EXPECT_TRUE(near(direct.at(15, 15), kGreen, 3));
+  EXPECT_TRUE(near(changed.at(15, 15), kRed, 3));
+  EXPECT_TRUE(near(changed.at(150, 450), direct.at(300, 300), 3));   // the shape left its place
+  EXPECT_FALSE(near(changed.at(300, 450), direct.at(300, 300), 3));  // and went to the new one
+
+  wall->x = 10;  // the whole wall moved: drawn at its new place
+  const Pixels moved = shot();
+  EXPECT_TRUE(near(moved.at(30, 15), kRed, 3));
+  EXPECT_EQ(moved.at(5, 300), kBlack);  // the clear still reaches what the wall left
+}
+
+// A shape that changes every frame (a cover shrinking, say) is drawn as it is now, every frame.
+TEST_F(HeadlessRender, AShapeThatKeepsChangingIsDrawnAsItIsNow) {
+  rect(stage, 0, 0, 320, 480, {0, 0, 0, 1});
+  auto cover = stage.add<RectShape>(100, 100, 8);
+  cover->x = 160;
+  cover->y = 240;
+  cover->fill = {1, 1, 1, 0.5};
+  for (double w : {100.0, 80.0, 60.0, 80.0, 100.0}) {
+    cover->width = w;
+    const Pixels px = shot();
+    SCOPED_TRACE("width " + std::to_string(w));
+    const int inside = static_cast<int>(160 + w / 2) - 2, outside = static_cast<int>(160 + w / 2) + 2;
+    EXPECT_TRUE(near(px.at(inside, 240), {128, 128, 128}, 3)) << px.at(inside, 240).r;
+    EXPECT_EQ(px.at(outside, 240), kBlack);
+  }
+}
+
 TEST_F(HeadlessRender, TrimmedFrameFillsItsPartOfTheUntrimmedBox) {
   // The packer cut a 4 x 4 frame out of an 8 x 8 source whose rest was transparent.
   const std::string png = dir.file("trimmed.png");
@@ -166,7 +274,8 @@ TEST_F(HeadlessRender, AlphaMultipliesDownTheTree) {
   const Pixels px = shot();
   EXPECT_TRUE(near(px.at(20, 20), {255, 128, 128})) << px.at(20, 20).g;
   EXPECT_TRUE(near(px.at(60, 20), {255, 191, 191})) << px.at(60, 20).g;
-  EXPECT_TRUE(near(px.at(100, 20), {128, 128, 255})) << px.at(100, 20).r;
+  EXPECT_TRUE(near(px.at(100, 20), {128, 128, 255}))
+      << px.at(100, 20).r << "," << px.at(100, 20).g << "," << px.at(100, 20).b;
   EXPECT_EQ(px.at(140, 20), kWhite);
 }
 

@@ -1,9 +1,13 @@
 // The same scene in a real window (under Xvfb in the test command) and headless: the software
 // renderer gives identical pixels; the accelerated one puts things in the same places.
+#include <SDL.h>
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <fstream>
+#include <optional>
 
+#include "backends/sdl/window_size.hpp"
 #include "platform/backend.hpp"
 #include "platform/content_area.hpp"
 #include "platform/display.hpp"
@@ -121,6 +125,101 @@ TEST_F(WindowRender, AcceleratedWindowPutsThingsInTheSamePlaces) {
     SCOPED_TRACE(std::to_string(x) + "," + std::to_string(y));
     EXPECT_TRUE(near(window.at(x, y), headless.at(x, y), 3));
   }
+}
+
+TEST(WindowSize, TheFirstWindowKeepsThePhonesShapeAndFitsTheDisplay) {
+  using sdl::fitWindow;
+  using sdl::WindowSize;
+  const struct {
+    WindowSize phone;
+    std::optional<WindowSize> usable;
+    WindowSize expected;
+  } cases[] = {
+      {{540, 960}, WindowSize{1366, 736}, {396, 704}},       // a laptop: the height decides
+      {{540, 960}, WindowSize{1920, 1040}, {540, 960}},      // room enough: the phone's own size
+      {{1242, 2688}, WindowSize{1280, 1024}, {458, 992}},    // a tall phone on a small screen
+      {{1536, 2048}, WindowSize{1000, 3000}, {1000, 1333}},  // a narrow display: the width decides
+      {{540, 960}, std::nullopt, {540, 960}},                // nothing known of the display
+      {{540, 960}, WindowSize{0, 0}, {540, 960}},
+  };
+  for (const auto& c : cases) {
+    const WindowSize got = fitWindow(c.phone, c.usable);
+    EXPECT_EQ(got, c.expected) << c.phone.width << "x" << c.phone.height << ": " << got.width << "x"
+                               << got.height;
+  }
+}
+
+TEST(WindowSize, TheChosenSizeIsKeptPerPhoneSize) {
+  TempDir dir;
+  const std::string file = dir.file("window_size");
+  EXPECT_FALSE(sdl::readWindowSize(file, {540, 960}));
+  ASSERT_TRUE(sdl::writeWindowSize(file, {540, 960}, {300, 700}));
+  EXPECT_EQ(sdl::readWindowSize(file, {540, 960}), (sdl::WindowSize{300, 700}));
+  EXPECT_FALSE(sdl::readWindowSize(file, {1242, 2688}));  // kept for another phone
+  EXPECT_FALSE(sdl::writeWindowSize(file, {540, 960}, {0, 700}));
+  for (const char* junk :
+       {"", "window 540 960", "window 540 960 5 5", "pane 540 960 300 700", "window a b c d"}) {
+    std::ofstream(file) << junk;
+    EXPECT_FALSE(sdl::readWindowSize(file, {540, 960})) << junk;
+  }
+}
+
+// The window the player drags to another size: the content stays whole, letterboxed, and the next
+// window opens at that size.
+TEST_F(WindowRender, AResizedWindowLetterboxesAndIsRemembered) {
+  BackendOptions o;
+  o.pixelWidth = 1242;
+  o.pixelHeight = 2688;
+  o.softwareRenderer = true;
+  o.fitToDisplay = true;
+  o.windowSizeFile = dir.file("window_size");
+  std::string error;
+  auto backend = makeSdlBackend(o, &error);
+  ASSERT_TRUE(backend) << error;
+  Group stage;
+  auto content = stage.add<RectShape>(222, 480);
+  content->anchorX = content->anchorY = 0;
+  content->fill = {1, 0, 0, 1};
+  const ContentArea area = letterbox(222, 480, 1242, 2688);
+
+  ASSERT_TRUE(backend->screenshot(stage, area, dir.file("first.png"), &error)) << error;
+  const Pixels first = readPng(dir.file("first.png"));
+  SDL_Rect usable;
+  ASSERT_EQ(SDL_GetDisplayUsableBounds(0, &usable), 0);
+  EXPECT_LE(first.height, usable.h);  // a window of 2688 would not fit
+  EXPECT_NEAR(static_cast<double>(first.width) / first.height, 1242.0 / 2688, 0.01);
+  EXPECT_EQ(first.at(first.width / 2, first.height / 2), (Rgb{255, 0, 0}));
+
+  // The newest window is ours.
+  SDL_Window* window = nullptr;
+  for (Uint32 id = 1; id < 1000; ++id) {
+    if (SDL_Window* w = SDL_GetWindowFromID(id)) window = w;
+  }
+  ASSERT_TRUE(window);
+  EXPECT_TRUE(SDL_GetWindowFlags(window) & SDL_WINDOW_RESIZABLE);
+  SDL_SetWindowSize(window, 600, 700);
+  for (int i = 0; i < 50 && !sdl::readWindowSize(o.windowSizeFile, {1242, 2688}); ++i) {
+    backend->pollEvents(area);
+    SDL_Delay(10);
+  }
+  ASSERT_TRUE(backend->screenshot(stage, area, dir.file("resized.png"), &error)) << error;
+  const Pixels resized = readPng(dir.file("resized.png"));
+  ASSERT_EQ(resized.width, 600);
+  ASSERT_EQ(resized.height, 700);
+  // 700 high holds 323 wide of the phone's shape: bars left and right, the content whole between.
+  EXPECT_EQ(resized.at(300, 5), (Rgb{255, 0, 0}));
+  EXPECT_EQ(resized.at(300, 695), (Rgb{255, 0, 0}));
+  EXPECT_EQ(resized.at(20, 350), (Rgb{0, 0, 0}));
+  EXPECT_EQ(resized.at(580, 350), (Rgb{0, 0, 0}));
+  EXPECT_EQ(sdl::readWindowSize(o.windowSizeFile, {1242, 2688}), (sdl::WindowSize{600, 700}));
+
+  backend.reset();
+  auto again = makeSdlBackend(o, &error);
+  ASSERT_TRUE(again) << error;
+  ASSERT_TRUE(again->screenshot(stage, area, dir.file("again.png"), &error)) << error;
+  const Pixels reopened = readPng(dir.file("again.png"));
+  EXPECT_EQ(reopened.width, 600);
+  EXPECT_EQ(reopened.height, 700);
 }
 
 }  // namespace
