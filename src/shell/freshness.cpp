@@ -30,10 +30,16 @@ void FreshnessLoop::tick() {
   scheduleTick(kTickMs);
 }
 
-void FreshnessLoop::suspend() { cancelPending(); }
+void FreshnessLoop::suspend() {
+  suspended_ = true;
+  cancelPending();
+}
 
 void FreshnessLoop::resume() {
-  if (deps_.clock.processMs() < kIgnoreResumeBeforeMs) return;  // part of the launch
+  // An early resume with no suspend before it is the launch's own; one that answers a suspend is
+  // a return from the background however early, or the loop would stay stopped for good.
+  if (!suspended_ && deps_.clock.processMs() < kIgnoreResumeBeforeMs) return;
+  suspended_ = false;
   if (deps_.clearNotifications) deps_.clearNotifications();
   // A second resume while polling restarts the poll rather than starting a second one.
   if (pendingPoll_) deps_.timers.cancel(pendingPoll_);

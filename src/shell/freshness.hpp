@@ -1,6 +1,7 @@
 // The freshness loop: a tick every 1000 ms after a first one 30000 ms after start-up, asking
 // `updateServerCheck` whenever the back-off counter `doNotCall` has run down. A suspend stops it;
-// a resume (from 2000 ms after launch on) polls the network every 100 ms and restarts it at once.
+// a resume (from 2000 ms after launch on, or after a suspend) polls the network every 100 ms and restarts it
+// at once.
 #pragma once
 
 #include <functional>
@@ -56,6 +57,7 @@ class FreshnessLoop {
   FreshnessDeps deps_;
   platform::TimerId pendingTick_ = 0;  // mirrored in updateServerTimer
   platform::TimerId pendingPoll_ = 0;  // mirrored in resumeNetworkCheck
+  bool suspended_ = false;             // a suspend came and no resume has answered it yet
   int ticks_ = 0;
   int checks_ = 0;
 };

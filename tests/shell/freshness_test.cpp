@@ -112,6 +112,21 @@ TEST_F(FreshnessTest, ResumeBefore2000MsIsPartOfTheLaunch) {
   EXPECT_TRUE(globals.resumeNetworkCheck);
 }
 
+// A launch-time resume is ignored only as the launch's own: one that answers a suspend is honoured
+// however early, or the loop would stay stopped for the whole session.
+TEST_F(FreshnessTest, EarlyResumeAfterASuspendRestartsTheLoop) {
+  loop.start();
+  advanceTo(1'000);
+  loop.suspend();
+  advanceTo(1'800);
+  loop.resume();
+  EXPECT_EQ(clears, 1);
+  advanceTo(1'900);
+  EXPECT_EQ(loop.ticks(), 1);
+  advanceTo(5'000);
+  EXPECT_EQ(loop.ticks(), 4);
+}
+
 TEST_F(FreshnessTest, TickWithin100MsOfResumeEvenWhileBackingOff) {
   serverAnswers = true;
   loop.start();
