@@ -57,8 +57,8 @@ TEST(ArtworkPrefetch, NamesExactlyTheFilesStartUpLoads) {
     int pixelWidth, pixelHeight;
     std::string expectSuffix;  // of the image sheets
   };
-  const Case cases[] = {{320, 480, ".png"}, {640, 960, "@2_0x.png"}, {1080, 1620, "@3_0x.png"},
-                       {1280, 1920, "@4_0x.png"}};
+  const Case cases[] = {
+      {320, 480, ".png"}, {640, 960, "@2_0x.png"}, {1080, 1620, "@3_0x.png"}, {1280, 1920, "@4_0x.png"}};
   for (const Case& c : cases) {
     SCOPED_TRACE(std::to_string(c.pixelWidth) + "x" + std::to_string(c.pixelHeight));
     shell::resetShared();
@@ -79,7 +79,8 @@ TEST(ArtworkPrefetch, NamesExactlyTheFilesStartUpLoads) {
     ro.clock = platform::Clock::makeVirtual(1711022400);
     ro.area = platform::letterbox(320, 480, c.pixelWidth, c.pixelHeight);
     ro.assetsDir = testing::sharedFixtureAssets();
-    ro.documentsDir = ro.assetsDir + "/documents";
+    const testing::TempDir documents;
+    ro.documentsDir = documents.file("documents");
     ro.renderEveryFrame = false;
     auto rt = std::make_unique<platform::Runtime>(
         std::move(ro), std::make_unique<RecordingBackend>(std::move(sdl), prefetched, loaded), nullptr);
