@@ -54,6 +54,9 @@ std::string usageText() {
          "  --platform NAME        platform name, e.g. \"iPhone OS\" or Android (default Linux)\n"
          "  --device-id ID         device identifier (default: made once and stored)\n"
          "  --probe HOST:PORT      the network probe's target (default: the game server's host and port)\n"
+         "  --push-api URL         the push service's web API (default: a stand-in answers)\n"
+         "  --push-record KIND     the stand-in's record of this device: subscribed (default),\n"
+         "                         not-subscribed, no-record or failure\n"
          "  --software             software renderer in the window\n"
          "  --test                 debug printing on\n"
          "script commands: clock ISO8601 | advance MS | settle [MS] | tap X Y |\n"
@@ -127,7 +130,8 @@ ParsedCommandLine parseCommandLine(int argc, const char* const* argv) {
       if (!value(v) || v.empty()) return fail("--platform needs a name");
       o.platform = v;
     } else if (arg == "--device-id") {
-      if (!value(v) || v.empty() || v.size() > 128) return fail("--device-id needs an identifier of 1 to 128 characters");
+      if (!value(v) || v.empty() || v.size() > 128)
+        return fail("--device-id needs an identifier of 1 to 128 characters");
       o.deviceId = v;
     } else if (arg == "--probe") {
       if (!value(v)) return fail("--probe needs HOST:PORT");
@@ -138,6 +142,14 @@ ParsedCommandLine parseCommandLine(int argc, const char* const* argv) {
         return fail("--probe: expected HOST:PORT, got " + v);
       o.probeHost = v.substr(0, colon);
       o.probePort = port;
+    } else if (arg == "--push-api") {
+      if (!value(v) || (v.rfind("http://", 0) != 0 && v.rfind("https://", 0) != 0))
+        return fail("--push-api needs an http:// or https:// URL");
+      o.pushApiUrl = v;
+    } else if (arg == "--push-record") {
+      if (!value(v) || (v != "subscribed" && v != "not-subscribed" && v != "no-record" && v != "failure"))
+        return fail("--push-record needs subscribed, not-subscribed, no-record or failure");
+      o.pushRecord = v;
     } else {
       return fail("unknown option: " + arg + " (try --help)");
     }

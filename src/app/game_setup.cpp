@@ -57,6 +57,9 @@ bool GameSetup::start(std::string* error) {
   settings.serverBaseUrl = serverUrl_;
   settings.probeHost = options_.probeHost;
   settings.probePort = options_.probePort;
+  settings.pushApiBaseUrl = options_.pushApiUrl.value_or("");
+  settings.pushRecordStandIn =
+      shell::parsePushRecordStandIn(options_.pushRecord).value_or(shell::PushRecordStandIn::subscribed);
 
   shell::StartUpHooks hooks;
   hooks.prefetchArtwork = ui::prefetchArtwork;

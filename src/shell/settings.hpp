@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "shell/push_record.hpp"
+
 namespace tr::shell {
 
 struct Settings {
@@ -17,7 +19,9 @@ struct Settings {
   std::optional<std::string> probeHost;
   std::optional<int> probePort;
 
-  std::string pushApiBaseUrl;  // push service web API ("" : no push service, nothing is fetched)
+  // Push service web API; "" on the desktop, where a stand-in answers with pushRecordStandIn.
+  std::string pushApiBaseUrl;
+  PushRecordStandIn pushRecordStandIn = PushRecordStandIn::subscribed;
   std::string pushAppIdTest = "5f0c3c7e-2b1a-4c8e-9d3f-6a7b8c9d0e1f";     // UUID, builds with `TEST`
   std::string pushAppIdRelease = "0e7d4a12-8f3b-4b6c-a1d2-3e4f5a6b7c8d";  // UUID, release builds
   std::string pushSenderId = "104857600123";                              // 12-digit project number

@@ -132,7 +132,11 @@ std::unique_ptr<Shell> startUp(platform::Runtime& rt, const Settings& settings, 
   g.pushPlayerRecord.reset();
   if (auto pushId = g.settings->sRead("pushID")) {
     const std::string id = storeValueText(*pushId);
-    if (!id.empty()) requestPushPlayerRecord(rt.http(), settings.pushApiBaseUrl, id, g, req.dbug);
+    if (!id.empty() && settings.pushApiBaseUrl.empty()) {
+      standInPushPlayerRecord(rt.timers(), settings.pushRecordStandIn, id, g, req.dbug);
+    } else if (!id.empty()) {
+      requestPushPlayerRecord(rt.http(), settings.pushApiBaseUrl, id, g, req.dbug);
+    }
   }
   // 18. Views are discarded on every scene change by the scene manager itself.
   if (hooks.openLoadingScene) hooks.openLoadingScene(rt);

@@ -22,10 +22,30 @@ TEST(CommandLine, DefaultsStandInForADesktopPhone) {
 }
 
 TEST(CommandLine, ReadsEverySetting) {
-  auto p = parse({"--headless", "--script", "-", "--clock", "2026-07-14T23:30:00Z", "--server",
-                  "http://127.0.0.1:9000/", "--data-dir", "/tmp/x", "--screen", "1242x2688", "--insets",
-                  "44,0,34,0", "--platform", "iPhone OS", "--device-id", "a&b/c", "--test", "--probe",
-                  "example.org:80"});
+  auto p = parse({"--headless",
+                  "--script",
+                  "-",
+                  "--clock",
+                  "2026-07-14T23:30:00Z",
+                  "--server",
+                  "http://127.0.0.1:9000/",
+                  "--data-dir",
+                  "/tmp/x",
+                  "--screen",
+                  "1242x2688",
+                  "--insets",
+                  "44,0,34,0",
+                  "--platform",
+                  "iPhone OS",
+                  "--device-id",
+                  "a&b/c",
+                  "--test",
+                  "--probe",
+                  "example.org:80",
+                  "--push-api",
+                  "https://push.example/",
+                  "--push-record",
+                  "not-subscribed"});
   ASSERT_EQ(p.error, "");
   const auto& o = p.options;
   EXPECT_TRUE(o.headless);
@@ -42,6 +62,8 @@ TEST(CommandLine, ReadsEverySetting) {
   EXPECT_TRUE(o.test);
   EXPECT_EQ(o.probeHost, "example.org");
   EXPECT_EQ(o.probePort, 80);
+  EXPECT_EQ(o.pushApiUrl, "https://push.example/");
+  EXPECT_EQ(o.pushRecord, "not-subscribed");
 }
 
 TEST(CommandLine, MalformedArgumentsGiveAClearError) {
@@ -58,6 +80,8 @@ TEST(CommandLine, MalformedArgumentsGiveAClearError) {
       {{"--server", "ftp://x"}, "--server needs"},
       {{"--probe", "host"}, "--probe: expected HOST:PORT"},
       {{"--probe", "host:99999"}, "--probe: expected HOST:PORT"},
+      {{"--push-api", "push.example"}, "--push-api needs"},
+      {{"--push-record", "maybe"}, "--push-record needs"},
       {{"--script"}, "--script needs"},
   };
   for (const auto& c : cases) {

@@ -3,10 +3,13 @@
 #include <gtest/gtest.h>
 #include <httplib.h>
 
+#include <algorithm>
+#include <fstream>
 #include <thread>
 #include <vector>
 
 #include "runtime_world.hpp"
+#include "shell/constants.hpp"
 #include "shell/dbug.hpp"
 #include "shell/globals.hpp"
 #include "shell/settings.hpp"
@@ -63,10 +66,20 @@ class PushRecordTest : public ::testing::Test {
   std::vector<std::string> lines, urls;
 };
 
-TEST(PushRecordUrl, EncodesTheId) {
-  EXPECT_EQ(pushRecordUrl("https://push.example/", "abc123"), "https://push.example/api/v1/players/abc123");
-  EXPECT_EQ(pushRecordUrl("https://push.example", "a/b?c#d&e"),
-            "https://push.example/api/v1/players/a%2Fb%3Fc%23d%26e");
+// The id is one path segment: nothing in it may change the path, and a blank is "%20" there.
+TEST(PushRecordUrl, EncodesTheIdAsAPathSegment) {
+  struct Case {
+    std::string base, id, url;
+  };
+  const Case cases[] = {
+      {"https://push.example/", "abc123", "https://push.example/api/v1/players/abc123"},
+      {"https://push.example", "a/b?c#d&e", "https://push.example/api/v1/players/a%2Fb%3Fc%23d%26e"},
+      {"https://push.example", "a b+c", "https://push.example/api/v1/players/a%20b%2Bc"},
+      {"https://push.example", "..", "https://push.example/api/v1/players/%2E%2E"},  // no dot segment
+      {"https://push.example", "5f0c-3c7e_x~", "https://push.example/api/v1/players/5f0c-3c7e_x~"},
+      {"https://push.example", "a\nb%", "https://push.example/api/v1/players/a%0Ab%25"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(pushRecordUrl(c.base, c.id), c.url) << c.id;
 }
 
 TEST_F(PushRecordTest, RecordArrives) {
@@ -127,6 +140,53 @@ TEST_F(PushRecordTest, StartUpRequestsTheStoredId) {
   shell.reset();
   attachRuntime(nullptr);
   resetShared();
+}
+
+// Without a push service base URL (the desktop) the stand-in answers, as the setting chooses, on a
+// later loop pass like a real completion.
+TEST_F(PushRecordTest, StartUpWithoutAServiceGetsTheStandInsAnswer) {
+  struct Case {
+    PushRecordStandIn answer;
+    std::optional<platform::Json> record;
+    const char* logged;
+  };
+  const Case cases[] = {
+      {PushRecordStandIn::subscribed, platform::Json{{"id", "dev 77"}, {"invalid_identifier", false}},
+       nullptr},
+      {PushRecordStandIn::notSubscribed, platform::Json{{"id", "dev 77"}, {"invalid_identifier", true}},
+       nullptr},
+      {PushRecordStandIn::noRecord, platform::Json{{"errors", {"No user with this id found"}}}, nullptr},
+      {PushRecordStandIn::failure, std::nullopt, "pushID: Error getting player record for (dev 77)"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(static_cast<int>(c.answer));
+    std::ofstream(dir.path() / "settings") << "CREATED##1752550200\npushID##dev 77\n";
+    resetShared();
+    Settings settings;
+    settings.test = true;
+    settings.pushRecordStandIn = c.answer;
+    std::vector<std::string> log;
+    loadConstants(settings, {});
+    stdReq().dbug.sink = [&log](const std::string& l) { log.push_back(l); };
+    StartUpHooks hooks;
+    hooks.pushClient = std::make_shared<DesktopPushClient>(rt->timers(), (dir.path() / "push_id").string());
+    auto shell = startUp(*rt, settings, hooks);
+    EXPECT_FALSE(stdReq().globals.pushPlayerRecord);  // not inside start-up
+    rt->advance(1);
+    EXPECT_EQ(stdReq().globals.pushPlayerRecord, c.record);
+    EXPECT_TRUE(urls.empty());
+    auto has = [&log](const std::string& part) {
+      return std::any_of(log.begin(), log.end(),
+                         [&](const std::string& l) { return l.find(part) != l.npos; });
+    };
+    EXPECT_TRUE(has("Push service stand-in: GET /api/v1/players/dev%2077"));
+    if (c.logged) {
+      EXPECT_TRUE(has(c.logged));
+    }
+    shell.reset();
+    attachRuntime(nullptr);
+    resetShared();
+  }
 }
 
 }  // namespace
