@@ -56,15 +56,18 @@ void FreshnessLoop::scheduleTick(double delayMs) {
   deps_.globals.updateServerTimer = pendingTick_;
 }
 
-void FreshnessLoop::schedulePoll() {
-  pendingPoll_ = deps_.timers.performWithDelay(kResumePollMs, [this] { poll(); });
+void FreshnessLoop::schedulePoll(double delayMs) {
+  pendingPoll_ = deps_.timers.performWithDelay(delayMs, [this] { poll(); });
   deps_.globals.resumeNetworkCheck = pendingPoll_;
 }
 
 void FreshnessLoop::poll() {
   pendingPoll_ = 0;
   deps_.globals.resumeNetworkCheck.reset();
-  if (deps_.isNetwork && deps_.isNetwork()) {
+  const std::optional<bool> answer = deps_.probeNetwork ? deps_.probeNetwork() : std::optional<bool>(false);
+  if (!answer) {
+    schedulePoll(kProbeAnswerCheckMs);  // still connecting: look again soon, without waiting for it
+  } else if (*answer) {
     deps_.globals.doNotCall = 0;
     tick();
   } else {

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <functional>
+#include <optional>
 
 #include "platform/events.hpp"
 #include "platform/timers.hpp"
@@ -22,7 +23,9 @@ struct FreshnessDeps {
   const platform::Clock& clock;
   Globals& globals;                         // doNotCall, updateServerTimer, resumeNetworkCheck
   std::function<bool()> updateServerCheck;  // true when it sent a request to the server
-  std::function<bool()> isNetwork;          // the blocking probe
+  // The network probe, run off the event thread: each call starts one when none is running and
+  // gives a finished one's answer; nothing while one runs.
+  std::function<std::optional<bool>()> probeNetwork;
   std::function<void()> clearNotifications;
 };
 
@@ -32,6 +35,7 @@ class FreshnessLoop {
   static constexpr double kTickMs = 1000;
   static constexpr double kIgnoreResumeBeforeMs = 2000;  // process time: still the launch
   static constexpr double kResumePollMs = 100;
+  static constexpr double kProbeAnswerCheckMs = 10;  // while a probe runs: how often to look for its answer
   static constexpr int kBackOffTicks = 20;
 
   explicit FreshnessLoop(FreshnessDeps deps);
@@ -50,7 +54,7 @@ class FreshnessLoop {
 
  private:
   void scheduleTick(double delayMs);
-  void schedulePoll();
+  void schedulePoll(double delayMs = kResumePollMs);
   void poll();
   void cancelPending();
 

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "platform/events.hpp"
+#include "server/network.hpp"
 #include "shell/dbug.hpp"
 #include "shell/freshness.hpp"
 #include "shell/globals.hpp"
@@ -52,23 +53,26 @@ struct StartUpHooks {
   // Platform services; empty ones get the desktop implementations.
   std::shared_ptr<AnalyticsClient> analytics;
   std::shared_ptr<PushClient> pushClient;
-  std::function<bool()> isNetwork;  // empty: tr::server::isNetwork()
+  std::function<bool()> isNetwork;  // a probe answering at once; empty: the real one, off the event thread
 };
 
 // What start-up leaves running; the app keeps it for the life of the process. Destroying it
 // cancels the freshness loop and unsubscribes from the system events.
 class Shell {
  public:
-  Shell(platform::Runtime& runtime, FreshnessDeps deps);
+  Shell(platform::Runtime& runtime, std::shared_ptr<server::BackgroundProbe> probe, FreshnessDeps deps);
   ~Shell();
   Shell(const Shell&) = delete;
   Shell& operator=(const Shell&) = delete;
 
   FreshnessLoop& freshness() { return freshness_; }
+  // The resume poll's probe, when start-up made the real one (no isNetwork hook).
+  server::BackgroundProbe* networkProbe() const { return probe_.get(); }
 
  private:
   friend std::unique_ptr<Shell> startUp(platform::Runtime&, const Settings&, StartUpHooks);
   platform::Runtime& runtime_;
+  std::shared_ptr<server::BackgroundProbe> probe_;  // before the loop, which calls it
   FreshnessLoop freshness_;
   platform::ListenerId systemListener_ = 0;
 };
