@@ -1,6 +1,9 @@
 #include "gameserver/game_service.hpp"
 
+#include <chrono>
+
 #include "gameserver/envelope.hpp"
+#include "gameserver/metrics.hpp"
 
 namespace tr::gameserver {
 
@@ -27,6 +30,14 @@ GameService::GameService(Store& store, const Clock& clock, const PuzzleBank& ban
 void GameService::prepareToday() { today(); }
 
 Reply GameService::handle(std::string_view script, const ParamLookup& params, const std::string& address) {
+  const auto started = std::chrono::steady_clock::now();
+  Reply reply = answer(script, params, address);
+  recordRequest(script, reply.httpStatus,
+                std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count());
+  return reply;
+}
+
+Reply GameService::answer(std::string_view script, const ParamLookup& params, const std::string& address) {
   ParamReader in(params);
   try {
     if (script == "zq_get_current") return getCurrent(in, address);
@@ -37,6 +48,7 @@ Reply GameService::handle(std::string_view script, const ParamLookup& params, co
     if (script == "zq_add_pushID") return addPushId(in);
     if (script == "zq_log" || script == "zq_get_results2") return refusal(400, "NOT SUPPORTED");
   } catch (const StoreError&) {
+    metrics().add("tessarune_db_errors_total", {{"cause", "request"}});
     return refusal(503, "SERVER BUSY, TRY AGAIN");
   }
   return refusal(404, "NO SUCH SCRIPT");

@@ -44,6 +44,8 @@ class GameService {
     std::string sameAnswer;    // status 2: the named puzzle is still today's
   };
 
+  Reply answer(std::string_view script, const ParamLookup& params, const std::string& address);
+
   // Valid until this thread next asks, so take it once per request.
   const Today& today();
   std::shared_ptr<const Today> sharedToday(std::int64_t dayId);

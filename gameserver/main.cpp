@@ -7,6 +7,8 @@
 #include <iostream>
 #include <thread>
 
+#include "gameserver/day_report.hpp"
+#include "gameserver/push_standin.hpp"
 #include "gameserver/server_instance.hpp"
 #include "gameserver/server_settings.hpp"
 
@@ -25,7 +27,25 @@ int main(int argc, char** argv) {
       std::cerr << "tessarune-server: " << command.error << "\n\n" << tr::gameserver::usageText();
       return 2;
     case CommandLine::Action::kServe:
+    case CommandLine::Action::kPushStandin:
       break;
+    case CommandLine::Action::kDay:
+      try {
+        const auto& s = command.settings;
+        const std::string& url = s.databaseUrl;
+        if (url.rfind("sqlite:", 0) == 0 && !std::filesystem::exists(url.substr(7))) {
+          std::cerr << "tessarune-server: no database at " << url.substr(7) << "\n";
+          return 1;
+        }
+        const std::int64_t now = s.clockStartEpochSeconds ? *s.clockStartEpochSeconds
+                                                          : tr::gameserver::SystemClock().nowEpochSeconds();
+        std::cout << tr::gameserver::dayReport(url, command.dayId.value_or(tr::gameserver::dayIdOf(now)),
+                                               s.countriesPath);
+        return 0;
+      } catch (const std::exception& e) {
+        std::cerr << "tessarune-server: " << e.what() << "\n";
+        return 1;
+      }
   }
 
   // Every thread leaves SIGINT and SIGTERM to the main thread, which waits for them.
@@ -36,12 +56,32 @@ int main(int argc, char** argv) {
   pthread_sigmask(SIG_BLOCK, &stopSignals, nullptr);
   std::signal(SIGPIPE, SIG_IGN);
 
+  if (command.action == CommandLine::Action::kPushStandin) {
+    try {
+      auto options = command.standin;
+      options.apiKey = tr::gameserver::readPushApiKey(command.standinKeyFile);
+      tr::gameserver::PushStandin standin(options);
+      std::printf("push stand-in listening on %s/\n", standin.baseUrl().c_str());
+      std::fflush(stdout);
+      int signal = 0;
+      sigwait(&stopSignals, &signal);
+    } catch (const std::exception& e) {
+      std::cerr << "tessarune-server: " << e.what() << "\n";
+      return 1;
+    }
+    return 0;
+  }
+
   try {
     tr::gameserver::ServerInstance server(command.settings);
     std::thread serving([&server] { server.serve(); });
     server.waitUntilServing();
     std::printf("tessarune-server listening on http://%s:%d/\n", command.settings.host.c_str(),
                 server.port());
+    if (server.metricsPort() >= 0) {
+      std::printf("metrics on http://%s:%d/metrics\n", command.settings.metricsHost.c_str(),
+                  server.metricsPort());
+    }
     std::fflush(stdout);
     int signal = 0;
     sigwait(&stopSignals, &signal);

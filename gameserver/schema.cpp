@@ -37,6 +37,24 @@ const std::vector<Migration>& migrations() {
            " platform TEXT NOT NULL, tz_offset_seconds BIGINT NOT NULL, minutes INTEGER NOT NULL,"
            " updated_at BIGINT NOT NULL)",
        }},
+      // Reminders: when in the UTC day a device's local midnight plus its MINUTES falls (the operator's
+      // reminder time is added when planning), whether the push service called its identifier invalid,
+      // and one claim per device and day, written before the send.
+      {2,
+       {
+           "ALTER TABLE push_registrations ADD COLUMN due_second INTEGER NOT NULL DEFAULT 0",
+           "UPDATE push_registrations SET due_second ="
+           " ((minutes * 60 - tz_offset_seconds) % 86400 + 86400) % 86400",
+           "ALTER TABLE push_registrations ADD COLUMN invalid_at BIGINT",
+           "CREATE INDEX push_registrations_due ON push_registrations (due_second)",
+           "CREATE TABLE reminder_claims (day_id BIGINT NOT NULL, device_id TEXT NOT NULL, push_id TEXT NOT "
+           "NULL,"
+           " platform TEXT NOT NULL, state INTEGER NOT NULL, attempts INTEGER NOT NULL, claimed_by TEXT NOT "
+           "NULL,"
+           " lease_until BIGINT NOT NULL, updated_at BIGINT NOT NULL, PRIMARY KEY (day_id, device_id))"
+           "{WITHOUT_ROWID}",
+           "CREATE INDEX reminder_claims_open ON reminder_claims (day_id, state, lease_until)",
+       }},
   };
   return all;
 }
@@ -114,10 +132,15 @@ void prepareStatements(SqlConnection& c) {
   c.prepare(kSumCountries, "SELECT country, SUM(n) FROM country_counts WHERE day_id = ? GROUP BY country");
   c.prepare(
       kUpsertPush,
-      "INSERT INTO push_registrations (device_id, push_id, platform, tz_offset_seconds, minutes, updated_at)"
-      " VALUES (?, ?, ?, ?, ?, ?) ON CONFLICT (device_id) DO UPDATE SET push_id = excluded.push_id,"
+      "INSERT INTO push_registrations (device_id, push_id, platform, tz_offset_seconds, minutes, updated_at,"
+      " due_second) VALUES (?, ?, ?, ?, ?, ?,"
+      " ((CAST(? AS BIGINT) * 60 - CAST(? AS BIGINT)) % 86400 + 86400) % 86400) ON CONFLICT (device_id) DO "
+      "UPDATE SET push_id = excluded.push_id,"
       " platform = excluded.platform, tz_offset_seconds = excluded.tz_offset_seconds,"
-      " minutes = excluded.minutes, updated_at = excluded.updated_at");
+      " minutes = excluded.minutes, updated_at = excluded.updated_at, due_second = excluded.due_second,"
+      // A new identifier starts out valid; the old one's verdict stays with the old one.
+      " invalid_at = CASE WHEN push_registrations.push_id = excluded.push_id"
+      " THEN push_registrations.invalid_at ELSE NULL END");
   c.prepare(kSelectPush,
             "SELECT push_id, platform, tz_offset_seconds, minutes, updated_at FROM push_registrations"
             " WHERE device_id = ?");

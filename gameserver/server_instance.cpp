@@ -2,6 +2,8 @@
 
 #include "gameserver/game_service.hpp"
 #include "gameserver/http_server.hpp"
+#include "gameserver/metrics.hpp"
+#include "gameserver/reminders.hpp"
 
 namespace tr::gameserver {
 
@@ -32,9 +34,21 @@ ServerInstance::ServerInstance(const ServerSettings& settings) {
   http.trustForwardedFor = settings.trustForwardedFor;
   http_ = std::make_unique<HttpServer>(*service_, http);
   http_->bind();
+  if (settings.metricsPort >= 0) {
+    metrics_ = std::make_unique<MetricsListener>(settings.metricsHost, settings.metricsPort, metrics());
+  }
+  if (!settings.reminders.pushUrl.empty()) {
+    ReminderSettings reminders = settings.reminders;
+    reminders.apiKey = readPushApiKey(settings.pushKeyFile);
+    reminders_ = std::make_unique<ReminderSender>(settings.databaseUrl, *clock_, reminders);
+    reminders_->start();
+  }
 }
 
 ServerInstance::~ServerInstance() {
+  if (reminders_) reminders_->stop();
+  reminders_.reset();
+  metrics_.reset();
   // The HTTP front goes first, so no request reaches a closed store.
   if (http_) http_->stop();
   http_.reset();
@@ -46,5 +60,6 @@ int ServerInstance::port() const { return http_->port(); }
 void ServerInstance::serve() { http_->serve(); }
 void ServerInstance::waitUntilServing() const { http_->waitUntilServing(); }
 void ServerInstance::stop() { http_->stop(); }
+int ServerInstance::metricsPort() const { return metrics_ ? metrics_->port() : -1; }
 
 }  // namespace tr::gameserver

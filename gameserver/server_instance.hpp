@@ -13,6 +13,8 @@ class PuzzleBank;
 class CountryDirectory;
 class GameService;
 class HttpServer;
+class ReminderSender;
+class MetricsListener;
 
 class ServerInstance {
  public:
@@ -25,6 +27,8 @@ class ServerInstance {
   void serve();  // blocks until stop()
   void waitUntilServing() const;
   void stop();
+  // The /metrics listener's port, or -1 when it is off.
+  int metricsPort() const;
 
  private:
   std::shared_ptr<const Clock> clock_;
@@ -33,6 +37,8 @@ class ServerInstance {
   std::unique_ptr<CountryDirectory> countries_;
   std::unique_ptr<GameService> service_;
   std::unique_ptr<HttpServer> http_;
+  std::unique_ptr<ReminderSender> reminders_;
+  std::unique_ptr<MetricsListener> metrics_;
 };
 
 }  // namespace tr::gameserver

@@ -1,5 +1,10 @@
 #include "gameserver/server_settings.hpp"
 
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <stdexcept>
+
 #include "gameserver/params.hpp"
 
 #ifndef TESSARUNE_GAMESERVER_BANK
@@ -26,6 +31,8 @@ ServerSettings defaultSettings() {
 
 std::string usageText() {
   return "usage: tessarune-server serve --listen HOST:PORT --db URL [options]\n"
+         "       tessarune-server day [DATE] --db URL [--clock TIME]\n"
+         "       tessarune-server push-standin --listen HOST:PORT [--key-file PATH] [--record PATH]\n"
          "       tessarune-server --help | --version\n"
          "\n"
          "  --listen HOST:PORT      address to serve on (port 0 picks a free one), default 127.0.0.1:8080\n"
@@ -39,7 +46,18 @@ std::string usageText() {
          "  --default-country ISO   country for addresses the database cannot place (else XX)\n"
          "  --clock TIME            run the server clock from TIME (2026-07-15T23:59:50Z or epoch seconds)\n"
          "  --threads N             HTTP worker threads (one per open connection)\n"
-         "  --trust-forwarded-for   take the client address from X-Forwarded-For set by a local proxy\n";
+         "  --trust-forwarded-for   take the client address from X-Forwarded-For set by a local proxy\n"
+         "  --push-url URL          push service base URL; reminders are sent only when it is set\n"
+         "  --push-key-file PATH    file holding the push service's API key (else $TESSARUNE_PUSH_API_KEY)\n"
+         "  --reminder-time HH:MM   local time of the reminder, default 09:00, plus the device's MINUTES\n"
+         "  --reminder-text TEXT    the reminder, default \"A NEW ANAGRAM IS WAITING\"\n"
+         "  --push-batch N          notifications per request to the push service, default 500\n"
+         "  --push-rate N           notifications per second at most, default 1000\n"
+         "  --push-timeout MS       time-out of one push request, default 10000\n"
+         "  --metrics-listen [HOST:]PORT  serve /metrics there (loopback unless HOST is given); default off\n"
+         "\n"
+         "day: the day's puzzle and figures (DATE: 2026-07-15 or epoch seconds; default today)\n"
+         "push-standin: a stand-in push service that records the notifications it is sent\n";
 }
 
 std::string versionText() { return std::string("tessarune-server ") + TESSARUNE_VERSION + "\n"; }
@@ -61,8 +79,17 @@ CommandLine parseCommandLine(const std::vector<std::string>& args) {
     out.action = CommandLine::Action::kVersion;
     return out;
   }
-  if (args[0] != "serve") return fail("unknown command: " + args[0]);
-  for (std::size_t i = 1; i < args.size(); ++i) {
+  const std::string& command = args[0];
+  if (command != "serve" && command != "day" && command != "push-standin")
+    return fail("unknown command: " + command);
+  std::size_t firstFlag = 1;
+  if (command == "day" && args.size() > 1 && args[1].rfind("--", 0) != 0) {
+    auto moment = parseClockSetting(args[1]);
+    if (!moment) return fail("day: not a date: " + args[1]);
+    out.dayId = dayIdOf(*moment);
+    firstFlag = 2;
+  }
+  for (std::size_t i = firstFlag; i < args.size(); ++i) {
     const std::string& flag = args[i];
     if (flag == "--help") {
       out.action = CommandLine::Action::kHelp;
@@ -102,6 +129,45 @@ CommandLine parseCommandLine(const std::vector<std::string>& args) {
       auto start = parseClockSetting(value);
       if (!start) return fail("--clock: not a time: " + value);
       out.settings.clockStartEpochSeconds = start;
+    } else if (flag == "--push-url") {
+      if (value.rfind("http://", 0) != 0 && value.rfind("https://", 0) != 0)
+        return fail("--push-url wants an http:// or https:// URL");
+      out.settings.reminders.pushUrl = value;
+    } else if (flag == "--push-key-file" || flag == "--key-file") {
+      out.settings.pushKeyFile = value;
+      out.standinKeyFile = value;
+    } else if (flag == "--reminder-time") {
+      int h = -1, m = -1;
+      char extra = 0;
+      if (value.size() != 5 || std::sscanf(value.c_str(), "%2d:%2d%c", &h, &m, &extra) != 2 || h < 0 ||
+          h > 23 || m < 0 || m > 59)
+        return fail("--reminder-time wants HH:MM");
+      out.settings.reminders.localSecondOfDay = h * 3600 + m * 60;
+    } else if (flag == "--reminder-text") {
+      if (value.empty() || value.size() > 200) return fail("--reminder-text wants 1 to 200 characters");
+      out.settings.reminders.text = value;
+    } else if (flag == "--push-batch" || flag == "--push-rate" || flag == "--push-timeout") {
+      auto n = parseWholeNumber(value);
+      const std::int64_t most = flag == "--push-batch" ? 10000 : flag == "--push-rate" ? 1000000 : 600000;
+      if (!n || *n < 1 || *n > most) return fail(flag + " wants 1 to " + std::to_string(most));
+      int& target = flag == "--push-batch"  ? out.settings.reminders.batchSize
+                    : flag == "--push-rate" ? out.settings.reminders.ratePerSecond
+                                            : out.settings.reminders.timeoutMs;
+      target = static_cast<int>(*n);
+    } else if (flag == "--metrics-listen") {
+      const auto colon = value.rfind(':');
+      const std::string portText = colon == std::string::npos ? value : value.substr(colon + 1);
+      auto port = parseWholeNumber(portText);
+      if (!port || *port < 0 || *port > 65535) return fail("--metrics-listen wants [HOST:]PORT");
+      if (colon != std::string::npos && colon > 0) {
+        std::string host = value.substr(0, colon);
+        if (host.size() > 2 && host.front() == '[' && host.back() == ']')
+          host = host.substr(1, host.size() - 2);
+        out.settings.metricsHost = host;
+      }
+      out.settings.metricsPort = static_cast<int>(*port);
+    } else if (flag == "--record") {
+      out.standin.recordPath = value;
     } else if (flag == "--threads") {
       auto n = parseWholeNumber(value);
       if (!n || *n < 1 || *n > 4096) return fail("--threads wants 1 to 4096");
@@ -110,9 +176,30 @@ CommandLine parseCommandLine(const std::vector<std::string>& args) {
       return fail("unknown option: " + flag);
     }
   }
+  if (command == "push-standin") {
+    out.standin.host = out.settings.host;
+    out.standin.port = out.settings.port;
+    out.action = CommandLine::Action::kPushStandin;
+    return out;
+  }
   if (out.settings.databaseUrl.empty()) return fail("--db is required");
-  out.action = CommandLine::Action::kServe;
+  out.action = command == "day" ? CommandLine::Action::kDay : CommandLine::Action::kServe;
   return out;
+}
+
+std::string readPushApiKey(const std::optional<std::filesystem::path>& keyFile) {
+  std::string key;
+  if (keyFile) {
+    std::ifstream in(*keyFile);
+    if (!in) throw std::runtime_error("cannot read the push API key file " + keyFile->string());
+    std::getline(in, key);
+  } else if (const char* env = std::getenv("TESSARUNE_PUSH_API_KEY")) {
+    key = env;
+  }
+  const auto first = key.find_first_not_of(" \t\r\n");
+  if (first == std::string::npos) return {};
+  const auto last = key.find_last_not_of(" \t\r\n");
+  return key.substr(first, last - first + 1);
 }
 
 }  // namespace tr::gameserver

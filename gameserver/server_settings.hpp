@@ -10,6 +10,8 @@
 
 #include "gameserver/clock.hpp"
 #include "gameserver/countries.hpp"
+#include "gameserver/push_standin.hpp"
+#include "gameserver/reminders.hpp"
 
 namespace tr::gameserver {
 
@@ -25,6 +27,13 @@ struct ServerSettings {
   std::optional<std::int64_t> clockStartEpochSeconds;  // run the clock from this moment
   int threads = 0;
   bool trustForwardedFor = false;
+  // Reminders go out only with reminders.pushUrl set; the API key comes from pushKeyFile or else the
+  // environment's TESSARUNE_PUSH_API_KEY, never from the command line.
+  ReminderSettings reminders;
+  std::optional<std::filesystem::path> pushKeyFile;
+  // The /metrics listener: off unless a port is given (0 picks a free one).
+  std::string metricsHost = "127.0.0.1";
+  int metricsPort = -1;
 
   // Set from code only (tests, embedding): these replace the defaults built from the fields above.
   std::shared_ptr<const Clock> clock;
@@ -36,14 +45,22 @@ std::filesystem::path defaultCountriesPath();
 ServerSettings defaultSettings();
 
 struct CommandLine {
-  enum class Action { kServe, kHelp, kVersion, kError } action = Action::kError;
+  enum class Action { kServe, kHelp, kVersion, kError, kDay, kPushStandin } action = Action::kError;
   ServerSettings settings;
   std::string error;
+  std::optional<std::int64_t> dayId;  // "day [DATE]": the day asked for, today when absent
+  PushStandinOptions standin;         // "push-standin"
+  std::optional<std::filesystem::path> standinKeyFile;
 };
 
-// argv without the program name: "serve --listen HOST:PORT --db URL [options]", "--help", "--version".
+// argv without the program name: "serve --listen HOST:PORT --db URL [options]", "day [DATE] --db URL",
+// "push-standin --listen HOST:PORT [options]", "--help", "--version".
 CommandLine parseCommandLine(const std::vector<std::string>& args);
 std::string usageText();
 std::string versionText();
+
+// The first line of a key file (or TESSARUNE_PUSH_API_KEY when no file is named), trimmed. Throws
+// std::runtime_error when a named file cannot be read.
+std::string readPushApiKey(const std::optional<std::filesystem::path>& keyFile);
 
 }  // namespace tr::gameserver

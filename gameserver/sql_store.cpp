@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <chrono>
 
+#include "gameserver/metrics.hpp"
 #include "gameserver/schema.hpp"
 
 namespace tr::gameserver {
@@ -88,7 +89,10 @@ auto SqlStore::read(Work&& work) {
       giveBackReader(std::move(connection));
       return result;
     } catch (const StoreError&) {
-      if (connection->healthy() || attempt > 0) throw;
+      if (connection->healthy() || attempt > 0) {
+        metrics().add("tessarune_db_errors_total", {{"cause", "read_failed"}});
+        throw;
+      }
       // The database dropped this link, and so most likely the idle ones too: start afresh once.
       std::lock_guard lock(readersMutex_);
       idleReaders_.clear();
@@ -120,6 +124,11 @@ void SqlStore::writerLoop(int shard) {
         batch.push_back(std::move(queue_.front()));
         queue_.pop_front();
       }
+      static Gauge& depth = metrics().gauge("tessarune_writer_queue_depth");
+      static Histogram& groups =
+          metrics().histogram("tessarune_writer_group_size", {}, {1, 2, 4, 8, 16, 32, 64, 128, 256, 512});
+      depth.set(static_cast<double>(queue_.size()));
+      groups.observe(static_cast<double>(n));
     }
     runBatch(connection, shard, batch);
     batch.clear();
@@ -161,6 +170,8 @@ void SqlStore::runBatch(std::unique_ptr<SqlConnection>& connection, int shard,
       transaction(batch);
     }
   } catch (const std::exception&) {
+    metrics().add("tessarune_db_errors_total",
+                  {{"cause", connection->healthy() ? "write_failed" : "connection_lost"}});
     // One bad write must not sink the others: retry each on its own.
     for (auto& op : batch) {
       std::vector<std::shared_ptr<WriteOp>> one{op};
@@ -288,7 +299,8 @@ std::shared_ptr<const DayStats> SqlStore::dayStats(std::int64_t dayId) {
 void SqlStore::savePushRegistration(const PushRegistration& p) {
   auto op = std::make_shared<WriteOp>();
   op->apply = [=](SqlConnection& c, int) {
-    c.run(kUpsertPush, {p.deviceId, p.pushId, p.platform, p.tzOffsetSeconds, p.minutes, p.nowEpochSeconds});
+    c.run(kUpsertPush, {p.deviceId, p.pushId, p.platform, p.tzOffsetSeconds, p.minutes, p.nowEpochSeconds,
+                        p.minutes, p.tzOffsetSeconds});
   };
   submitAndWait(op);
 }

@@ -17,7 +17,7 @@ constexpr double kWidth = 270, kHeight = 480, kTile = 36, kBorder = 10;
 struct Screen {
   std::unique_ptr<PhysicsWorld> world = makePhysicsWorld();
   std::vector<std::shared_ptr<RectShape>> objects;
-  std::vector<Body*> tiles;
+  std::vector<BodyHandle> tiles;
   std::mt19937 random{7};
 
   Screen() {
@@ -58,7 +58,7 @@ struct Screen {
   // The shuffle button's kick: every tile moving and turning, so they hit each other and the walls.
   void scatter() {
     std::uniform_int_distribution<int> d50(1, 50), d300(1, 300);
-    for (Body* t : tiles) {
+    for (const BodyHandle& t : tiles) {
       t->applyLinearImpulse({d50(random) - 25.0, d50(random) - 25.0});
       t->applyAngularImpulse(d300(random) - 150.0);
     }

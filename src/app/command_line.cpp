@@ -1,5 +1,6 @@
 #include "app/command_line.hpp"
 
+#include <algorithm>
 #include <charconv>
 #include <sstream>
 #include <vector>
@@ -37,7 +38,49 @@ std::vector<std::string> split(const std::string& s, char sep) {
   return parts;
 }
 
+// A code is a short run of letters, digits, '-' or '_' (error codes are numbers on every network).
+bool isAdvertCode(const std::string& code) {
+  if (code.empty() || code.size() > 32) return false;
+  return std::all_of(code.begin(), code.end(), [](char c) {
+    return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c == '-' || c == '_';
+  });
+}
+
+bool parseAdverts(const std::string& v, AppOptions& o) {
+  if (v == "on" || v == "off") {
+    o.adverts = v == "on" ? AppOptions::Adverts::on : AppOptions::Adverts::off;
+    o.advertFailCodes.clear();
+    return true;
+  }
+  const std::string prefix = "fail:";
+  if (v.rfind(prefix, 0) != 0) return false;
+  auto codes = split(v.substr(prefix.size()), ',');
+  if (!std::all_of(codes.begin(), codes.end(), isAdvertCode)) return false;
+  o.adverts = AppOptions::Adverts::fail;
+  o.advertFailCodes = std::move(codes);
+  return true;
+}
+
 }  // namespace
+
+std::optional<long long> parseUtcOffset(const std::string& text) {
+  if (text.empty()) return std::nullopt;
+  std::size_t i = 0;
+  int sign = 1;
+  if (text[0] == '+' || text[0] == '-') {
+    sign = text[0] == '-' ? -1 : 1;
+    i = 1;
+  }
+  const std::vector<std::string> parts = split(text.substr(i), ':');
+  int hours = 0, mins = 0;
+  if (parts.size() > 2 || parts[0].empty() || parts[0].size() > 2 || !parseInt(parts[0], hours))
+    return std::nullopt;
+  if (parts.size() == 2 && (parts[1].size() != 2 || !parseInt(parts[1], mins) || mins > 59))
+    return std::nullopt;
+  const long long seconds = sign * (hours * 3600LL + mins * 60LL);
+  if (seconds < -12 * 3600 || seconds > 14 * 3600) return std::nullopt;
+  return seconds;
+}
 
 std::string usageText() {
   return "usage: tessarune [options]\n"
@@ -54,10 +97,15 @@ std::string usageText() {
          "  --platform NAME        platform name, e.g. \"iPhone OS\" or Android (default Linux)\n"
          "  --device-id ID         device identifier (default: made once and stored)\n"
          "  --probe HOST:PORT      the network probe's target (default: the game server's host and port)\n"
-         "  --push-api URL         the push service's web API (default: a stand-in answers)\n"
-         "  --push-record KIND     the stand-in's record of this device: subscribed (default),\n"
-         "                         not-subscribed, no-record or failure\n"
+         "  --tz ±HH[:MM]          the device zone's standard UTC offset (default: the system's zone)\n"
+         "  --push-record ANSWER   the push service stand-in's record of this device: subscribed,\n"
+         "                         not-subscribed, no-record or failure (default: subscribed,\n"
+         "                         unless --push-api names the real web API)\n"
+         "  --push-api URL         the push service's web API (default: the stand-in answers)\n"
+         "  --share yes|no         whether the share popup can be shown (default yes)\n"
          "  --software             software renderer in the window\n"
+         "  --adverts MODE         house adverts: on (default), off (never initialised) or\n"
+         "                         fail:CODE[,CODE...] (every load fails with those codes)\n"
          "  --test                 debug printing on\n"
          "script commands: clock ISO8601 | advance MS | settle [MS] | tap X Y |\n"
          "  touch began|moved|ended X Y | drag X1 Y1 X2 Y2 MS | suspend | resume | scene | texts |\n"
@@ -129,6 +177,9 @@ ParsedCommandLine parseCommandLine(int argc, const char* const* argv) {
     } else if (arg == "--platform") {
       if (!value(v) || v.empty()) return fail("--platform needs a name");
       o.platform = v;
+    } else if (arg == "--share") {
+      if (!value(v) || (v != "yes" && v != "no")) return fail("--share needs yes or no");
+      o.share = v == "yes";
     } else if (arg == "--device-id") {
       if (!value(v) || v.empty() || v.size() > 128)
         return fail("--device-id needs an identifier of 1 to 128 characters");
@@ -146,10 +197,17 @@ ParsedCommandLine parseCommandLine(int argc, const char* const* argv) {
       if (!value(v) || (v.rfind("http://", 0) != 0 && v.rfind("https://", 0) != 0))
         return fail("--push-api needs an http:// or https:// URL");
       o.pushApiUrl = v;
+    } else if (arg == "--tz") {
+      if (!value(v)) return fail("--tz needs an offset such as +01:00");
+      o.utcOffsetSeconds = parseUtcOffset(v);
+      if (!o.utcOffsetSeconds) return fail("--tz: expected ±HH[:MM] between -12:00 and +14:00, got " + v);
     } else if (arg == "--push-record") {
       if (!value(v) || (v != "subscribed" && v != "not-subscribed" && v != "no-record" && v != "failure"))
         return fail("--push-record needs subscribed, not-subscribed, no-record or failure");
       o.pushRecord = v;
+    } else if (arg == "--adverts") {
+      if (!value(v)) return fail("--adverts needs on, off or fail:CODE[,CODE...]");
+      if (!parseAdverts(v, o)) return fail("--adverts: expected on, off or fail:CODE[,CODE...], got " + v);
     } else {
       return fail("unknown option: " + arg + " (try --help)");
     }

@@ -4,6 +4,7 @@
 
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace tr::app {
 
@@ -21,16 +22,27 @@ struct AppOptions {
   std::string platform = "Linux";                                       // --platform NAME
   std::optional<std::string> deviceId;                                  // --device-id ID
   bool test = false;                                                    // --test: debug printing on
+  bool share = true;                     // --share yes|no: the share popup can be shown
   std::optional<std::string> probeHost;  // --probe HOST:PORT: the network probe's target
   std::optional<int> probePort;
-  std::optional<std::string> pushApiUrl;  // --push-api URL: the push service's web API
-  std::string pushRecord = "subscribed";  // --push-record: the desktop stand-in's answer
+  std::optional<long long> utcOffsetSeconds;  // --tz ±HH[:MM]: the zone's standard offset
+  std::optional<std::string> pushRecord;      // --push-record: the push record stand-in's answer
+  std::optional<std::string> pushApiUrl;      // --push-api URL: the push service's web API
+  // --adverts on|off|fail:CODE[,CODE...]: the house adverts work, never answer their
+  // initialisation, or fail every load with those error codes.
+  enum class Adverts { on, off, fail };
+  Adverts adverts = Adverts::on;
+  std::vector<std::string> advertFailCodes;
 };
 
 struct ParsedCommandLine {
   AppOptions options;
   std::string error;  // empty when the command line was good
 };
+
+// "+01:00", "-05:00", "+05:30", "0", "-3": seconds east of UTC; nullopt outside -12:00..+14:00
+// or when it does not fit.
+std::optional<long long> parseUtcOffset(const std::string& text);
 
 ParsedCommandLine parseCommandLine(int argc, const char* const* argv);
 std::string usageText();

@@ -5,10 +5,9 @@
 #include <filesystem>
 #include <functional>
 #include <iostream>
+#include <nlohmann/json.hpp>
 #include <sstream>
 #include <vector>
-
-#include <nlohmann/json.hpp>
 
 #include "app/iso_time.hpp"
 
@@ -44,13 +43,20 @@ std::string fixed1(double v) {
 
 const char* kindName(DisplayKind k) {
   switch (k) {
-    case DisplayKind::group: return "group";
-    case DisplayKind::image: return "image";
-    case DisplayKind::rect: return "rect";
-    case DisplayKind::circle: return "circle";
-    case DisplayKind::line: return "line";
-    case DisplayKind::polygon: return "polygon";
-    case DisplayKind::scrollView: return "scrollView";
+    case DisplayKind::group:
+      return "group";
+    case DisplayKind::image:
+      return "image";
+    case DisplayKind::rect:
+      return "rect";
+    case DisplayKind::circle:
+      return "circle";
+    case DisplayKind::line:
+      return "line";
+    case DisplayKind::polygon:
+      return "polygon";
+    case DisplayKind::scrollView:
+      return "scrollView";
   }
   return "?";
 }
@@ -63,9 +69,7 @@ void walk(const DisplayObject& obj, const std::function<void(const DisplayObject
     for (const auto& child : g->children()) walk(*child, visit);
 }
 
-std::string baseName(const std::string& path) {
-  return std::filesystem::path(path).stem().string();
-}
+std::string baseName(const std::string& path) { return std::filesystem::path(path).stem().string(); }
 
 }  // namespace
 
@@ -77,7 +81,9 @@ void Driver::trace(const std::string& text) {
 }
 
 void Driver::attachTrace() {
-  rt_.scenes().onChange = [this](const std::string& what, const std::string& name) { trace(what + ' ' + name); };
+  rt_.scenes().onChange = [this](const std::string& what, const std::string& name) {
+    trace(what + ' ' + name);
+  };
   rt_.audio().onPlay = [this](const platform::Sound& s, double volume) {
     trace("sound " + baseName(s.path()) + ' ' + fixed1(volume * 100) + "%");
   };
@@ -96,7 +102,8 @@ void Driver::attachTrace() {
 void Driver::advance(double ms) { rt_.advance(ms); }
 
 void Driver::settle(double maxMs) {
-  if (!rt_.settle(maxMs)) trace("settle: " + std::to_string(rt_.http().inFlight()) + " requests still in flight");
+  if (!rt_.settle(maxMs))
+    trace("settle: " + std::to_string(rt_.http().inFlight()) + " requests still in flight");
 }
 
 void Driver::touch(TouchPhase phase, double x, double y) { rt_.touch({phase, x, y, 0}); }
@@ -126,9 +133,12 @@ void Driver::dump() {
     const auto b = obj.contentBounds();
     nlohmann::json j;
     j["kind"] = obj.textContent() ? "text" : kindName(obj.kind());
-    if (auto text = obj.textContent()) j["text"] = *text;
-    else if (obj.kind() == DisplayKind::image) j["frame"] = obj.name;
-    else if (!obj.name.empty()) j["name"] = obj.name;
+    if (auto text = obj.textContent())
+      j["text"] = *text;
+    else if (obj.kind() == DisplayKind::image)
+      j["frame"] = obj.name;
+    else if (!obj.name.empty())
+      j["name"] = obj.name;
     j["x"] = std::round(b.xMin * 10) / 10;
     j["y"] = std::round(b.yMin * 10) / 10;
     j["width"] = std::round(b.width() * 10) / 10;
@@ -173,7 +183,8 @@ bool Driver::run(const std::string& rawLine) {
   } else if (cmd == "settle") {
     double ms = settleDefaultMs;
     if (w.size() > 1) {
-      if (!numbers(1, 1) || n[0] < 0 || n[0] > 600000) return bad("expected milliseconds (0 to 600000)"), true;
+      if (!numbers(1, 1) || n[0] < 0 || n[0] > 600000)
+        return bad("expected milliseconds (0 to 600000)"), true;
       ms = n[0];
     }
     settle(ms);
@@ -184,16 +195,27 @@ bool Driver::run(const std::string& rawLine) {
   } else if (cmd == "touch") {
     if (w.size() != 4) return bad("expected began|moved|ended X Y"), true;
     TouchPhase phase;
-    if (w[1] == "began") phase = TouchPhase::began;
-    else if (w[1] == "moved") phase = TouchPhase::moved;
-    else if (w[1] == "ended") phase = TouchPhase::ended;
-    else if (w[1] == "cancelled") phase = TouchPhase::cancelled;
-    else return bad("unknown phase " + w[1]), true;
+    if (w[1] == "began")
+      phase = TouchPhase::began;
+    else if (w[1] == "moved")
+      phase = TouchPhase::moved;
+    else if (w[1] == "ended")
+      phase = TouchPhase::ended;
+    else if (w[1] == "cancelled")
+      phase = TouchPhase::cancelled;
+    else
+      return bad("unknown phase " + w[1]), true;
     if (!numbers(2, 2)) return bad("expected X Y"), true;
     touch(phase, n[0], n[1]);
   } else if (cmd == "drag") {
     if (!numbers(1, 5) || n[4] < 0 || n[4] > 600000) return bad("expected X1 Y1 X2 Y2 MS"), true;
     drag(n[0], n[1], n[2], n[3], n[4]);
+  } else if (cmd == "key") {
+    if (w.size() != 2) return bad("expected a key: A..Z, Backspace, Return, Space"), true;
+    std::string key = w[1];
+    if (key.size() == 1 && key[0] >= 'a' && key[0] <= 'z') key[0] = static_cast<char>(key[0] - 'a' + 'A');
+    trace("key " + key);
+    rt_.key(key);
   } else if (cmd == "suspend") {
     rt_.suspend();
     trace("suspended");
@@ -203,7 +225,8 @@ bool Driver::run(const std::string& rawLine) {
   } else if (cmd == "scene") {
     auto overlay = rt_.scenes().overlayName();
     const auto current = rt_.scenes().currentSceneName();
-    trace("scene " + (current.empty() ? std::string("none") : current) + " overlay " + overlay.value_or("none"));
+    trace("scene " + (current.empty() ? std::string("none") : current) + " overlay " +
+          overlay.value_or("none"));
   } else if (cmd == "texts") {
     listTexts();
   } else if (cmd == "dump") {
@@ -211,8 +234,10 @@ bool Driver::run(const std::string& rawLine) {
   } else if (cmd == "screenshot") {
     if (w.size() != 2) return bad("expected PATH"), true;
     std::string error;
-    if (rt_.screenshot(w[1], &error)) trace("screenshot " + w[1]);
-    else bad(error.empty() ? "could not write " + w[1] : error);
+    if (rt_.screenshot(w[1], &error))
+      trace("screenshot " + w[1]);
+    else
+      bad(error.empty() ? "could not write " + w[1] : error);
   } else {
     trace("error unknown command: " + cmd);
   }

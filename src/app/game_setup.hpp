@@ -3,6 +3,7 @@
 // every module's step plugged in.
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -15,6 +16,10 @@ class ManualClock;
 }  // namespace tr::gameserver
 namespace tr::shell {
 class Shell;
+}
+namespace tr::desktop {
+class DesktopSocial;
+class HouseAdverts;
 }
 
 namespace tr::app {
@@ -35,6 +40,16 @@ class GameSetup {
   // The virtual clock moved by a jump (the driver's `clock`): the embedded server follows it.
   void clockChanged();
   const std::string& serverBaseUrl() const { return serverUrl_; }
+  // Where the desktop push client and the push record stand-in tell each call (set before start).
+  void onServiceTrace(std::function<void(const std::string&)> trace) { serviceTrace_ = std::move(trace); }
+  // The share popup, social SDK and store popup of this desktop (null before start); their
+  // calls go to `trace`.
+  desktop::DesktopSocial* social() const { return social_.get(); }
+
+  // Lines for the driver's trace from the game's scenes (placements, answers); set before start.
+  std::function<void(const std::string&)> trace;
+  // Where the house adverts report every call and event (the driver's trace); before or after start().
+  void setAdvertTrace(std::function<void(const std::string&)> trace);
 
  private:
   std::unique_ptr<platform::Runtime> owned_;
@@ -43,8 +58,12 @@ class GameSetup {
   std::string serverUrl_;
   std::shared_ptr<gameserver::ManualClock> serverClock_;  // under the virtual clock only
   std::unique_ptr<gameserver::EmbeddedServer> server_;
+  std::unique_ptr<desktop::DesktopSocial> social_;
   std::unique_ptr<shell::Shell> shell_;
   platform::ListenerId clockFollower_ = 0;
+  std::function<void(const std::string&)> serviceTrace_;
+  std::shared_ptr<desktop::HouseAdverts> adverts_;  // also in the shared wiring, `adverts`
+  std::function<void(const std::string&)> advertTrace_;
 };
 
 }  // namespace tr::app

@@ -69,7 +69,8 @@ std::optional<double> parseIsoTime(const std::string& text) {
       at += 1;
     } else if ((text[at] == '+' || text[at] == '-') && at + 6 == text.size() && text[at + 3] == ':') {
       int oh, om;
-      if (!digits(text, at + 1, 2, oh) || !digits(text, at + 4, 2, om) || oh > 23 || om > 59) return std::nullopt;
+      if (!digits(text, at + 1, 2, oh) || !digits(text, at + 4, 2, om) || oh > 23 || om > 59)
+        return std::nullopt;
       offsetSeconds = (oh * 3600LL + om * 60LL) * (text[at] == '+' ? 1 : -1);
       at += 6;
     } else {
@@ -77,7 +78,8 @@ std::optional<double> parseIsoTime(const std::string& text) {
     }
   }
   const long long days = daysFromCivil(year, static_cast<unsigned>(month), static_cast<unsigned>(day));
-  return static_cast<double>(days * 86400 + hour * 3600LL + minute * 60LL + second - offsetSeconds) + fraction;
+  return static_cast<double>(days * 86400 + hour * 3600LL + minute * 60LL + second - offsetSeconds) +
+         fraction;
 }
 
 }  // namespace tr::app

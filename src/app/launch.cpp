@@ -17,19 +17,21 @@ std::unique_ptr<platform::Runtime> makeRuntime(const AppOptions& o, std::string*
   ro.assetsDir = o.assetsDir.value_or(TESSARUNE_ASSET_DIR);
   std::error_code ec;
   std::filesystem::create_directories(ro.documentsDir, ec);
-  if (!std::filesystem::is_directory(ro.documentsDir)) return fail("cannot create the data folder " + ro.documentsDir);
+  if (!std::filesystem::is_directory(ro.documentsDir))
+    return fail("cannot create the data folder " + ro.documentsDir);
   if (!std::filesystem::is_directory(ro.assetsDir)) return fail("no assets folder at " + ro.assetsDir);
 
   const bool virtualClock = o.headless || o.script.has_value();
-  ro.clock = virtualClock
-                 ? platform::Clock::makeVirtual(o.clockEpochSeconds.value_or(static_cast<double>(std::time(nullptr))))
-                 : platform::Clock::real();
+  ro.clock = virtualClock ? platform::Clock::makeVirtual(
+                                o.clockEpochSeconds.value_or(static_cast<double>(std::time(nullptr))))
+                          : platform::Clock::real();
   const auto content = shell::config::contentArea(o.screenWidth, o.screenHeight);
   ro.area = platform::letterbox(content.width, content.height, o.screenWidth, o.screenHeight);
   ro.device.platformName = o.platform;
   ro.device.screenPixelWidth = o.screenWidth;
   ro.device.screenPixelHeight = o.screenHeight;
   ro.device.safeArea = {o.insetTop, o.insetLeft, o.insetBottom, o.insetRight};
+  ro.device.utcOffsetSeconds = o.utcOffsetSeconds;
   ro.device.identifier = o.deviceId.value_or(platform::loadOrMakeDeviceId(ro.documentsDir + "/device_id"));
   ro.renderEveryFrame = !o.headless;
 

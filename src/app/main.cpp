@@ -44,7 +44,12 @@ int main(int argc, char** argv) {
   if (!runtime) return fail(error, 1);
   app::GameSetup game(std::move(runtime), o);
   app::Driver driver(game.runtime(), std::cout);
-  if (script) driver.attachTrace();  // before start-up, so the first scene is in the trace
+  if (script) {
+    driver.attachTrace();  // before start-up, so the first scene is in the trace
+    game.trace = [&driver](const std::string& line) { driver.trace(line); };
+    game.setAdvertTrace([&driver](const std::string& line) { driver.trace(line); });
+    game.onServiceTrace([&driver](const std::string& line) { driver.trace(line); });
+  }
   driver.onClockChanged = [&game] { game.clockChanged(); };
   if (!game.start(&error)) return fail(error, 1);
 

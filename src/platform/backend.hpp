@@ -22,8 +22,9 @@ class Texture {
 };
 
 struct BackendEvent {
-  enum class Type { touch, quit, suspend, resume } type;
+  enum class Type { touch, quit, suspend, resume, key } type;
   RawTouch touch{};  // for touch events, already in content units
+  std::string key{};  // for key presses: "A".."Z", "Backspace", "Return", "Space"
 };
 
 struct BackendOptions {
@@ -37,6 +38,8 @@ class Backend {
  public:
   virtual ~Backend() = default;
   virtual bool headless() const = 0;
+  // Whether the renderer runs high-precision fragment shaders (an accelerated one does).
+  virtual bool supportsHighPrecisionShaders() const { return false; }
 
   // nullptr (and `error` set) when the file is missing or unreadable.
   virtual std::shared_ptr<Texture> loadTexture(const std::string& path, std::string* error = nullptr) = 0;

@@ -2,6 +2,8 @@
 // run can stand in for a phone or a tablet on either platform.
 #pragma once
 
+#include <cstdint>
+#include <optional>
 #include <string>
 
 namespace tr::platform {
@@ -16,7 +18,8 @@ struct DeviceInfo {
   std::string model = "desktop";
   int screenPixelWidth = 640, screenPixelHeight = 960;
   Insets safeArea;
-  bool highPrecisionShaders = true;
+  // The zone's standard offset from UTC in seconds, east positive; absent: the system's zone.
+  std::optional<std::int64_t> utcOffsetSeconds;
 };
 
 // Reads the stored identifier from `path`, or makes a random one and stores it there.

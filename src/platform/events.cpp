@@ -92,4 +92,22 @@ void SystemEvents::post(SystemEventType type) {
   deliver(items_, [type](const auto& fn) { fn(type); });
 }
 
+ListenerId KeyEvents::listen(std::function<void(const std::string&)> fn) {
+  items_.emplace_back(nextId_, std::move(fn));
+  return nextId_++;
+}
+
+bool KeyEvents::ignore(ListenerId id) {
+  auto it = std::find_if(items_.begin(), items_.end(), [id](const auto& i) { return i.first == id; });
+  if (it == items_.end()) return false;
+  items_.erase(it);
+  return true;
+}
+
+void KeyEvents::post(const std::string& key) {
+  auto items = items_;  // a listener may come or go while it hears the key
+  for (const auto& [id, fn] : items)
+    if (fn) fn(key);
+}
+
 }  // namespace tr::platform

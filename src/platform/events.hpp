@@ -44,6 +44,19 @@ class FrameListeners {
   ListenerId nextId_ = 1;
 };
 
+// Key presses of a desktop keyboard, by name ("A".."Z", "Backspace", "Return", "Space"). Phones
+// have none; the game adds keys to its touch controls, never replaces them.
+class KeyEvents {
+ public:
+  ListenerId listen(std::function<void(const std::string& key)> fn);
+  bool ignore(ListenerId id);
+  void post(const std::string& key);  // to the newest listener first, until one returns
+
+ private:
+  std::vector<std::pair<ListenerId, std::function<void(const std::string&)>>> items_;
+  ListenerId nextId_ = 1;
+};
+
 enum class SystemEventType { applicationSuspend, applicationResume, applicationExit };
 
 class SystemEvents {

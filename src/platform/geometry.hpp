@@ -8,6 +8,7 @@ namespace tr::platform {
 struct Point {
   double x = 0;
   double y = 0;
+  bool operator==(const Point&) const = default;
 };
 
 // An axis-aligned box, in content units unless a comment says otherwise.

@@ -2,8 +2,12 @@
 // Bodies follow display objects: after each step the world moves each body's object.
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <memory>
+#include <stdexcept>
+#include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/display.hpp"
@@ -26,6 +30,13 @@ struct BodyDef {
   bool isSensor = false;
 };
 
+// What a body stands for, handed back in contacts: a kind ("Tile", "Border"), a name, a number.
+struct BodyRecord {
+  std::string objectType;
+  std::string name;
+  int id = 0;
+};
+
 class Body {
  public:
   virtual ~Body() = default;
@@ -44,14 +55,44 @@ class Body {
   virtual void setAngularDamping(double d) = 0;
   virtual bool awake() const = 0;
 
+  bool removed() const { return removed_; }  // removeBody was called: the handle is empty from then on
+
   std::weak_ptr<DisplayObject> object;  // moved to follow the body after each step
-  std::shared_ptr<void> record;         // the caller's own record, handed back in contacts
+  BodyRecord record;                    // the caller's record, handed back in contacts
+
+ protected:
+  bool removed_ = false;
+};
+
+// A body that cannot dangle: empty once the body is removed (or the world has gone).
+class BodyHandle {
+ public:
+  BodyHandle() = default;
+  explicit BodyHandle(std::weak_ptr<Body> body) : body_(std::move(body)) {}
+  Body* get() const {
+    auto b = body_.lock();
+    return b && !b->removed() ? b.get() : nullptr;
+  }
+  explicit operator bool() const { return get() != nullptr; }
+  // For code that knows the body is there; an empty handle is a programming error.
+  Body* operator->() const {
+    Body* b = get();
+    if (!b) throw std::logic_error("body removed");
+    return b;
+  }
+  bool operator==(const BodyHandle& o) const { return get() == o.get(); }
+
+ private:
+  std::weak_ptr<Body> body_;
 };
 
 struct Contact {
-  Body* a;
-  Body* b;
+  BodyHandle a, b;
+  const BodyRecord& recordA;
+  const BodyRecord& recordB;
 };
+
+using ContactListenerId = std::uint64_t;
 
 class PhysicsWorld {
  public:
@@ -62,15 +103,26 @@ class PhysicsWorld {
   virtual void setGravity(Point g) = 0;  // content units a second squared
 
   // Adds a body at the object's position and rotation; the object then follows it.
-  virtual Body* addBody(const DisplayHandle& object, const BodyDef& def,
-                        std::shared_ptr<void> record = {}) = 0;
-  virtual void removeBody(Body* body) = 0;  // deferred to after the step when called inside one
+  virtual BodyHandle addBody(const DisplayHandle& object, const BodyDef& def, BodyRecord record = {}) = 0;
+  // The handle is empty at once; the body itself goes after the step when called inside one.
+  // A handle already empty is left alone.
+  virtual void removeBody(const BodyHandle& body) = 0;
   virtual std::size_t bodyCount() const = 0;
 
   virtual void step(double seconds) = 0;  // no-op while paused; contacts are reported after it
 
-  // Begin-contact reports, delivered after the step that found them.
-  std::function<void(const Contact&)> onBeginContact;
+  // Begin-contact reports, delivered after the step that found them, to every listener in the
+  // order they were added. A listener removed during a delivery hears nothing more.
+  ContactListenerId addContactListener(std::function<void(const Contact&)> listener);
+  bool removeContactListener(ContactListenerId id);
+  std::size_t contactListenerCount() const { return contactListeners_.size(); }
+
+ protected:
+  void deliverContact(const Contact& contact);
+
+ private:
+  std::vector<std::pair<ContactListenerId, std::function<void(const Contact&)>>> contactListeners_;
+  ContactListenerId nextContactListener_ = 1;
 };
 
 std::unique_ptr<PhysicsWorld> makePhysicsWorld();  // Box2D behind it

@@ -102,6 +102,9 @@ void Runtime::pass() {
       case BackendEvent::Type::resume:
         resume();
         break;
+      case BackendEvent::Type::key:
+        keys_.post(ev.key);
+        break;
     }
   }
   http_->poll();
@@ -126,7 +129,8 @@ void Runtime::frame() {
 }
 
 bool Runtime::settle(double maxRealMs) {
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double, std::milli>(maxRealMs);
+  const auto deadline =
+      std::chrono::steady_clock::now() + std::chrono::duration<double, std::milli>(maxRealMs);
   pass();
   while (http_->inFlight() > 0 && std::chrono::steady_clock::now() < deadline) {
     std::this_thread::sleep_for(std::chrono::milliseconds(1));

@@ -50,6 +50,7 @@ class Runtime {
   Transitions& transitions() { return transitions_; }
   AppEvents& events() { return events_; }
   SystemEvents& system() { return system_; }
+  KeyEvents& keys() { return keys_; }
   FrameListeners& frames() { return frames_; }
   InputDispatcher& input() { return *input_; }
   SceneManager& scenes() { return *scenes_; }
@@ -83,8 +84,9 @@ class Runtime {
   void runUntilQuit();  // real clock: the window's loop
   void quit() { quit_ = true; }
   bool quitting() const { return quit_; }
-  void touch(const RawTouch& t);  // injects a touch (the driver); dispatched at once
-  void suspend();                 // what the OS does when the app goes to the background
+  void touch(const RawTouch& t);                           // injects a touch (the driver); dispatched at once
+  void key(const std::string& name) { keys_.post(name); }  // injects a key press (the driver)
+  void suspend();  // what the OS does when the app goes to the background
   void resume();
   bool screenshot(const std::string& path, std::string* error = nullptr);
 
@@ -101,6 +103,7 @@ class Runtime {
   Transitions sceneTransitions_;
   AppEvents events_;
   SystemEvents system_;
+  KeyEvents keys_;
   FrameListeners frames_;
   ContentArea area_;
   DeviceInfo device_;

@@ -120,6 +120,10 @@ std::int64_t tzOffset(const platform::Clock& clock) {
   return now - static_cast<std::int64_t>(asLocalStandard);
 }
 
+std::int64_t tzOffset(const platform::DeviceInfo& device, const platform::Clock& clock) {
+  return device.utcOffsetSeconds ? *device.utcOffsetSeconds : tzOffset(clock);
+}
+
 std::int64_t gmtNow(const platform::Clock& clock) { return wholeSeconds(clock); }
 
 int minutes(const platform::Clock& clock) { return utcParts(wholeSeconds(clock)).tm_min; }
@@ -130,7 +134,7 @@ std::int64_t getSecondsCountdownGMT(const platform::Clock& clock) {
 
 std::int64_t todayId() { return todayId(shell::runtime().clock()); }
 bool needToDownload() { return needToDownload(shell::stdReq().globals.anagram, shell::runtime().clock()); }
-std::int64_t tzOffset() { return tzOffset(shell::runtime().clock()); }
+std::int64_t tzOffset() { return tzOffset(shell::runtime().device(), shell::runtime().clock()); }
 std::int64_t gmtNow() { return gmtNow(shell::runtime().clock()); }
 int minutes() { return minutes(shell::runtime().clock()); }
 std::int64_t getSecondsCountdownGMT() { return getSecondsCountdownGMT(shell::runtime().clock()); }

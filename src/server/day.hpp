@@ -12,7 +12,8 @@
 
 namespace tr::platform {
 class Clock;
-}
+struct DeviceInfo;
+}  // namespace tr::platform
 
 namespace tr::server {
 
@@ -35,6 +36,8 @@ std::int64_t todayId(const platform::Clock& clock);
 bool needToDownload(const std::optional<platform::Json>& anagram, const platform::Clock& clock);
 // The zone's standard offset from UTC in seconds, east positive, without summer time.
 std::int64_t tzOffset(const platform::Clock& clock);
+// The device's own offset when it names one (a desktop standing in for a phone elsewhere).
+std::int64_t tzOffset(const platform::DeviceInfo& device, const platform::Clock& clock);
 std::int64_t gmtNow(const platform::Clock& clock);  // whole epoch seconds
 int minutes(const platform::Clock& clock);          // minute of the UTC time, 0..59
 // Seconds to the next UTC midnight: 86400 at midnight down to 1.

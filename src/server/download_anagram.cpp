@@ -63,7 +63,7 @@ AnagramOutcome judgeAnagramResponse(const platform::HttpResult& result, int down
   if (hasStatusOne(*u.body)) {
     // A record the tiles cannot be built from goes no further than a body that does not decode.
     if (!isValidPuzzleRecord(*u.body)) return badData("the puzzle record is not usable");
-    out.puzzle = std::move(*u.body);
+    out.puzzle = withoutNullFields(std::move(*u.body));
     out.message = kGotIt;
   }
   out.openGame = true;
@@ -124,10 +124,10 @@ void AnagramDownload::completed(const platform::HttpResult& result) {
   }
 }
 
-std::shared_ptr<AnagramDownload> downloadAnagram(AnagramDownload::ShowMessage showMessage) {
+platform::RequestHandle downloadAnagram(AnagramDownload::ShowMessage showMessage) {
   auto download = std::make_shared<AnagramDownload>(shell::runtime(), std::move(showMessage));
   download->start();
-  return download;
+  return platform::RequestHandle(download);
 }
 
 }  // namespace tr::server

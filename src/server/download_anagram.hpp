@@ -10,6 +10,7 @@
 
 #include "platform/http.hpp"
 #include "platform/json.hpp"
+#include "platform/request_handle.hpp"
 #include "platform/timers.hpp"
 
 namespace tr::platform {
@@ -37,18 +38,18 @@ struct AnagramOutcome {
 AnagramOutcome judgeAnagramResponse(const platform::HttpResult& result, int downloadCount);
 
 // One running download. It stops (no message, request or scene change) when cancelled or destroyed.
-class AnagramDownload : public std::enable_shared_from_this<AnagramDownload> {
+class AnagramDownload : public platform::Cancellable, public std::enable_shared_from_this<AnagramDownload> {
  public:
   using ShowMessage = std::function<void(const std::string&)>;
 
   AnagramDownload(platform::Runtime& runtime, ShowMessage showMessage);
-  ~AnagramDownload();
+  ~AnagramDownload() override;
   AnagramDownload(const AnagramDownload&) = delete;
   AnagramDownload& operator=(const AnagramDownload&) = delete;
 
   void start();  // `downloadCount` 0, first request now
-  void cancel();
-  bool running() const { return pendingRequest_ != 0 || pendingTimer_ != 0; }
+  void cancel() override;
+  bool running() const override { return pendingRequest_ != 0 || pendingTimer_ != 0; }
 
  private:
   void request();
@@ -62,6 +63,6 @@ class AnagramDownload : public std::enable_shared_from_this<AnagramDownload> {
 
 // Starts a download on the process's Runtime. The caller keeps the handle to cancel it (the
 // loading scene does when it hides); dropping it cancels the download.
-[[nodiscard]] std::shared_ptr<AnagramDownload> downloadAnagram(AnagramDownload::ShowMessage showMessage);
+[[nodiscard]] platform::RequestHandle downloadAnagram(AnagramDownload::ShowMessage showMessage);
 
 }  // namespace tr::server

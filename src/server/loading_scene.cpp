@@ -13,20 +13,14 @@ namespace tr::server {
 
 LoadingScene::LoadingScene(platform::Runtime& runtime) : rt_(runtime) {}
 
-LoadingScene::~LoadingScene() {
-  if (startTimer_) rt_.timers().cancel(startTimer_);
-}
-
 void LoadingScene::show(platform::ScenePhase phase, platform::Group& view, const nlohmann::json&) {
   if (phase != platform::ScenePhase::will) return;
   const shell::StdReq req = shell::stdReq();
   const double width = rt_.area().width, height = rt_.area().height;
+  visit_ = std::make_unique<platform::Scope>(rt_);
   view_ = &view;
   view.insert(ui::makeBackground(width, height));
-  title_ = ui::sharedTextRenderer().newBitmapText(ui::LargeRed, width / 2 * req.constants.TADJ,
-                                                  req.constants.TOP_INSET, "TESSARUNE", ui::HOrigin::CENTER,
-                                                  ui::VOrigin::TOP, ui::LineAlign::CENTER, width, -14, -10);
-  view.insert(title_);
+  view.insert(ui::ownText(*visit_, ui::makeTitle(ui::LargeRed, "TESSARUNE")));
 
   if (!needToDownload()) {
     rt_.scenes().gotoScene("sceneGame");
@@ -34,38 +28,27 @@ void LoadingScene::show(platform::ScenePhase phase, platform::Group& view, const
   }
   req.globals.doNotCall = kLoadingDoNotCallTicks;
   showStatus("DOWNLOADING TODAY'S ANAGRAM...");
-  startTimer_ = rt_.timers().performWithDelay(kFirstRequestDelayMs, [this] {
-    startTimer_ = 0;
-    download_ = downloadAnagram([this](const std::string& message) { showStatus(message); });
+  visit_->after(kFirstRequestDelayMs, [this] {
+    visit_->keep(downloadAnagram([this](const std::string& message) { showStatus(message); }));
   });
 }
 
 void LoadingScene::hide(platform::ScenePhase phase, platform::Group&) {
-  if (phase == platform::ScenePhase::did) tearDown();
+  if (phase != platform::ScenePhase::did) return;
+  visit_.reset();
+  status_.reset();
+  view_ = nullptr;
 }
 
 void LoadingScene::showStatus(const std::string& text) {
-  if (!view_) return;
+  if (!view_ || !visit_) return;
   ui::TextRenderer& renderer = ui::sharedTextRenderer();
   if (status_) renderer.deleteBitmapText(status_);
   const double width = rt_.area().width, height = rt_.area().height;
-  status_ = ui::makeText(renderer, ui::SmallYellowHead, width / 2, height / 2, text, ui::HOrigin::CENTER,
-                         ui::VOrigin::CENTER, ui::LineAlign::LEFT, 0.8 * width);
+  status_ = ui::ownText(
+      *visit_, ui::makeText(renderer, ui::SmallYellowHead, width / 2, height / 2, text, ui::HOrigin::CENTER,
+                            ui::VOrigin::CENTER, ui::LineAlign::LEFT, 0.8 * width));
   view_->insert(status_);
-}
-
-void LoadingScene::tearDown() {
-  // A visit that ends mid-download (the freshness check reopening the scene) ends its download too.
-  if (startTimer_) rt_.timers().cancel(startTimer_);
-  startTimer_ = 0;
-  if (download_) download_->cancel();
-  download_.reset();
-  ui::TextRenderer& renderer = ui::sharedTextRenderer();
-  if (status_) renderer.deleteBitmapText(status_);
-  if (title_) renderer.deleteBitmapText(title_);
-  status_.reset();
-  title_.reset();
-  view_ = nullptr;
 }
 
 void openLoadingScene(platform::Runtime& runtime) {

@@ -7,7 +7,7 @@
 #include <string>
 
 #include "platform/scenes.hpp"
-#include "platform/timers.hpp"
+#include "platform/scope.hpp"
 
 namespace tr::platform {
 class Runtime;
@@ -18,28 +18,24 @@ class BitmapText;
 
 namespace tr::server {
 
-class AnagramDownload;
-
 inline constexpr int kLoadingDoNotCallTicks = 60;  // the freshness loop waits this long
 
 class LoadingScene : public platform::Scene {
  public:
   explicit LoadingScene(platform::Runtime& runtime);
-  ~LoadingScene() override;
 
   void show(platform::ScenePhase phase, platform::Group& view, const nlohmann::json& params) override;
   void hide(platform::ScenePhase phase, platform::Group& view) override;
 
  private:
   void showStatus(const std::string& text);
-  void tearDown();
 
   platform::Runtime& rt_;
   platform::Group* view_ = nullptr;  // the visit's view, while shown
-  std::shared_ptr<ui::BitmapText> title_;
+  // What one visit started: the first-request delay, the download, the texts. A visit that ends
+  // mid-download (the freshness check reopening the scene) ends its download too.
+  std::unique_ptr<platform::Scope> visit_;
   std::shared_ptr<ui::BitmapText> status_;
-  platform::TimerId startTimer_ = 0;
-  std::shared_ptr<AnagramDownload> download_;
 };
 
 // Registers `sceneLoading` (once) and opens it: start-up's last step.

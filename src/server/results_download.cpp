@@ -27,8 +27,10 @@ const Json* definition(const std::optional<Json>& anagram, int i) {
   return it != anagram->end() ? &*it : nullptr;
 }
 
-void callBackLater(std::function<void()> done) {
-  shell::runtime().timers().performWithDelay(kResultsCallbackDelayMs, [done = std::move(done)] {
+using Work = std::shared_ptr<platform::PendingWork>;
+
+void callBackLater(const Work& work, std::function<void()> done) {
+  work->after(kResultsCallbackDelayMs, [done = std::move(done)] {
     if (done) done();
   });
 }
@@ -38,9 +40,10 @@ void giveUp() {
   (*shell::stdReq().globals.results)["fromServer"] = false;
 }
 
-void requestResults(std::shared_ptr<std::function<void()>> done);
+void requestResults(const Work& work, std::shared_ptr<std::function<void()>> done);
 
-void resultsCompleted(const platform::HttpResult& result, std::shared_ptr<std::function<void()>> done) {
+void resultsCompleted(const Work& work, const platform::HttpResult& result,
+                      std::shared_ptr<std::function<void()>> done) {
   const shell::StdReq req = shell::stdReq();
   shell::Globals& g = req.globals;
   g.downloadCount = g.downloadCount.value_or(0) + 1;
@@ -49,7 +52,9 @@ void resultsCompleted(const platform::HttpResult& result, std::shared_ptr<std::f
   if (!result.isError) u = unpackResponse(result.response);
   const bool repeatable = result.isError || u.failure == Unpacked::Failure::tail;
   if (repeatable && mayRepeat) {
-    shell::runtime().timers().performWithDelay(kResultsRetryMs, [done] { requestResults(done); });
+    work->after(kResultsRetryMs, [w = std::weak_ptr(work), done] {
+      if (auto work = w.lock()) requestResults(work, done);
+    });
     return;
   }
   if (u.ok() && isShowableResults(*u.body)) {
@@ -66,10 +71,10 @@ void resultsCompleted(const platform::HttpResult& result, std::shared_ptr<std::f
                        shell::Channel::zq_result);
     giveUp();
   }
-  callBackLater(*done);
+  callBackLater(work, *done);
 }
 
-void requestResults(std::shared_ptr<std::function<void()>> done) {
+void requestResults(const Work& work, std::shared_ptr<std::function<void()>> done) {
   const shell::StdReq req = shell::stdReq();
   shell::Globals& g = req.globals;
   const auto id = g.anagram ? puzzleIdParam(*g.anagram) : std::nullopt;
@@ -78,20 +83,25 @@ void requestResults(std::shared_ptr<std::function<void()>> done) {
   const std::string url =
       buildApiUrl("zq_get_results",
                   {{"CURRENTID", *id}, {"SOLUTION", *g.solution}, {"VERSION", req.constants.API_VERSION}});
-  shell::runtime().http().request("POST", url, kRequestTimeoutMs,
-                                  [done](const platform::HttpResult& r) { resultsCompleted(r, done); });
+  work->request("POST", url, kRequestTimeoutMs,
+                [w = std::weak_ptr(work), done](const platform::HttpResult& r) {
+                  if (auto work = w.lock()) resultsCompleted(work, r, done);
+                });
 }
 
 }  // namespace
 
-void downloadResults(std::function<void()> done) {
+platform::RequestHandle downloadResults(std::function<void()> done) {
+  platform::Runtime& rt = shell::runtime();
+  auto work = std::make_shared<platform::PendingWork>(rt.http(), rt.timers());
   if (!isNetwork()) {
     giveUp();
-    callBackLater(std::move(done));
-    return;
+    callBackLater(work, std::move(done));
+    return platform::RequestHandle(work);
   }
   shell::stdReq().globals.downloadCount = 0;
-  requestResults(std::make_shared<std::function<void()>>(std::move(done)));
+  requestResults(work, std::make_shared<std::function<void()>>(std::move(done)));
+  return platform::RequestHandle(work);
 }
 
 void makeDummyResults() {

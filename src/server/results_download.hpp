@@ -6,14 +6,17 @@
 
 #include <functional>
 
+#include "platform/request_handle.hpp"
+
 namespace tr::server {
 
 inline constexpr double kResultsRetryMs = 1000;
 inline constexpr double kResultsCallbackDelayMs = 200;
 
 // Needs the network probe to pass and a held puzzle with an `id` and a `solution`; without the
-// puzzle or the solution nothing is sent and `done` is never called.
-void downloadResults(std::function<void()> done);
+// puzzle or the solution nothing is sent and `done` is never called. Dropping the handle stops the
+// request, its repeat and the callback.
+[[nodiscard]] platform::RequestHandle downloadResults(std::function<void()> done);
 
 // `results` becomes {"solutions": [{"word": sN, "def": dN, "count": -1}, ...]} for each `s1`..`s6`
 // of the puzzle held, in order.

@@ -17,6 +17,7 @@
 
 namespace tr::platform {
 class Runtime;
+class AdvertClient;
 }
 
 namespace tr::ui {
@@ -57,6 +58,7 @@ struct Globals {
   platform::Runtime* runtime = nullptr;  // not owned
   std::shared_ptr<PushClient> pushClient;
   std::shared_ptr<AnalyticsClient> analytics;
+  std::shared_ptr<platform::AdvertClient> adverts;  // the interstitial-advert client
   std::mt19937 rng{0};  // seeded with the start-up time in whole seconds
 };
 

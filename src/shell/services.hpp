@@ -5,13 +5,17 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
+#include <vector>
 
+#include "platform/display.hpp"
 #include "platform/json.hpp"
 
 namespace tr::platform {
 class Timers;
-}
+class InputDispatcher;
+}  // namespace tr::platform
 
 namespace tr::shell {
 
@@ -49,16 +53,31 @@ class PushClient {
 // Analytics on the desktop: remembers its options and sends nothing anywhere.
 std::unique_ptr<AnalyticsClient> makeDesktopAnalytics();
 
-// Push on the desktop: no notification centre and no prompt. Its identifier is a random UUID made
-// once and kept in `idPath`; it is reported through `timers` at the next loop pass.
+// Push on the desktop: no notification centre. Its identifier is a random UUID made once and kept
+// in `idPath`; it is reported through the timers at the next loop pass. Standing in for an
+// "iPhone OS" device, registerForNotifications brings up a stand-in of the system's permission
+// prompt (once per device, like the system's: the answer is kept next to the identifier) and the
+// identifiers wait until it has been answered, either way. Every call is told to `trace`.
+struct DesktopPushOptions {
+  std::string platformName;                    // "iPhone OS": the prompt
+  platform::Group* stage = nullptr;            // the prompt goes on top of it (none: no prompt shown)
+  platform::InputDispatcher* input = nullptr;  // the prompt is modal while up
+  double width = 320, height = 480;            // content area
+  // Draws a caption of the prompt (centred on 0, 0); absent: captions that draw nothing.
+  std::function<platform::DisplayHandle(const std::string& caption)> makeLabel;
+  std::function<void(const std::string&)> trace;
+};
+
 class DesktopPushClient : public PushClient {
  public:
-  DesktopPushClient(platform::Timers& timers, std::string idPath);
-  void setAutoRegister(bool on) override { autoRegister_ = on; }
+  DesktopPushClient(platform::Timers& timers, std::string idPath, DesktopPushOptions options = {});
+  ~DesktopPushClient() override;
+
+  void setAutoRegister(bool on) override;
   void init(const std::string& appId, const std::string& senderId,
             std::function<void(const platform::Json&)> onNotification) override;
-  void clearAllNotifications() override { ++clears_; }
-  void registerForNotifications() override { ++registrations_; }
+  void clearAllNotifications() override;
+  void registerForNotifications() override;
   void requestIdentifiers(std::function<void(const PushIdentifiers&)> onIds) override;
 
   bool autoRegister() const { return autoRegister_; }
@@ -66,14 +85,28 @@ class DesktopPushClient : public PushClient {
   const std::string& senderId() const { return senderId_; }
   int clears() const { return clears_; }
   int registrations() const { return registrations_; }
+  bool promptShown() const { return prompt_ != nullptr; }
+  std::optional<bool> permission() const;  // the prompt's answer: true "Allow"; absent: not asked
+  void answerPrompt(bool allow);           // what a tap on either button does
+  void setTrace(std::function<void(const std::string&)> trace) { options_.trace = std::move(trace); }
 
  private:
+  void showPrompt();
+  void closePrompt();
+  void report(std::function<void(const PushIdentifiers&)> onIds);
+  void trace(const std::string& line) const;
+
   platform::Timers& timers_;
   std::string idPath_;
+  DesktopPushOptions options_;
   bool autoRegister_ = true;
   std::string appId_, senderId_;
   std::function<void(const platform::Json&)> onNotification_;
   int clears_ = 0, registrations_ = 0;
+  std::shared_ptr<platform::Group> prompt_;
+  platform::Group* modalBefore_ = nullptr;
+  std::vector<std::function<void(const PushIdentifiers&)>> waiting_;  // until the prompt is answered
+  std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
 };
 
 }  // namespace tr::shell

@@ -19,9 +19,13 @@ struct Settings {
   std::optional<std::string> probeHost;
   std::optional<int> probePort;
 
-  // Push service web API; "" on the desktop, where a stand-in answers with pushRecordStandIn.
+  // Push service web API. Without one (the desktop) an in-process stand-in answers the start-up
+  // fetch of this device's record.
   std::string pushApiBaseUrl;
-  PushRecordStandIn pushRecordStandIn = PushRecordStandIn::subscribed;
+  // The stand-in's answer: "subscribed", "not-subscribed", "no-record" or "failure" (see
+  // push_record_standin.hpp). Naming one makes the stand-in answer even with a base URL; with
+  // neither, it answers "subscribed".
+  std::string pushRecordStandIn;
   std::string pushAppIdTest = "5f0c3c7e-2b1a-4c8e-9d3f-6a7b8c9d0e1f";     // UUID, builds with `TEST`
   std::string pushAppIdRelease = "0e7d4a12-8f3b-4b6c-a1d2-3e4f5a6b7c8d";  // UUID, release builds
   std::string pushSenderId = "104857600123";                              // 12-digit project number
@@ -37,7 +41,10 @@ struct Settings {
   std::string appleUrl = "https://tessarune.example/ios";
   std::string googleStoreUrl = "https://tessarune.example/store";
   std::string facebookPage = "https://tessarune.example/facebook";
-  std::vector<std::string> adTestDevices;
+  // Advert test devices, given to the advert client only with `TEST`: one of 40 and one of 32
+  // hexadecimal digits.
+  std::vector<std::string> adTestDevices = {"8d3f1a62c4e97b05a1f2d3c4b5a69788f0e1d2c3",
+                                            "5b7e9c1d3f2a4b6c8d0e1f2a3b4c5d6e"};
 };
 
 struct ProbeTarget {

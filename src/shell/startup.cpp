@@ -11,6 +11,7 @@
 #include "server/network.hpp"
 #include "shell/constants.hpp"
 #include "shell/push_record.hpp"
+#include "shell/push_record_standin.hpp"
 #include "shell/stdreq.hpp"
 #include "shell/store.hpp"
 
@@ -70,6 +71,14 @@ SoundMap loadSounds(platform::Audio& audio, const std::string& assetsDir, const 
   return sounds;
 }
 
+DesktopPushOptions desktopPushOptions(platform::Runtime& runtime,
+                                      std::function<platform::DisplayHandle(const std::string&)> makeLabel,
+                                      std::function<void(const std::string&)> trace) {
+  return DesktopPushOptions{
+      runtime.device().platformName, &runtime.stage(),     &runtime.input(), runtime.area().width,
+      runtime.area().height,         std::move(makeLabel), std::move(trace)};
+}
+
 std::unique_ptr<Shell> startUp(platform::Runtime& rt, const Settings& settings, StartUpHooks hooks) {
   // 1. No remote-debugging client on this platform.
   // 2. The shared modules; the constants work out the layout and set SQUASH.
@@ -124,9 +133,10 @@ std::unique_ptr<Shell> startUp(platform::Runtime& rt, const Settings& settings, 
   shell->systemListener_ =
       rt.system().listen([loop](platform::SystemEventType type) { loop->onSystemEvent(type); });
   // 16.
-  g.pushClient = hooks.pushClient
-                     ? hooks.pushClient
-                     : std::make_shared<DesktopPushClient>(rt.timers(), rt.files().documentPath("push_id"));
+  g.pushClient = hooks.pushClient ? hooks.pushClient
+                                  : std::make_shared<DesktopPushClient>(
+                                        rt.timers(), rt.files().documentPath("push_id"),
+                                        desktopPushOptions(rt, hooks.pushPromptLabel, hooks.serviceTrace));
   g.pushClient->setAutoRegister(false);
   g.pushClient->init(settings.test ? settings.pushAppIdTest : settings.pushAppIdRelease,
                      settings.pushSenderId, [](const platform::Json&) {});
@@ -135,8 +145,14 @@ std::unique_ptr<Shell> startUp(platform::Runtime& rt, const Settings& settings, 
   g.pushPlayerRecord.reset();
   if (auto pushId = g.settings->sRead("pushID")) {
     const std::string id = storeValueText(*pushId);
-    if (!id.empty() && settings.pushApiBaseUrl.empty()) {
-      standInPushPlayerRecord(rt.timers(), settings.pushRecordStandIn, id, g, req.dbug);
+    // Without a push service of its own the desktop's stand-in answers, so a stored id never
+    // stands for an error on every launch.
+    std::optional<PushRecordAnswer> standIn = pushRecordAnswerNamed(settings.pushRecordStandIn);
+    if (!standIn && settings.pushApiBaseUrl.empty()) standIn = PushRecordAnswer::subscribed;
+    if (!id.empty() && standIn) {
+      shell->pushRecordStandIn_ =
+          std::make_unique<PushRecordStandIn>(rt.timers(), *standIn, hooks.serviceTrace);
+      requestPushPlayerRecord(*shell->pushRecordStandIn_, kPushRecordStandInBase, id, g, req.dbug);
     } else if (!id.empty()) {
       requestPushPlayerRecord(rt.http(), settings.pushApiBaseUrl, id, g, req.dbug);
     }

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "platform/events.hpp"
+#include "platform/http.hpp"
 #include "server/network.hpp"
 #include "shell/dbug.hpp"
 #include "shell/freshness.hpp"
@@ -54,6 +55,10 @@ struct StartUpHooks {
   std::shared_ptr<AnalyticsClient> analytics;
   std::shared_ptr<PushClient> pushClient;
   std::function<bool()> isNetwork;  // a probe answering at once; empty: the real one, off the event thread
+  // Every call of the desktop push client and of the push record stand-in is told here.
+  std::function<void(const std::string&)> serviceTrace;
+  // Draws a caption of the desktop permission prompt (empty: captions that draw nothing).
+  std::function<platform::DisplayHandle(const std::string&)> pushPromptLabel;
 };
 
 // What start-up leaves running; the app keeps it for the life of the process. Destroying it
@@ -75,10 +80,17 @@ class Shell {
   std::shared_ptr<server::BackgroundProbe> probe_;  // before the loop, which calls it
   FreshnessLoop freshness_;
   platform::ListenerId systemListener_ = 0;
+  std::unique_ptr<platform::Http> pushRecordStandIn_;  // answers the start-up push record fetch
 };
 
 // Runs the start-up sequence against a Runtime whose documents and assets folders are set.
 std::unique_ptr<Shell> startUp(platform::Runtime& runtime, const Settings& settings, StartUpHooks hooks);
+
+// The desktop push client's options for the device the runtime stands in for: its prompt on the
+// runtime's stage, modal over everything.
+DesktopPushOptions desktopPushOptions(
+    platform::Runtime& runtime, std::function<platform::DisplayHandle(const std::string&)> makeLabel = {},
+    std::function<void(const std::string&)> trace = {});
 
 // Loads the nine sounds; one that cannot be loaded is logged (channel `top`) and left out.
 SoundMap loadSounds(platform::Audio& audio, const std::string& assetsDir, const Dbug& dbug);

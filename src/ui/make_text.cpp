@@ -1,6 +1,7 @@
 #include "ui/make_text.hpp"
 
 #include "platform/runtime.hpp"
+#include "platform/scope.hpp"
 #include "shell/fatal.hpp"
 #include "shell/stdreq.hpp"
 #include "ui/graphic_sheets.hpp"
@@ -26,6 +27,15 @@ std::shared_ptr<BitmapText> makeTitle(const std::string& style, const std::strin
   return sharedTextRenderer().newBitmapText(style, width / 2 * c.TADJ, c.TOP_INSET, text, HOrigin::CENTER,
                                             VOrigin::TOP, LineAlign::CENTER, width, kTitleCharSpacing,
                                             kTitleLineSpacing);
+}
+
+std::shared_ptr<BitmapText> ownText(platform::Scope& scope, std::shared_ptr<BitmapText> text) {
+  std::weak_ptr<TextRenderer> renderer = shell::stdReq().globals.textRenderer;
+  scope.atEnd([renderer, weak = std::weak_ptr<BitmapText>(text)] {
+    auto r = renderer.lock();
+    if (auto t = weak.lock(); r && t) r->deleteBitmapText(t);
+  });
+  return text;
 }
 
 TextRenderer& sharedTextRenderer() {

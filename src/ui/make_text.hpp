@@ -7,6 +7,10 @@
 
 #include "ui/bitmap_text.hpp"
 
+namespace tr::platform {
+class Scope;
+}
+
 namespace tr::ui {
 
 class TextRenderer;
@@ -26,6 +30,10 @@ std::shared_ptr<BitmapText> makeText(const std::string& style, double x, double 
 inline constexpr double kTitleCharSpacing = -14;
 inline constexpr double kTitleLineSpacing = -10;
 std::shared_ptr<BitmapText> makeTitle(const std::string& style, const std::string& text);
+
+// Ties the text to the scope: deleted from the shared renderer when the scope ends (unless it
+// was deleted before). Returns the text.
+std::shared_ptr<BitmapText> ownText(platform::Scope& scope, std::shared_ptr<BitmapText> text);
 
 // The shared renderer and registry; stop the program when start-up has not made them.
 TextRenderer& sharedTextRenderer();

@@ -76,13 +76,18 @@ std::shared_ptr<BitmapText> TextRenderer::newBitmapText(const std::string& style
   bitmapText->x = x;
   bitmapText->y = y;
   if (options_.stage) options_.stage->insert(bitmapText);
+  std::erase_if(texts_, [](const auto& t) { return t.expired(); });
   texts_.push_back(bitmapText);
   return bitmapText;
 }
 
+std::size_t TextRenderer::liveTextCount() const {
+  return std::count_if(texts_.begin(), texts_.end(), [](const auto& t) { return !t.expired(); });
+}
+
 void TextRenderer::deleteBitmapText(const std::shared_ptr<BitmapText>& text) {
   if (!text) return;
-  auto it = std::find(texts_.begin(), texts_.end(), text);
+  auto it = std::find_if(texts_.begin(), texts_.end(), [&](const auto& t) { return t.lock() == text; });
   if (it == texts_.end()) return;
   texts_.erase(it);
   text->release();

@@ -1,5 +1,6 @@
 // The bitmap text renderer: named styles (charsets) built from glyph sheets, and the texts made
-// in them. It keeps every text it made until deleteBitmapText, as the screens expect.
+// in them. It knows every text it made until deleteBitmapText, but holds none alive: a text that
+// nobody keeps (display tree or handle) is gone, deleted or not.
 #pragma once
 
 #include <map>
@@ -51,13 +52,13 @@ class TextRenderer {
 
   bool hasStyle(const std::string& style) const { return styles_.count(style) > 0; }
   const Charset& charset(const std::string& style) const;
-  std::size_t liveTextCount() const { return texts_.size(); }
+  std::size_t liveTextCount() const;  // texts made and neither deleted nor dropped
 
  private:
   TextStyle& styleFor(const std::string& style);
   TextRendererOptions options_;
   std::map<std::string, std::shared_ptr<TextStyle>> styles_;
-  std::vector<std::shared_ptr<BitmapText>> texts_;
+  std::vector<std::weak_ptr<BitmapText>> texts_;
   std::map<std::string, std::shared_ptr<const platform::ImageSheet>> glyphImages_;  // by image path
 };
 

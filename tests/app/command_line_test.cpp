@@ -43,9 +43,7 @@ TEST(CommandLine, ReadsEverySetting) {
                   "--probe",
                   "example.org:80",
                   "--push-api",
-                  "https://push.example/",
-                  "--push-record",
-                  "not-subscribed"});
+                  "https://push.example/"});
   ASSERT_EQ(p.error, "");
   const auto& o = p.options;
   EXPECT_TRUE(o.headless);
@@ -63,7 +61,6 @@ TEST(CommandLine, ReadsEverySetting) {
   EXPECT_EQ(o.probeHost, "example.org");
   EXPECT_EQ(o.probePort, 80);
   EXPECT_EQ(o.pushApiUrl, "https://push.example/");
-  EXPECT_EQ(o.pushRecord, "not-subscribed");
 }
 
 TEST(CommandLine, MalformedArgumentsGiveAClearError) {
@@ -81,13 +78,50 @@ TEST(CommandLine, MalformedArgumentsGiveAClearError) {
       {{"--probe", "host"}, "--probe: expected HOST:PORT"},
       {{"--probe", "host:99999"}, "--probe: expected HOST:PORT"},
       {{"--push-api", "push.example"}, "--push-api needs"},
-      {{"--push-record", "maybe"}, "--push-record needs"},
       {{"--script"}, "--script needs"},
+      {{"--tz", "+15:00"}, "--tz: expected"},
+      {{"--tz", "1:5"}, "--tz: expected"},
+      {{"--tz", "EST"}, "--tz: expected"},
+      {{"--tz"}, "--tz needs"},
+      {{"--push-record", "maybe"}, "--push-record needs"},
   };
   for (const auto& c : cases) {
     auto p = parse(c.args);
     EXPECT_EQ(p.error.rfind(c.errorStart, 0), 0u) << c.args[0] << " gave: " << p.error;
   }
+}
+
+TEST(CommandLine, ZoneOffsetAndPushRecordStandIn) {
+  const struct {
+    const char* text;
+    std::optional<long long> seconds;
+  } offsets[] = {{"+01:00", 3600},        {"-05:00", -18000}, {"+05:30", 19800},
+                 {"-03:30", -12600},      {"0", 0},           {"-5", -18000},
+                 {"+14:00", 50400},       {"-12:00", -43200}, {"-12:01", std::nullopt},
+                 {"+1:60", std::nullopt}, {"", std::nullopt}, {"+", std::nullopt}};
+  for (const auto& o : offsets) EXPECT_EQ(parseUtcOffset(o.text), o.seconds) << o.text;
+
+  auto p = parse({"--tz", "-05:00", "--push-record", "not-subscribed"});
+  ASSERT_EQ(p.error, "");
+  EXPECT_EQ(p.options.utcOffsetSeconds, -18000);
+  EXPECT_EQ(p.options.pushRecord, "not-subscribed");
+  EXPECT_FALSE(parse({}).options.utcOffsetSeconds);
+}
+
+TEST(CommandLine, AdvertsOnOffOrFailingWithCodes) {
+  using A = AppOptions::Adverts;
+  EXPECT_EQ(parse({}).options.adverts, A::on);
+  EXPECT_EQ(parse({"--adverts", "off"}).options.adverts, A::off);
+  auto p = parse({"--adverts", "fail:1001,2000,1203"});
+  ASSERT_EQ(p.error, "");
+  EXPECT_EQ(p.options.adverts, A::fail);
+  EXPECT_EQ(p.options.advertFailCodes, (std::vector<std::string>{"1001", "2000", "1203"}));
+  for (const char* bad : {"maybe", "fail:", "fail:1001,", "fail:10 01", "FAIL:1001", "on,off"}) {
+    auto q = parse({"--adverts", bad});
+    EXPECT_EQ(q.error.rfind("--adverts: expected on, off or fail:CODE", 0), 0u)
+        << bad << " gave: " << q.error;
+  }
+  EXPECT_EQ(parse({"--adverts"}).error.rfind("--adverts needs", 0), 0u);
 }
 
 }  // namespace

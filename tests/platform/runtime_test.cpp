@@ -94,8 +94,8 @@ TEST_F(RuntimeFixture, PhysicsStepsOnEveryFrame) {
   rt->physics().setGravity({0, 0});
   BodyDef def;
   def.radius = 2;
-  Body* body = rt->physics().addBody(ball, def);
-  ASSERT_NE(body, nullptr);
+  BodyHandle body = rt->physics().addBody(ball, def);
+  ASSERT_TRUE(body);
   body->setLinearVelocity({30, 0});
   rt->physics().start();
   rt->advance(1000);

@@ -2,6 +2,7 @@
 // text and each request's URL is in the trace, against a scripted server and the embedded one.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -86,14 +87,18 @@ TEST_F(DriverRun, TracesEveryMessageAndRequestAgainstAScriptedServer) {
       "7500 text TESSARUNE",
       "7500 text GOT IT...",
       "7700 scene sceneGame",
-      "7700 text GLNARES"};
+      "7700 text TESSARUNE",
+      "7700 text 00:00",
+      "7700 text + + + + 15] JULY 2025 GMT + + + + DIFFICULTY: AVERAGE + + + + TIME UNTIL NEXT ANAGRAM: 21 "
+      "HOURS "
+      "+ + + + 15] JULY 2025 GMT + + + +"};
   EXPECT_EQ(r.lines, expected);
 }
 
 TEST_F(DriverRun, TheEmbeddedServerAnswersWithoutAServerOption) {
   const ProgramRun r = play("advance 500\nsettle\ntexts\nadvance 200\ntexts\nquit\n", "");
   EXPECT_EQ(r.exitCode, 0);
-  ASSERT_EQ(r.lines.size(), 6u) << ::testing::PrintToString(r.lines);
+  ASSERT_EQ(r.lines.size(), 8u) << ::testing::PrintToString(r.lines);
   EXPECT_TRUE(std::regex_match(
       r.lines[1],
       std::regex(
@@ -102,7 +107,93 @@ TEST_F(DriverRun, TheEmbeddedServerAnswersWithoutAServerOption) {
   EXPECT_EQ(r.lines[0], "0 scene sceneLoading");
   EXPECT_EQ(r.lines[3], "500 text GOT IT...");
   EXPECT_EQ(r.lines[4], "700 scene sceneGame");
-  EXPECT_TRUE(std::regex_match(r.lines[5], std::regex(R"(700 text [A-Z]{7})"))) << r.lines[5];
+  EXPECT_EQ(r.lines[5], "700 text TESSARUNE");
+  EXPECT_EQ(r.lines[6], "700 text 00:00");
+}
+
+// The program's whole trace, for the play below.
+std::vector<std::string> traceOf(const std::string& command) {
+  std::vector<std::string> lines;
+  FILE* pipe = ::popen(command.c_str(), "r");
+  if (!pipe) return lines;
+  std::string text;
+  char buf[4096];
+  for (std::size_t n; (n = std::fread(buf, 1, sizeof buf, pipe)) > 0;) text.append(buf, n);
+  ::pclose(pipe);
+  std::istringstream in(text);
+  for (std::string line; std::getline(in, line);) lines.push_back(line);
+  return lines;
+}
+
+struct LooseTile {
+  char letter;
+  double x, y;  // centre, content units
+};
+
+// A player who knows the word list: the first answer of the bank's puzzle with these letters.
+std::string answerFor(std::string letters) {
+  std::sort(letters.begin(), letters.end());
+  std::ifstream bank(std::string(TESSARUNE_SOURCE_DIR) + "/gameserver/data/puzzle_bank.jsonl");
+  static const std::regex fields(R"x("anagram":"([A-Z]{7})","s1":"([A-Z]{7})")x");
+  for (std::string line; std::getline(bank, line);) {
+    std::smatch m;
+    if (!std::regex_search(line, m, fields)) continue;
+    std::string a = m[1].str();
+    std::sort(a.begin(), a.end());
+    if (a == letters) return m[2].str();
+  }
+  return "";
+}
+
+TEST_F(DriverRun, TodaysPuzzleIsSolvedWithTapsAndWithKeysAgainstTheEmbeddedServer) {
+  const std::string program = std::string(TESSARUNE_BINARY_DIR) + "/src/app/tessarune --headless --script ";
+  const std::string clock = " --clock 2025-07-15T03:30:00Z --device-id device-1";
+  auto run = [&](const std::string& name, const std::string& script) {
+    const fs::path path = dir_ / (name + ".txt");
+    std::ofstream(path) << script;
+    return traceOf(program + path.string() + " --data-dir " + (dir_ / name).string() + clock);
+  };
+  // A first look: the same launch moment lays out the same tiles in the same places.
+  std::vector<LooseTile> tiles;
+  static const std::regex tileLine(
+      R"x(^\d+ dump \{.*"frame":"tile ([A-Z])".*"height":([\d.]+).*"width":([\d.]+),"x":([\d.-]+),"y":([\d.-]+)\}$)x");
+  for (const auto& line : run("look", "advance 500\nsettle\nadvance 300\ndump\nquit\n")) {
+    std::smatch m;
+    if (!std::regex_match(line, m, tileLine)) continue;
+    tiles.push_back({m[1].str()[0], std::stod(m[4].str()) + std::stod(m[3].str()) / 2,
+                     std::stod(m[5].str()) + std::stod(m[2].str()) / 2});
+  }
+  ASSERT_EQ(tiles.size(), 7u);
+  std::string letters;
+  for (const auto& t : tiles) letters += t.letter;
+  const std::string word = answerFor(letters);
+  ASSERT_EQ(word.size(), 7u) << letters;
+
+  std::string taps, keys;
+  std::vector<bool> used(7, false);
+  for (char c : word) {
+    for (std::size_t i = 0; i < tiles.size(); ++i) {
+      if (used[i] || tiles[i].letter != c) continue;
+      used[i] = true;
+      taps += "tap " + std::to_string(tiles[i].x) + " " + std::to_string(tiles[i].y) + "\nadvance 100\n";
+      break;
+    }
+    keys += std::string("key ") + c + "\nadvance 100\n";
+  }
+  const std::string start = "advance 500\nsettle\nadvance 300\n";
+  const std::string finish = "advance 500\nsettle\nadvance 500\nsettle\nadvance 500\nscene\nquit\n";
+  for (const auto& [name, play] :
+       {std::pair{"taps", taps + "tap 135 443\n"}, std::pair{"keys", keys + "key Return\n"}}) {
+    const auto trace = run(name, start + play + finish);
+    auto has = [&](const std::string& pattern) {
+      const std::regex re(pattern);
+      return std::any_of(trace.begin(), trace.end(), [&](const auto& l) { return std::regex_search(l, re); });
+    };
+    EXPECT_TRUE(has("rack full " + word)) << name;
+    EXPECT_TRUE(has("checkAnswer " + word + " right")) << name;
+    EXPECT_TRUE(has("zq_get_results\\.php\\?.*SOLUTION=" + word)) << name;
+    EXPECT_TRUE(has("^\\d+ scene sceneResults2 overlay none$")) << name;
+  }
 }
 
 }  // namespace

@@ -63,7 +63,8 @@ std::string puzzleJson(std::int64_t id, const std::string& letters) {
 
 platform::Json puzzleRecord(std::int64_t id) { return platform::Json::parse(puzzleJson(id)); }
 
-GameWorld::GameWorld(WorldOptions options) : documentsDir_(makeTempDir()) {
+GameWorld::GameWorld(WorldOptions options)
+    : documentsDir_(makeTempDir()), registerScenes_(std::move(options.registerScenes)) {
   shell::resetShared();
   settings_.test = true;
   settings_.serverBaseUrl = server_.baseUrl();
@@ -72,9 +73,10 @@ GameWorld::GameWorld(WorldOptions options) : documentsDir_(makeTempDir()) {
 
   platform::RuntimeOptions ro;
   ro.clock = platform::Clock::makeVirtual(kLaunchEpoch);
-  ro.area = platform::letterbox(270, 480, 540, 960);
+  ro.area = options.area;
   ro.device.identifier = "device-1";
-  ro.device.platformName = "iPhone OS";
+  ro.device.platformName = options.platformName;
+  ro.device.utcOffsetSeconds = options.utcOffsetSeconds;
   ro.documentsDir = documentsDir_ + "/docs";
   ro.assetsDir = TESSARUNE_ASSET_DIR;
   ro.renderEveryFrame = false;
@@ -113,7 +115,8 @@ void GameWorld::launch() {
   hooks.registerTextStyles = ui::createTextRenderer;
   hooks.createImageSheetRegistry = ui::createImageSheetRegistry;
   hooks.updateServerCheck = [] { return server::updateServerCheck(); };
-  hooks.openLoadingScene = [](platform::Runtime& rt) {
+  hooks.openLoadingScene = [this](platform::Runtime& rt) {
+    if (registerScenes_) registerScenes_(rt);
     server::registerStandInGameScene(rt);
     server::openLoadingScene(rt);
   };

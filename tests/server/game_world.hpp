@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -27,6 +28,12 @@ platform::Json puzzleRecord(std::int64_t id = kTodayId);  // the same, decoded
 
 struct WorldOptions {
   bool offline = false;  // the network probe finds nothing
+  // Registers scenes before the loading scene opens (the game and its screens); without it the
+  // stand-in game scene holds `sceneGame`.
+  std::function<void(platform::Runtime&)> registerScenes{};
+  platform::ContentArea area = platform::letterbox(270, 480, 540, 960);
+  std::string platformName = "iPhone OS";
+  std::optional<std::int64_t> utcOffsetSeconds{};  // the device zone's standard offset
 };
 
 class GameWorld {
@@ -66,6 +73,7 @@ class GameWorld {
   shell::Settings settings_;
   std::unique_ptr<platform::Runtime> rt_;
   std::unique_ptr<shell::Shell> shell_;
+  std::function<void(platform::Runtime&)> registerScenes_;
   std::vector<std::string> log_;
   std::vector<std::string> debugLines_;
   std::vector<std::weak_ptr<const platform::DisplayObject>> seenTexts_;

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "server/download_anagram.hpp"
+
 namespace tr::server {
 namespace {
 
@@ -50,6 +52,47 @@ TEST(PuzzleRecordCheck, AcceptsOnlyRecordsTheTilesCanBeBuiltFrom) {
   EXPECT_FALSE(isValidPuzzleRecord(Json("GLNARES")));
 }
 
+TEST(PuzzleRecordCheck, NullOptionalFieldsOnTheWireCountAsAbsent) {
+  // The bytes as a server sends them, not a merge that drops the nulls.
+  const std::string body =
+      R"({"status":1,"id":1752537600,"anagram":"GLNARES","s1":"ANGLERS","d1":"(NOUN) X",)"
+      R"("s2":null,"d2":null,"s3":null,"hint":null,"difficulty":null})";
+  platform::HttpResult answer;
+  answer.status = 200;
+  answer.response = "OK###" + body + "###OK";
+  const AnagramOutcome out = judgeAnagramResponse(answer, 1);
+  ASSERT_TRUE(out.puzzle);
+  EXPECT_TRUE(out.openGame);
+  EXPECT_FALSE(out.puzzle->contains("s2"));  // kept without its nulls
+  EXPECT_FALSE(out.puzzle->contains("hint"));
+  const auto puzzle = readPuzzle(Json::parse(body));
+  ASSERT_TRUE(puzzle);
+  EXPECT_EQ(puzzle->solutions, std::vector<std::string>{"ANGLERS"});
+  EXPECT_FALSE(puzzle->hint);
+  EXPECT_FALSE(puzzle->difficulty);
+  for (const char* required : {R"("s1":null)", R"("id":null)", R"("anagram":null)"}) {
+    Json record = good();
+    record.update(Json::parse(std::string("{") + required + "}"));
+    EXPECT_FALSE(isValidPuzzleRecord(record)) << required;
+  }
+}
+
+TEST(PuzzleRecord, ReadsTheFieldsTheGameUses) {
+  Json record = good();
+  record["s3"] = "GNARLES";
+  record["id"] = 1752537600.0;
+  const auto p = readPuzzle(record);
+  ASSERT_TRUE(p);
+  EXPECT_EQ(p->id, 1752537600);
+  EXPECT_EQ(p->letters, "GLNARES");
+  EXPECT_EQ(p->solutions, (std::vector<std::string>{"ANGLERS", "LARGENS", "GNARLES"}));
+  EXPECT_TRUE(p->isSolution("GNARLES"));
+  EXPECT_FALSE(p->isSolution("ANGLER"));
+  EXPECT_EQ(p->hint, "H");
+  EXPECT_EQ(p->difficulty, "EASY");
+  EXPECT_FALSE(readPuzzle(Json::parse(R"({"id":1})")));
+}
+
 TEST(ResultsRecordCheck, NeedsSolutionsWithTextWords) {
   const std::pair<const char*, bool> cases[] = {
       {R"({"solutions":[]})", true},
@@ -60,9 +103,28 @@ TEST(ResultsRecordCheck, NeedsSolutionsWithTextWords) {
       {R"({"solutions":[{"word":7}]})", false},
       {R"({"solutions":["ANGLERS"]})", false},
       {R"([{"word":"ANGLERS"}])", false},
+      {R"({"solutions":[],"id":1752537600})", true},
+      {R"({"solutions":[],"id":"1752537600"})", false},
+      {R"({"solutions":[],"started":2.5})", false},
+      {R"({"solutions":[],"under":"3"})", false},
+      {R"({"solutions":[{"word":"ANGLERS","count":"3"}]})", false},
   };
   for (const auto& [text, showable] : cases)
     EXPECT_EQ(isShowableResults(Json::parse(text)), showable) << text;
+}
+
+TEST(YesterdayRecordCheck, LikeResultsAndItMustHaveAnId) {
+  const std::pair<const char*, bool> cases[] = {
+      {R"({"id":1752451200,"started":4,"solutions":[{"word":"ANGLERS","count":3}]})", true},
+      {R"({"started":4,"solutions":[]})", false},
+      {R"({"id":1752451200,"started":4})", false},
+      {R"({"id":1752451200,"solutions":[],"completed":1.5})", false},
+      {"[]", false},
+      {R"("x")", false},
+      {"null", false},
+  };
+  for (const auto& [text, showable] : cases)
+    EXPECT_EQ(isShowableYesterday(Json::parse(text)), showable) << text;
 }
 
 TEST(CountryListCheck, IsAList) {

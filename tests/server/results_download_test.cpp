@@ -39,11 +39,23 @@ class ResultsDownload : public ::testing::Test {
   }
   void start() {
     world.globals().results = Json{{"stale", true}};
-    server::downloadResults([this] { callbacks.push_back(world.nowMs()); });
+    handle = server::downloadResults([this] { callbacks.push_back(world.nowMs()); });
   }
   GameWorld world;
+  platform::RequestHandle handle;
   std::vector<double> callbacks;  // virtual time of each callback
 };
+
+TEST_F(ResultsDownload, DroppedDuringTheRepeatWaitNeitherRepeatsNorCallsBack) {
+  world.server().script({Reply::dropped(), Reply{envelope(kServerResults)}});
+  start();
+  world.runUntil(500);  // the first answer failed; the repeat is due at 1000
+  EXPECT_TRUE(handle.running());
+  handle = {};
+  world.runUntil(5000);
+  EXPECT_EQ(world.log(), (std::vector<std::string>{at(0, kRequest)}));
+  EXPECT_TRUE(callbacks.empty());
+}
 
 TEST_F(ResultsDownload, NetworkErrorThenAGoodAnswer) {
   world.server().script({Reply::dropped(), Reply{envelope(kServerResults)}});

@@ -33,7 +33,7 @@ TEST(DownloadYesterday, CarriesDeviceIdAloneAndCallsBackAtOnce) {
   world.server().script({Reply{envelope(record)}});
   Calls calls;
   world.globals().yesterday = Json{{"old", 1}};
-  server::downloadYesterday(calls.success(world), calls.failure(world));
+  auto handle = server::downloadYesterday(calls.success(world), calls.failure(world));
   EXPECT_FALSE(world.globals().yesterday);
   world.runUntil(1000);
   EXPECT_EQ(world.log(),
@@ -50,7 +50,7 @@ TEST(DownloadYesterday, EveryFailureCallsOnlyTheFailureCallbackOnce) {
     world.server().script({reply});
     Calls calls;
     world.globals().yesterday = Json{{"old", 1}};
-    server::downloadYesterday(calls.success(world), calls.failure(world));
+    auto handle = server::downloadYesterday(calls.success(world), calls.failure(world));
     world.runUntil(5000);
     EXPECT_EQ(calls.seen, std::vector<std::string>{"failure 0"}) << reply.body;
     EXPECT_FALSE(world.globals().yesterday) << reply.body;
@@ -64,8 +64,8 @@ TEST(CountryResultsList, StoresTheListAndCallsBack10MsLater) {
       R"([{"iso":"us","country":"UNITED STATES","completed":12},{"iso":"fr","country":"FRANCE","completed":3}])";
   world.server().script({Reply{envelope(list)}});
   Calls calls;
-  server::getCountryResultsList(server::ParamValue(std::int64_t{kTodayId}), calls.success(world),
-                                calls.failure(world));
+  auto handle = server::getCountryResultsList(server::ParamValue(std::int64_t{kTodayId}),
+                                              calls.success(world), calls.failure(world));
   world.runUntil(9);
   EXPECT_TRUE(calls.seen.empty());
   world.runUntil(1000);
@@ -84,8 +84,8 @@ TEST(CountryResultsList, FailuresAndNonListsCallTheFailureCallback10MsLater) {
     world.server().script({reply});
     world.globals().CountryResultsList = Json::array();
     Calls calls;
-    server::getCountryResultsList(server::ParamValue(std::int64_t{kYesterdayId}), calls.success(world),
-                                  calls.failure(world));
+    auto handle = server::getCountryResultsList(server::ParamValue(std::int64_t{kYesterdayId}),
+                                                calls.success(world), calls.failure(world));
     EXPECT_FALSE(world.globals().CountryResultsList);
     world.runUntil(5000);
     EXPECT_EQ(calls.seen, std::vector<std::string>{"failure 10"}) << reply.body;
@@ -94,14 +94,39 @@ TEST(CountryResultsList, FailuresAndNonListsCallTheFailureCallback10MsLater) {
 }
 
 TEST(CountryResultsListDeathTest, AMissingIdStopsTheProgram) {
-  EXPECT_DEATH(server::getCountryResultsList(std::nullopt, {}, {}), "No ID");
+  EXPECT_DEATH((void)server::getCountryResultsList(std::nullopt, {}, {}), "No ID");
+}
+
+TEST(ScreenRequests, DroppingTheHandleCancelsTheCallbacks) {
+  // Dropped before the answer, and (for the country list) between the answer and its 10 ms delay.
+  const std::string list = R"([{"iso":"us","country":"UNITED STATES","completed":12}])";
+  for (int dropAtMs : {-1, 5}) {
+    GameWorld world;
+    world.server().script({Reply{envelope(list)}, Reply{envelope(R"({"solutions":[]})")}});
+    Calls calls;
+    platform::RequestHandle countries = server::getCountryResultsList(
+        server::ParamValue(std::int64_t{kTodayId}), calls.success(world), calls.failure(world));
+    platform::RequestHandle yesterday = server::downloadYesterday(calls.success(world), calls.failure(world));
+    if (dropAtMs < 0) {
+      countries = {};
+      yesterday.cancel();
+    } else {
+      world.settle();
+      EXPECT_TRUE(countries.running());  // its callback waits 10 ms
+      countries = {};
+    }
+    world.runUntil(2000);
+    EXPECT_TRUE(calls.seen.size() == (dropAtMs < 0 ? 0u : 1u)) << dropAtMs;
+    EXPECT_FALSE(countries.running());
+  }
 }
 
 TEST(AddDeviceToPushList, AnyAnswerCountsEvenAnErrorPage) {
   GameWorld world;
   world.server().script({Reply{"<html>500 Internal Server Error</html>", 0, false, 500}});
   Calls calls;
-  server::addDeviceToPushList("push id/1", "device-1", "iPhone OS", -18000, 7, calls.success(world));
+  auto handle =
+      server::addDeviceToPushList("push id/1", "device-1", "iPhone OS", -18000, 7, calls.success(world));
   world.runUntil(1000);
   EXPECT_EQ(world.log(),
             std::vector<std::string>{at(0,
@@ -114,7 +139,7 @@ TEST(AddDeviceToPushList, ANetworkErrorIsOnlyLogged) {
   GameWorld world;
   world.server().script({Reply::dropped()});
   Calls calls;
-  server::addDeviceToPushList("abc", "device-1", "Android", 3600, 59, calls.success(world));
+  auto handle = server::addDeviceToPushList("abc", "device-1", "Android", 3600, 59, calls.success(world));
   world.runUntil(5000);
   EXPECT_TRUE(calls.seen.empty());
   EXPECT_EQ(world.server().requests().size(), 1u);

@@ -142,51 +142,28 @@ TEST_F(PushRecordTest, StartUpRequestsTheStoredId) {
   resetShared();
 }
 
-// Without a push service base URL (the desktop) the stand-in answers, as the setting chooses, on a
-// later loop pass like a real completion.
-TEST_F(PushRecordTest, StartUpWithoutAServiceGetsTheStandInsAnswer) {
-  struct Case {
-    PushRecordStandIn answer;
-    std::optional<platform::Json> record;
-    const char* logged;
-  };
-  const Case cases[] = {
-      {PushRecordStandIn::subscribed, platform::Json{{"id", "dev 77"}, {"invalid_identifier", false}},
-       nullptr},
-      {PushRecordStandIn::notSubscribed, platform::Json{{"id", "dev 77"}, {"invalid_identifier", true}},
-       nullptr},
-      {PushRecordStandIn::noRecord, platform::Json{{"errors", {"No user with this id found"}}}, nullptr},
-      {PushRecordStandIn::failure, std::nullopt, "pushID: Error getting player record for (dev 77)"},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(static_cast<int>(c.answer));
-    std::ofstream(dir.path() / "settings") << "CREATED##1752550200\npushID##dev 77\n";
-    resetShared();
-    Settings settings;
-    settings.test = true;
-    settings.pushRecordStandIn = c.answer;
-    std::vector<std::string> log;
-    loadConstants(settings, {});
-    stdReq().dbug.sink = [&log](const std::string& l) { log.push_back(l); };
-    StartUpHooks hooks;
-    hooks.pushClient = std::make_shared<DesktopPushClient>(rt->timers(), (dir.path() / "push_id").string());
-    auto shell = startUp(*rt, settings, hooks);
-    EXPECT_FALSE(stdReq().globals.pushPlayerRecord);  // not inside start-up
-    rt->advance(1);
-    EXPECT_EQ(stdReq().globals.pushPlayerRecord, c.record);
-    EXPECT_TRUE(urls.empty());
-    auto has = [&log](const std::string& part) {
-      return std::any_of(log.begin(), log.end(),
-                         [&](const std::string& l) { return l.find(part) != l.npos; });
-    };
-    EXPECT_TRUE(has("Push service stand-in: GET /api/v1/players/dev%2077"));
-    if (c.logged) {
-      EXPECT_TRUE(has(c.logged));
-    }
-    shell.reset();
-    attachRuntime(nullptr);
-    resetShared();
-  }
+// Without a push service base URL or a named answer (the desktop by default) the stand-in answers
+// "subscribed", so a stored id does not stand for an error on every launch.
+TEST_F(PushRecordTest, StartUpWithoutAServiceGetsTheStandInsRecord) {
+  std::ofstream(dir.path() / "settings") << "CREATED##1752550200\npushID##dev 77\n";
+  resetShared();
+  Settings settings;
+  settings.test = true;
+  loadConstants(settings, {});
+  std::vector<std::string> log;
+  stdReq().dbug.sink = [&log](const std::string& l) { log.push_back(l); };
+  StartUpHooks hooks;
+  hooks.pushClient = std::make_shared<DesktopPushClient>(rt->timers(), (dir.path() / "push_id").string());
+  auto shell = startUp(*rt, settings, hooks);
+  rt->advance(1);
+  ASSERT_TRUE(stdReq().globals.pushPlayerRecord);
+  EXPECT_EQ((*stdReq().globals.pushPlayerRecord)["id"], "dev 77");
+  EXPECT_EQ((*stdReq().globals.pushPlayerRecord)["invalid_identifier"], false);
+  EXPECT_TRUE(urls.empty());  // nothing went to the network
+  for (const std::string& l : log) EXPECT_EQ(l.find("Error getting player record"), std::string::npos) << l;
+  shell.reset();
+  attachRuntime(nullptr);
+  resetShared();
 }
 
 }  // namespace

@@ -2,10 +2,14 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <filesystem>
 #include <fstream>
+#include <functional>
 #include <regex>
 
 #include "platform/clock.hpp"
+#include "platform/input.hpp"
 #include "platform/timers.hpp"
 #include "shell/settings.hpp"
 #include "temp_dir.hpp"
@@ -43,6 +47,118 @@ TEST(DesktopPush, ReportsOneStoredIdentifierLater) {
   timers.runDue();
   EXPECT_NE(reported[2].pushId, "../../etc/passwd");
   EXPECT_EQ(reported[2].pushId.size(), 36u);
+}
+
+// The stand-in permission prompt of an "iPhone OS" device, on a bare stage with its own input.
+class PushPrompt : public ::testing::Test {
+ protected:
+  DesktopPushOptions options(const std::string& platformName) {
+    return {platformName,
+            stage.get(),
+            &input,
+            270,
+            480,
+            {},
+            [this](const std::string& l) { trace.push_back(l); }};
+  }
+  std::vector<std::string> captions() const {
+    std::vector<std::string> out;
+    std::function<void(const platform::DisplayObject&)> walk = [&](const platform::DisplayObject& o) {
+      if (auto t = o.textContent()) out.push_back(*t);
+      if (auto* g = dynamic_cast<const platform::Group*>(&o))
+        for (const auto& c : g->children()) walk(*c);
+    };
+    walk(*stage);
+    return out;
+  }
+  void tap(double x, double y) {
+    input.dispatch({platform::TouchPhase::began, x, y}, 0);
+    input.dispatch({platform::TouchPhase::ended, x, y}, 0);
+  }
+  void tapNamed(const std::string& name) {
+    for (const auto& layer : stage->children())
+      if (auto* g = dynamic_cast<platform::Group*>(layer.get()))
+        for (const auto& o : g->children())
+          if (o->name == name) {
+            const platform::Bounds b = o->contentBounds();
+            return tap((b.xMin + b.xMax) / 2, (b.yMin + b.yMax) / 2);
+          }
+    FAIL() << "nothing named " << name;
+  }
+
+  testing::TempDir dir;
+  const std::string idPath = (dir.path() / "push_id").string();
+  platform::Clock clock = platform::Clock::makeVirtual(0);
+  platform::Timers timers{clock};
+  std::shared_ptr<platform::Group> stage = std::make_shared<platform::Group>();
+  platform::InputDispatcher input{*stage};
+  std::vector<std::string> trace;
+};
+
+TEST_F(PushPrompt, AnsweredEitherWayThenTheIdentifiersComeOncePerDevice) {
+  for (bool allow : {false, true}) {
+    SCOPED_TRACE(allow ? "Allow" : "Don't Allow");
+    std::filesystem::remove(idPath + ".permission");
+    // Something of the game's under the prompt, which must not get the prompt's taps.
+    int gameTaps = 0;
+    auto below = stage->add<platform::RectShape>(270, 480);
+    below->x = 135;
+    below->y = 240;
+    below->onTap = [&](const platform::TapEvent&) { return ++gameTaps, true; };
+
+    DesktopPushClient push(timers, idPath, options("iPhone OS"));
+    push.registerForNotifications();
+    ASSERT_TRUE(push.promptShown());
+    EXPECT_EQ(captions(), (std::vector<std::string>{"\"Tessarune\" Would Like to", "Send You Notifications",
+                                                    "Alerts, sounds and badges.", "Don't Allow", "Allow"}));
+    std::vector<std::string> reported;
+    push.requestIdentifiers([&](const PushIdentifiers& ids) { reported.push_back(ids.pushId); });
+    timers.runDue();
+    EXPECT_TRUE(reported.empty());  // the identifiers wait for the answer
+    tap(5, 5);                      // off the card: swallowed
+    EXPECT_EQ(gameTaps, 0);
+
+    tapNamed(allow ? "Allow" : "Don't Allow");
+    EXPECT_FALSE(push.promptShown());
+    EXPECT_TRUE(captions().empty());
+    EXPECT_EQ(push.permission(), allow);
+    timers.runDue();
+    ASSERT_EQ(reported.size(), 1u);
+    EXPECT_EQ(reported[0].size(), 36u);
+    tap(5, 5);  // the game takes taps again
+    EXPECT_EQ(gameTaps, 1);
+
+    DesktopPushClient nextLaunch(timers, idPath, options("iPhone OS"));
+    nextLaunch.registerForNotifications();  // answered once: no prompt again
+    EXPECT_FALSE(nextLaunch.promptShown());
+    nextLaunch.requestIdentifiers([&](const PushIdentifiers& ids) { reported.push_back(ids.pushId); });
+    timers.runDue();
+    ASSERT_EQ(reported.size(), 2u);
+    EXPECT_EQ(reported[1], reported[0]);
+    below->removeSelf();
+  }
+  EXPECT_NE(std::find(trace.begin(), trace.end(), "push prompt answered Don't Allow"), trace.end());
+  EXPECT_NE(std::find(trace.begin(), trace.end(), "push prompt answered Allow"), trace.end());
+}
+
+TEST_F(PushPrompt, OtherPlatformsReportWithoutAPromptAndEveryCallIsTraced) {
+  for (const char* platformName : {"Android", "Linux"}) {
+    SCOPED_TRACE(platformName);
+    trace.clear();
+    DesktopPushClient push(timers, idPath, options(platformName));
+    push.setAutoRegister(false);
+    push.init("app", "104857600123", [](const platform::Json&) {});
+    push.clearAllNotifications();
+    push.registerForNotifications();
+    EXPECT_FALSE(push.promptShown());
+    std::string reported;
+    push.requestIdentifiers([&](const PushIdentifiers& ids) { reported = ids.pushId; });
+    timers.runDue();
+    EXPECT_EQ(reported.size(), 36u);
+    EXPECT_EQ(trace, (std::vector<std::string>{"push setAutoRegister false", "push init app 104857600123",
+                                               "push clearAllNotifications", "push registerForNotifications",
+                                               "push requestIdentifiers", "push identifiers " + reported}));
+  }
 }
 
 TEST(DesktopAnalytics, OnlyInitialises) {

@@ -92,7 +92,7 @@ void addFixture(b2Body* body, const platform::DisplayHandle& object, const BodyD
 }  // namespace
 
 Box2dBody::Box2dBody(b2World& world, const platform::DisplayHandle& obj, const BodyDef& def,
-                     std::shared_ptr<void> rec) {
+                     platform::BodyRecord rec) {
   for (double v : {def.width, def.height, def.radius, def.density, def.friction, def.bounce,
                    def.linearDamping, def.angularDamping}) {
     requireFinite(v, "a size or material value");

@@ -5,17 +5,19 @@
 #include <box2d/b2_body.h>
 #include <box2d/b2_world.h>
 
+#include <memory>
+
 #include "platform/physics.hpp"
 
 namespace tr::backends::box2d {
 
-class Box2dBody final : public platform::Body {
+class Box2dBody final : public platform::Body, public std::enable_shared_from_this<Box2dBody> {
  public:
   // Creates the b2Body in `world` at the object's position and rotation (origin when no object).
   // Throws std::invalid_argument for a shape Box2D cannot take (no size, a degenerate or too large
   // polygon, numbers that are not finite).
   Box2dBody(b2World& world, const platform::DisplayHandle& object, const platform::BodyDef& def,
-            std::shared_ptr<void> record);
+            platform::BodyRecord record);
   ~Box2dBody() override = default;  // the world destroys the b2Body
 
   platform::Point position() const override;
@@ -38,7 +40,7 @@ class Box2dBody final : public platform::Body {
   // Writes the body's position and rotation into its object.
   void pushToObject();
 
-  bool removalPending = false;  // removed during contact delivery, destroyed right after it
+  void markRemoved() { removed_ = true; }  // its handles are empty from now on
 
  private:
   b2Body* body_ = nullptr;

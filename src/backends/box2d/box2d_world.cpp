@@ -45,24 +45,25 @@ class Box2dWorld final : public platform::PhysicsWorld {
   bool running() const override { return running_; }
   void setGravity(Point g) override { world_.SetGravity(toMetres(g)); }
 
-  Body* addBody(const platform::DisplayHandle& object, const BodyDef& def,
-                std::shared_ptr<void> record) override {
-    bodies_.push_back(std::make_unique<Box2dBody>(world_, object, def, std::move(record)));
-    return bodies_.back().get();
+  platform::BodyHandle addBody(const platform::DisplayHandle& object, const BodyDef& def,
+                               platform::BodyRecord record) override {
+    bodies_.push_back(std::make_shared<Box2dBody>(world_, object, def, std::move(record)));
+    return platform::BodyHandle(bodies_.back());
   }
 
-  void removeBody(Body* body) override {
+  void removeBody(const platform::BodyHandle& handle) override {
+    Body* body = handle.get();
+    if (!body) return;
     auto it = std::find_if(bodies_.begin(), bodies_.end(), [&](const auto& b) { return b.get() == body; });
-    if (it == bodies_.end() || (*it)->removalPending) return;
-    if (world_.IsLocked() || delivering_) {
-      (*it)->removalPending = true;  // contacts still to be delivered may name it
-      return;
-    }
+    if (it == bodies_.end()) return;
+    (*it)->markRemoved();
+    // Contacts still to be delivered may name it: it goes once they are.
+    if (world_.IsLocked() || delivering_) return;
     destroy(it);
   }
 
   std::size_t bodyCount() const override {
-    return std::count_if(bodies_.begin(), bodies_.end(), [](const auto& b) { return !b->removalPending; });
+    return std::count_if(bodies_.begin(), bodies_.end(), [](const auto& b) { return !b->removed(); });
   }
 
   void step(double seconds) override {
@@ -75,8 +76,10 @@ class Box2dWorld final : public platform::PhysicsWorld {
 
  private:
   void deliverContacts() {
-    std::vector<std::pair<Box2dBody*, Box2dBody*>> begun;
-    begun.swap(collector_.begun);
+    // Held by share, so a body removed by one report is still there for the rest of the step.
+    std::vector<std::pair<std::shared_ptr<Box2dBody>, std::shared_ptr<Box2dBody>>> begun;
+    for (const auto& [a, b] : collector_.begun) begun.emplace_back(shared(a), shared(b));
+    collector_.begun.clear();
     // Removals asked for by the reports wait until the last one, even when a listener throws.
     struct Delivering {
       Box2dWorld& w;
@@ -88,26 +91,28 @@ class Box2dWorld final : public platform::PhysicsWorld {
     } delivering(*this);
     for (const auto& [a, b] : begun) {
       // A body removed by an earlier report of this step reports nothing more.
-      if (a->removalPending || b->removalPending || !onBeginContact) continue;
-      onBeginContact(platform::Contact{a, b});
+      if (a->removed() || b->removed()) continue;
+      deliverContact(
+          platform::Contact{platform::BodyHandle(a), platform::BodyHandle(b), a->record, b->record});
     }
   }
 
   void destroyPendingRemovals() {
     for (auto it = bodies_.begin(); it != bodies_.end();) {
-      it = (*it)->removalPending ? destroy(it) : std::next(it);
+      it = (*it)->removed() ? destroy(it) : std::next(it);
     }
   }
 
-  std::vector<std::unique_ptr<Box2dBody>>::iterator destroy(
-      std::vector<std::unique_ptr<Box2dBody>>::iterator it) {
+  static std::shared_ptr<Box2dBody> shared(Box2dBody* body) { return body->shared_from_this(); }
+  std::vector<std::shared_ptr<Box2dBody>>::iterator destroy(
+      std::vector<std::shared_ptr<Box2dBody>>::iterator it) {
     world_.DestroyBody((*it)->native());
     return bodies_.erase(it);
   }
 
   ContactCollector collector_;  // outlives the world that calls it
   b2World world_;
-  std::vector<std::unique_ptr<Box2dBody>> bodies_;
+  std::vector<std::shared_ptr<Box2dBody>> bodies_;  // handles hold them weakly
   bool running_ = false;
   bool delivering_ = false;
 };

@@ -58,6 +58,7 @@ class SdlBackend : public Backend {
   static std::unique_ptr<Backend> create(const BackendOptions& options, std::string* error);
 
   bool headless() const override { return headless_; }
+  bool supportsHighPrecisionShaders() const override { return !software_; }
   std::shared_ptr<Texture> loadTexture(const std::string& path, std::string* error) override;
   void prefetchImages(const std::vector<std::string>& paths) override;
   void render(const Group& stage, const ContentArea& area) override;

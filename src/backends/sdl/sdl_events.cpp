@@ -59,6 +59,22 @@ std::optional<BackendEvent> EventTranslator::translate(const SDL_Event& event, c
                    id, area);
     }
 
+    case SDL_KEYDOWN: {
+      if (event.key.repeat) break;
+      const SDL_Keycode k = event.key.keysym.sym;
+      BackendEvent e{BackendEvent::Type::key, {}, {}};
+      if (k >= SDLK_a && k <= SDLK_z)
+        e.key = std::string(1, static_cast<char>('A' + (k - SDLK_a)));
+      else if (k == SDLK_BACKSPACE)
+        e.key = "Backspace";
+      else if (k == SDLK_RETURN || k == SDLK_KP_ENTER)
+        e.key = "Return";
+      else if (k == SDLK_SPACE)
+        e.key = "Space";
+      else
+        break;
+      return e;
+    }
     case SDL_QUIT:
       return BackendEvent{BackendEvent::Type::quit, {}};
     case SDL_APP_WILLENTERBACKGROUND:

@@ -35,7 +35,7 @@ class WorldTest : public ::testing::Test {
     for (int i = 0; i < frames; ++i) world->step(kFrame);
   }
   // A box body on a new rect object; the object is kept alive by the test.
-  Body* box(double x, double y, BodyDef def = {}, std::shared_ptr<void> record = {}) {
+  BodyHandle box(double x, double y, BodyDef def = {}, BodyRecord record = {}) {
     objects.push_back(rectAt(x, y, def.width > 0 ? def.width : 36, def.height > 0 ? def.height : 36));
     return world->addBody(objects.back(), def, std::move(record));
   }
@@ -53,7 +53,7 @@ class WorldTest : public ::testing::Test {
 
 TEST_F(WorldTest, DroppedBodyFallsAtTheGravityGivenInContentUnits) {
   world->setGravity({0, 400});
-  Body* b = box(100, 0);
+  BodyHandle b = box(100, 0);
   run(30);
   // One second of free fall: about g t^2 / 2, and Box2D's semi-implicit Euler adds one step's worth.
   EXPECT_NEAR(b->position().y, 0.5 * 400 * (1 + kFrame), 2);
@@ -63,11 +63,11 @@ TEST_F(WorldTest, DroppedBodyFallsAtTheGravityGivenInContentUnits) {
 
 TEST_F(WorldTest, BoxRestsOnAStaticFloorAtItsHalfHeight) {
   world->setGravity({0, 400});
-  Body* floor = box(200, 210, floorDef());  // top edge at y = 200
+  BodyHandle floor = box(200, 210, floorDef());  // top edge at y = 200
   BodyDef tall;
   tall.height = 60;
   tall.width = 20;
-  Body* b = box(200, 100, tall);
+  BodyHandle b = box(200, 100, tall);
   run(90);
   EXPECT_NEAR(b->position().y, 200 - 30, 1.5);  // both shapes carry a thin skin
   EXPECT_NEAR(b->linearVelocity().y, 0, 1);
@@ -79,10 +79,10 @@ TEST_F(WorldTest, CircleAndPolygonRestOnTheirOwnShapes) {
   box(200, 210, floorDef());
   BodyDef round;
   round.radius = 15;
-  Body* ball = box(100, 100, round);
+  BodyHandle ball = box(100, 100, round);
   BodyDef tri;
   tri.polygon = {{-20, 10}, {20, 10}, {0, -30}};  // base 10 units below the centre
-  Body* wedge = box(300, 100, tri);
+  BodyHandle wedge = box(300, 100, tri);
   run(90);
   EXPECT_NEAR(ball->position().y, 200 - 15, 1.5);
   EXPECT_NEAR(wedge->position().y, 200 - 10, 1.5);
@@ -121,7 +121,7 @@ TEST_F(WorldTest, BoxTakesTheObjectsSizeWhenTheDefGivesNone) {
   world->setGravity({0, 400});
   box(200, 210, floorDef());
   auto tall = rectAt(200, 100, 20, 60);
-  Body* b = world->addBody(tall, BodyDef{});
+  BodyHandle b = world->addBody(tall, BodyDef{});
   run(90);
   EXPECT_NEAR(b->position().y, 200 - 30, 1.5);
 }
@@ -131,9 +131,9 @@ TEST_F(WorldTest, DampingSlowsMotionAndSpin) {
   BodyDef damped;
   damped.linearDamping = 5;
   damped.angularDamping = 3;
-  Body* a = box(0, 0, loose);
-  Body* b = box(0, 200, damped);
-  for (Body* body : {a, b}) {
+  BodyHandle a = box(0, 0, loose);
+  BodyHandle b = box(0, 200, damped);
+  for (const BodyHandle& body : {a, b}) {
     body->setLinearVelocity({300, 0});
     body->setAngularVelocity(360);
   }
@@ -148,7 +148,7 @@ TEST_F(WorldTest, DampingSlowsMotionAndSpin) {
 }
 
 TEST_F(WorldTest, ImpulsesChangeVelocityByImpulseOverMass) {
-  Body* b = box(100, 100);  // 36 x 36 units, density 1
+  BodyHandle b = box(100, 100);  // 36 x 36 units, density 1
   const double side = 36 / kUnitsPerMetre;
   const double mass = side * side;
   const double inertia = mass * (side * side + side * side) / 12;
@@ -164,24 +164,25 @@ TEST_F(WorldTest, ImpulsesChangeVelocityByImpulseOverMass) {
 }
 
 TEST_F(WorldTest, TwoBodiesCollidingGiveOneReportWithBothRecords) {
-  auto left = std::make_shared<std::string>("left");
-  auto right = std::make_shared<std::string>("right");
+  BodyRecord left{"Tile", "left", 1};
+  BodyRecord right{"Tile", "right", 2};
   BodyDef def;
   def.bounce = 0.3;
-  Body* a = box(100, 100, def, left);
-  Body* b = box(200, 100, def, right);
+  BodyHandle a = box(100, 100, def, left);
+  BodyHandle b = box(200, 100, def, right);
   a->setLinearVelocity({200, 0});
   b->setLinearVelocity({-200, 0});
-  std::vector<Contact> reports;
-  world->onBeginContact = [&](const Contact& c) {
+  std::vector<int> reports;
+  std::vector<std::string> names;
+  world->addContactListener([&](const Contact& c) {
     // Delivered after the step, with the objects already moved.
     EXPECT_EQ(c.a->object.lock()->x, c.a->position().x);
-    reports.push_back(c);
-  };
+    EXPECT_EQ(&c.recordA, &c.a->record);
+    names = {c.recordA.name, c.recordB.name};
+    reports.push_back(c.a == a ? 1 : 2);
+  });
   run(60);
   ASSERT_EQ(reports.size(), 1u);
-  std::vector<std::string> names = {*std::static_pointer_cast<std::string>(reports[0].a->record),
-                                    *std::static_pointer_cast<std::string>(reports[0].b->record)};
   std::sort(names.begin(), names.end());
   EXPECT_EQ(names, (std::vector<std::string>{"left", "right"}));
   EXPECT_LT(a->linearVelocity().x, 0);  // they bounced apart
@@ -193,10 +194,10 @@ TEST_F(WorldTest, SensorReportsTheContactButLetsTheBodyPass) {
   sensor.type = BodyType::staticBody;
   sensor.isSensor = true;
   box(150, 100, sensor);
-  Body* mover = box(50, 100);
+  BodyHandle mover = box(50, 100);
   mover->setLinearVelocity({300, 0});
   int reports = 0;
-  world->onBeginContact = [&](const Contact&) { ++reports; };
+  world->addContactListener([&](const Contact&) { ++reports; });
   run(30);
   EXPECT_EQ(reports, 1);
   EXPECT_NEAR(mover->position().x, 350, 1);
@@ -205,19 +206,22 @@ TEST_F(WorldTest, SensorReportsTheContactButLetsTheBodyPass) {
 
 TEST_F(WorldTest, RemovingABodyInsideTheContactCallbackIsSafe) {
   // The middle body starts overlapping both others: two contacts begin in the first step.
-  Body* middle = box(100, 100);
+  BodyHandle middle = box(100, 100);
   box(70, 100);
   box(130, 100);
   int reports = 0;
-  world->onBeginContact = [&](const Contact& c) {
+  world->addContactListener([&](const Contact& c) {
     ++reports;
-    Body* hit = c.a == middle ? c.a : c.b;
-    ASSERT_EQ(hit, middle);
+    BodyHandle hit = c.a == middle ? c.a : c.b;
+    ASSERT_TRUE(hit == middle);
+    BodyHandle old = middle;
     world->removeBody(hit);
     EXPECT_EQ(world->bodyCount(), 2u);
+    EXPECT_FALSE(old);  // every handle of it is empty at once, not dangling
+    EXPECT_THROW(old->position(), std::logic_error);
     // Given back at once, as a released tile is: a new body for the same object.
     middle = world->addBody(objects[0], BodyDef{});
-  };
+  });
   run(1);
   // The second contact named the removed body and was dropped with it.
   EXPECT_EQ(reports, 1);
@@ -226,11 +230,29 @@ TEST_F(WorldTest, RemovingABodyInsideTheContactCallbackIsSafe) {
   EXPECT_GE(reports, 2);
 }
 
+TEST_F(WorldTest, ContactListenersComeAndGo) {
+  BodyHandle a = box(100, 100);
+  BodyHandle b = box(200, 100);
+  std::vector<std::string> heard;
+  ContactListenerId first = 0;
+  first = world->addContactListener([&](const Contact&) {
+    heard.push_back("first");
+    world->removeContactListener(first);  // from inside its own report
+  });
+  world->addContactListener([&](const Contact&) { heard.push_back("second"); });
+  a->setLinearVelocity({300, 0});
+  run(20);
+  EXPECT_EQ(heard, (std::vector<std::string>{"first", "second"}));
+  EXPECT_EQ(world->contactListenerCount(), 1u);
+  EXPECT_FALSE(world->removeContactListener(first));
+  (void)b;
+}
+
 TEST_F(WorldTest, PausedWorldDoesNotMove) {
   world->setGravity({0, 400});
   world->pause();
   EXPECT_FALSE(world->running());
-  Body* b = box(50, 50);
+  BodyHandle b = box(50, 50);
   b->setLinearVelocity({100, 0});
   run(10);
   EXPECT_EQ(b->position().x, 50);
@@ -249,7 +271,7 @@ TEST_F(WorldTest, PausedWorldDoesNotMove) {
 TEST_F(WorldTest, ObjectFollowsTheBody) {
   auto obj = rectAt(20, 30);
   obj->rotation = 45;
-  Body* b = world->addBody(obj, BodyDef{});
+  BodyHandle b = world->addBody(obj, BodyDef{});
   EXPECT_NEAR(b->position().x, 20, 1e-4);
   EXPECT_NEAR(b->rotation(), 45, 1e-4);
   b->setLinearVelocity({90, 60});
@@ -280,7 +302,7 @@ TEST_F(WorldTest, ObjectFollowsTheBody) {
 
 TEST_F(WorldTest, BodyOutlivingItsObjectKeepsStepping) {
   auto obj = rectAt(0, 0);
-  Body* b = world->addBody(obj, BodyDef{});
+  BodyHandle b = world->addBody(obj, BodyDef{});
   b->setLinearVelocity({30, 0});
   obj.reset();
   run(30);
@@ -290,11 +312,13 @@ TEST_F(WorldTest, BodyOutlivingItsObjectKeepsStepping) {
 TEST_F(WorldTest, BodyRemovedAndGivenBackStartsWhereTheObjectIsNow) {
   BodyDef def;
   def.linearDamping = 5;
-  Body* b = box(50, 50, def);
+  BodyHandle b = box(50, 50, def);
+  BodyHandle copy = b;
   world->removeBody(b);
   EXPECT_EQ(world->bodyCount(), 0u);
-  world->removeBody(b);  // already gone: nothing happens
-  objects[0]->x = 150;   // dragged while it had no body
+  EXPECT_FALSE(copy);
+  world->removeBody(copy);  // already gone: nothing happens
+  objects[0]->x = 150;      // dragged while it had no body
   run(5);
   EXPECT_EQ(objects[0]->x, 150);
   b = world->addBody(objects[0], def);

@@ -1,0 +1,151 @@
+// The results view headless against the embedded server on the virtual clock: building it for a
+// record with three countries and six solutions together with its first frame, and a frame while
+// it scrolls against a still one, at 2x the content area.
+#include <benchmark/benchmark.h>
+
+#include <filesystem>
+#include <memory>
+#include <string>
+
+#include "app/game_setup.hpp"
+#include "app/launch.hpp"
+#include "platform/runtime.hpp"
+#include "scenes/screens/results_scene.hpp"
+#include "shell/stdreq.hpp"
+
+namespace {
+
+namespace fs = std::filesystem;
+using tr::platform::Json;
+using tr::platform::Runtime;
+
+Json record(std::int64_t id) {
+  Json times = Json::array();
+  for (int i = 0; i < 30; ++i) times.push_back((i * 37) % 90 + (i < 8 ? 10 * i : 0));
+  Json solutions = Json::array();
+  for (const char* w : {"ANGLERS", "LARGENS", "RANGLES", "GNARLES", "SLANGER", "ENGLARS"})
+    solutions.push_back({{"word", w}, {"def", "(NOUN) A MEANING"}, {"count", 321}});
+  return {{"fromServer", true},
+          {"id", id},
+          {"timeComplete", 187},
+          {"started", 3000},
+          {"completed", 2000},
+          {"c1", "us"},
+          {"c1en", "United States"},
+          {"c1n", 1234},
+          {"c2", "fr"},
+          {"c2en", "France"},
+          {"c2n", 56},
+          {"c3", "gb"},
+          {"c3en", "United Kingdom"},
+          {"c3n", 7},
+          {"solutions", solutions},
+          {"under", 19},
+          {"underCount", 340},
+          {"times", times}};
+}
+
+struct Game {
+  fs::path dir;
+  std::unique_ptr<tr::app::GameSetup> setup;
+  Runtime& rt() { return setup->runtime(); }
+  tr::scenes::ResultsScene& scene() {
+    return dynamic_cast<tr::scenes::ResultsScene&>(*rt().scenes().scene("sceneResults2"));
+  }
+};
+
+// A game in `sceneResults2` showing the record.
+std::unique_ptr<Game> startResults(std::string* error) {
+  auto g = std::make_unique<Game>();
+  g->dir = fs::temp_directory_path() / "tessarune-results-bench";
+  fs::remove_all(g->dir);
+  tr::app::AppOptions o;
+  o.headless = true;
+  o.dataDir = g->dir.string();
+  o.assetsDir = TESSARUNE_ASSET_DIR;
+  o.clockEpochSeconds = 1784019600;  // 2026-07-14 09:00 UTC
+  o.screenWidth = 540;
+  o.screenHeight = 960;
+  o.adverts = tr::app::AppOptions::Adverts::off;
+  auto rt = tr::app::makeRuntime(o, error);
+  if (!rt) return nullptr;
+  g->setup = std::make_unique<tr::app::GameSetup>(std::move(rt), o);
+  if (!g->setup->start(error)) return nullptr;
+  Runtime& r = g->rt();
+  r.advance(500);
+  r.settle(5000);
+  r.advance(300);
+  auto& globals = tr::shell::stdReq().globals;
+  if (!globals.anagram) {
+    *error = "no puzzle";
+    return nullptr;
+  }
+  globals.results = record(globals.anagram->value("id", std::int64_t{0}));
+  r.scenes().gotoScene("sceneResults2", {{"ad", false}});
+  r.advance(500);
+  if (!g->scene().currentView()) {
+    *error = "no results view";
+    return nullptr;
+  }
+  return g;
+}
+
+void BM_ResultsViewBuildAndFirstFrame(benchmark::State& state) {
+  std::string error;
+  auto g = startResults(&error);
+  if (!g) return state.SkipWithError(error.c_str());
+  tr::platform::Group* view = g->rt().scenes().currentView();
+  for (auto _ : state) {
+    auto built = g->scene().makeResultsScrollView();
+    view->insert(built->getGroup());
+    g->rt().backend().render(g->rt().stage(), g->rt().area());
+    state.PauseTiming();
+    built->cleanup();
+    state.ResumeTiming();
+  }
+  g.reset();
+  tr::shell::resetShared();
+}
+BENCHMARK(BM_ResultsViewBuildAndFirstFrame)->Unit(benchmark::kMillisecond)->MinTime(1.0);
+
+// The build alone, without drawing.
+void BM_ResultsViewBuild(benchmark::State& state) {
+  std::string error;
+  auto g = startResults(&error);
+  if (!g) return state.SkipWithError(error.c_str());
+  tr::platform::Group* view = g->rt().scenes().currentView();
+  for (auto _ : state) {
+    auto built = g->scene().makeResultsScrollView();
+    view->insert(built->getGroup());
+    state.PauseTiming();
+    built->cleanup();
+    state.ResumeTiming();
+  }
+  g.reset();
+  tr::shell::resetShared();
+}
+BENCHMARK(BM_ResultsViewBuild)->Unit(benchmark::kMillisecond)->MinTime(1.0);
+
+// range(0): 0 still, 1 scrolling (the content moves between frames).
+void BM_ResultsFrame(benchmark::State& state) {
+  std::string error;
+  auto g = startResults(&error);
+  if (!g) return state.SkipWithError(error.c_str());
+  tr::platform::ScrollView* scroll = g->scene().currentView()->scroll();
+  double y = 0;
+  for (auto _ : state) {
+    if (state.range(0)) {
+      y = y >= scroll->maxScrollY() ? 0 : y + 7;
+      scroll->scrollTo(y);
+    }
+    g->rt().backend().render(g->rt().stage(), g->rt().area());
+  }
+  state.SetLabel(state.range(0) ? "scrolling" : "still");
+  g.reset();
+  tr::shell::resetShared();
+}
+BENCHMARK(BM_ResultsFrame)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->MinTime(1.0);
+
+}  // namespace
+
+BENCHMARK_MAIN();

@@ -1,0 +1,281 @@
+#include "gameserver/metrics.hpp"
+
+#include <arpa/inet.h>
+#include <fcntl.h>
+#include <netdb.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <sys/time.h>
+#include <unistd.h>
+
+#include <array>
+#include <cmath>
+#include <cstring>
+#include <sstream>
+#include <stdexcept>
+
+namespace tr::gameserver {
+
+namespace {
+
+void atomicAdd(std::atomic<double>& target, double amount) {
+  double old = target.load(std::memory_order_relaxed);
+  while (!target.compare_exchange_weak(old, old + amount, std::memory_order_relaxed)) {
+  }
+}
+
+const std::vector<double>& defaultBounds() {
+  static const std::vector<double> bounds = {0.0005, 0.001, 0.0025, 0.005, 0.01, 0.025, 0.05,
+                                             0.1,    0.25,  0.5,    1,     2.5,  5,     10};
+  return bounds;
+}
+
+std::string number(double v) {
+  if (std::isinf(v)) return v > 0 ? "+Inf" : "-Inf";
+  if (v == std::floor(v) && std::fabs(v) < 1e15) return std::to_string(static_cast<long long>(v));
+  std::ostringstream out;
+  out.precision(9);
+  out << v;
+  return out.str();
+}
+
+std::string withLabel(const std::string& labels, const std::string& name, const std::string& value) {
+  const std::string extra = name + "=\"" + value + "\"";
+  if (labels.empty()) return "{" + extra + "}";
+  return labels.substr(0, labels.size() - 1) + "," + extra + "}";
+}
+
+void sendAll(int fd, const std::string& data) {
+  std::size_t sent = 0;
+  while (sent < data.size()) {
+    const ssize_t n = ::send(fd, data.data() + sent, data.size() - sent, MSG_NOSIGNAL);
+    if (n <= 0) return;
+    sent += static_cast<std::size_t>(n);
+  }
+}
+
+}  // namespace
+
+void Counter::add(double amount) {
+  if (amount > 0) atomicAdd(value_, amount);
+}
+
+void Gauge::add(double amount) { atomicAdd(value_, amount); }
+
+Histogram::Histogram(std::vector<double> bounds)
+    : bounds_(std::move(bounds)), buckets_(new std::atomic<std::uint64_t>[bounds_.size() + 1]) {
+  for (std::size_t i = 0; i <= bounds_.size(); ++i) buckets_[i].store(0);
+}
+
+void Histogram::observe(double value) {
+  std::size_t i = 0;
+  while (i < bounds_.size() && value > bounds_[i]) ++i;
+  buckets_[i].fetch_add(1, std::memory_order_relaxed);
+  count_.fetch_add(1, std::memory_order_relaxed);
+  atomicAdd(sum_, value);
+}
+
+std::string renderLabels(const MetricLabels& labels) {
+  if (labels.empty()) return {};
+  std::string out = "{";
+  for (std::size_t i = 0; i < labels.size(); ++i) {
+    if (i) out += ',';
+    out += labels[i].first + "=\"";
+    for (char c : labels[i].second) {
+      if (c == '\\') {
+        out += "\\\\";
+      } else if (c == '"') {
+        out += "\\\"";
+      } else if (c == '\n') {
+        out += "\\n";
+      } else {
+        out += c;
+      }
+    }
+    out += '"';
+  }
+  return out + "}";
+}
+
+Metrics::Family& Metrics::family(const std::string& name, Kind kind) {
+  auto [it, fresh] = families_.try_emplace(name);
+  if (fresh) it->second.kind = kind;
+  if (it->second.kind != kind) throw std::logic_error("metric " + name + " used as two kinds");
+  return it->second;
+}
+
+Counter& Metrics::counter(const std::string& name, const MetricLabels& labels) {
+  std::lock_guard lock(mutex_);
+  auto& slot = family(name, Kind::kCounter).counters[renderLabels(labels)];
+  if (!slot) slot = std::make_unique<Counter>();
+  return *slot;
+}
+
+Gauge& Metrics::gauge(const std::string& name, const MetricLabels& labels) {
+  std::lock_guard lock(mutex_);
+  auto& slot = family(name, Kind::kGauge).gauges[renderLabels(labels)];
+  if (!slot) slot = std::make_unique<Gauge>();
+  return *slot;
+}
+
+Histogram& Metrics::histogram(const std::string& name, const MetricLabels& labels,
+                              const std::vector<double>& bounds) {
+  std::lock_guard lock(mutex_);
+  auto& slot = family(name, Kind::kHistogram).histograms[renderLabels(labels)];
+  if (!slot) slot = std::make_unique<Histogram>(bounds.empty() ? defaultBounds() : bounds);
+  return *slot;
+}
+
+std::string Metrics::render() const {
+  std::lock_guard lock(mutex_);
+  std::string out;
+  for (const auto& [name, f] : families_) {
+    switch (f.kind) {
+      case Kind::kCounter:
+        out += "# TYPE " + name + " counter\n";
+        for (const auto& [labels, c] : f.counters) out += name + labels + " " + number(c->value()) + "\n";
+        break;
+      case Kind::kGauge:
+        out += "# TYPE " + name + " gauge\n";
+        for (const auto& [labels, g] : f.gauges) out += name + labels + " " + number(g->value()) + "\n";
+        break;
+      case Kind::kHistogram:
+        out += "# TYPE " + name + " histogram\n";
+        for (const auto& [labels, h] : f.histograms) {
+          std::uint64_t running = 0;
+          for (std::size_t i = 0; i < h->bounds().size(); ++i) {
+            running += h->bucket(i);
+            out += name + "_bucket" + withLabel(labels, "le", number(h->bounds()[i])) + " " +
+                   std::to_string(running) + "\n";
+          }
+          running += h->bucket(h->bounds().size());
+          out += name + "_bucket" + withLabel(labels, "le", "+Inf") + " " + std::to_string(running) + "\n";
+          out += name + "_sum" + labels + " " + number(h->sum()) + "\n";
+          out += name + "_count" + labels + " " + std::to_string(h->count()) + "\n";
+        }
+        break;
+    }
+  }
+  return out;
+}
+
+void recordRequest(std::string_view script, int httpStatus, double seconds) {
+  static constexpr std::string_view kKnown[] = {"zq_get_current",   "zq_check_current", "zq_get_results",
+                                                "zq_get_yesterday", "zq_get_countries", "zq_add_pushID",
+                                                "zq_log",           "zq_get_results2"};
+  constexpr std::size_t kOther = std::size(kKnown);
+  struct Slot {
+    int status;
+    Counter* requests;
+  };
+  // Each thread keeps its handles, so the hot path neither allocates nor takes the registry's lock.
+  thread_local std::array<std::vector<Slot>, kOther + 1> counters;
+  thread_local std::array<Histogram*, kOther + 1> latency{};
+  std::size_t index = kOther;
+  for (std::size_t i = 0; i < kOther; ++i) {
+    if (script == kKnown[i]) index = i;
+  }
+  // Names outside the game's scripts share one label, so a client cannot grow the registry.
+  const std::string name = index == kOther ? "other" : std::string();
+  const std::string_view label = index == kOther ? std::string_view(name) : kKnown[index];
+  auto& slots = counters[index];
+  Counter* requests = nullptr;
+  for (const auto& slot : slots) {
+    if (slot.status == httpStatus) requests = slot.requests;
+  }
+  if (!requests) {
+    requests = &metrics().counter("tessarune_requests_total",
+                                  {{"script", std::string(label)}, {"status", std::to_string(httpStatus)}});
+    slots.push_back({httpStatus, requests});
+  }
+  if (!latency[index])
+    latency[index] = &metrics().histogram("tessarune_request_seconds", {{"script", std::string(label)}});
+  requests->add();
+  latency[index]->observe(seconds);
+}
+
+Metrics& metrics() {
+  static Metrics registry;
+  return registry;
+}
+
+MetricsListener::MetricsListener(const std::string& host, int port, Metrics& registry) : registry_(registry) {
+  addrinfo hints{};
+  hints.ai_family = AF_UNSPEC;
+  hints.ai_socktype = SOCK_STREAM;
+  hints.ai_flags = AI_PASSIVE | AI_NUMERICHOST;
+  addrinfo* found = nullptr;
+  const std::string service = std::to_string(port);
+  if (getaddrinfo(host.c_str(), service.c_str(), &hints, &found) != 0 || !found) {
+    throw std::runtime_error("metrics: not an address: " + host);
+  }
+  socket_ = ::socket(found->ai_family, found->ai_socktype | SOCK_CLOEXEC, 0);
+  int yes = 1;
+  if (socket_ >= 0) setsockopt(socket_, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof(yes));
+  const bool bound =
+      socket_ >= 0 && ::bind(socket_, found->ai_addr, found->ai_addrlen) == 0 && ::listen(socket_, 16) == 0;
+  freeaddrinfo(found);
+  if (!bound || pipe2(wakePipe_, O_CLOEXEC) != 0) {
+    if (socket_ >= 0) ::close(socket_);
+    throw std::runtime_error("metrics: cannot listen on " + host + ":" + service);
+  }
+  sockaddr_storage addr{};
+  socklen_t length = sizeof(addr);
+  getsockname(socket_, reinterpret_cast<sockaddr*>(&addr), &length);
+  port_ = ntohs(addr.ss_family == AF_INET6 ? reinterpret_cast<sockaddr_in6*>(&addr)->sin6_port
+                                           : reinterpret_cast<sockaddr_in*>(&addr)->sin_port);
+  thread_ = std::thread([this] { serve(); });
+}
+
+MetricsListener::~MetricsListener() {
+  if (wakePipe_[1] >= 0) {
+    const char byte = 0;
+    [[maybe_unused]] auto n = ::write(wakePipe_[1], &byte, 1);
+  }
+  if (thread_.joinable()) thread_.join();
+  ::close(socket_);
+  ::close(wakePipe_[0]);
+  ::close(wakePipe_[1]);
+}
+
+void MetricsListener::serve() {
+  for (;;) {
+    pollfd fds[2] = {{socket_, POLLIN, 0}, {wakePipe_[0], POLLIN, 0}};
+    if (::poll(fds, 2, -1) < 0) continue;
+    if (fds[1].revents) return;
+    if (!(fds[0].revents & POLLIN)) continue;
+    const int client = ::accept4(socket_, nullptr, nullptr, SOCK_CLOEXEC);
+    if (client < 0) continue;
+    answer(client);
+    ::close(client);
+  }
+}
+
+void MetricsListener::answer(int client) {
+  timeval timeout{2, 0};
+  setsockopt(client, SOL_SOCKET, SO_RCVTIMEO, &timeout, sizeof(timeout));
+  setsockopt(client, SOL_SOCKET, SO_SNDTIMEO, &timeout, sizeof(timeout));
+  std::string request;
+  char buffer[1024];
+  while (request.find("\r\n\r\n") == std::string::npos && request.find("\n\n") == std::string::npos &&
+         request.size() < 8192) {
+    const ssize_t n = ::recv(client, buffer, sizeof(buffer), 0);
+    if (n <= 0) break;
+    request.append(buffer, static_cast<std::size_t>(n));
+  }
+  const auto lineEnd = request.find_first_of("\r\n");
+  const std::string line = request.substr(0, lineEnd);
+  std::string status = "404 Not Found", type = "text/plain", body = "not found\n";
+  if (line.rfind("GET /metrics ", 0) == 0 || line == "GET /metrics" || line.rfind("GET /metrics?", 0) == 0) {
+    status = "200 OK";
+    type = "text/plain; version=0.0.4; charset=utf-8";
+    body = registry_.render();
+  } else if (line.rfind("GET ", 0) != 0) {
+    status = "405 Method Not Allowed";
+    body = "only GET\n";
+  }
+  sendAll(client, "HTTP/1.0 " + status + "\r\nContent-Type: " + type + "\r\nContent-Length: " +
+                      std::to_string(body.size()) + "\r\nConnection: close\r\n\r\n" + body);
+}
+
+}  // namespace tr::gameserver

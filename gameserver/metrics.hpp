@@ -1,0 +1,120 @@
+// Figures for operators in the Prometheus text format: counters, gauges and latency histograms kept in
+// one process-wide registry, served at GET /metrics by a listener of their own on a separate address.
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <string_view>
+#include <thread>
+#include <utility>
+#include <vector>
+
+namespace tr::gameserver {
+
+using MetricLabels = std::vector<std::pair<std::string, std::string>>;
+
+class Counter {
+ public:
+  void add(double amount = 1);
+  double value() const { return value_.load(std::memory_order_relaxed); }
+
+ private:
+  std::atomic<double> value_{0};
+};
+
+class Gauge {
+ public:
+  void set(double value) { value_.store(value, std::memory_order_relaxed); }
+  void add(double amount);
+  double value() const { return value_.load(std::memory_order_relaxed); }
+
+ private:
+  std::atomic<double> value_{0};
+};
+
+class Histogram {
+ public:
+  explicit Histogram(std::vector<double> bounds);
+  void observe(double value);
+  const std::vector<double>& bounds() const { return bounds_; }
+  std::uint64_t bucket(std::size_t i) const { return buckets_[i].load(std::memory_order_relaxed); }
+  std::uint64_t count() const { return count_.load(std::memory_order_relaxed); }
+  double sum() const { return sum_.load(std::memory_order_relaxed); }
+
+ private:
+  std::vector<double> bounds_;
+  std::unique_ptr<std::atomic<std::uint64_t>[]> buckets_;  // one per bound (not cumulative)
+  std::atomic<std::uint64_t> count_{0};
+  std::atomic<double> sum_{0};
+};
+
+class Metrics {
+ public:
+  // Handles stay valid for the registry's life; hot paths keep them rather than look them up.
+  Counter& counter(const std::string& name, const MetricLabels& labels = {});
+  Gauge& gauge(const std::string& name, const MetricLabels& labels = {});
+  // Seconds, from half a millisecond to ten seconds, unless bounds are given at the first use.
+  Histogram& histogram(const std::string& name, const MetricLabels& labels = {},
+                       const std::vector<double>& bounds = {});
+
+  void add(const std::string& name, const MetricLabels& labels, double amount = 1) {
+    counter(name, labels).add(amount);
+  }
+  void observe(const std::string& name, const MetricLabels& labels, double value) {
+    histogram(name, labels).observe(value);
+  }
+
+  // The exposition text, families sorted by name.
+  std::string render() const;
+
+ private:
+  enum class Kind { kCounter, kGauge, kHistogram };
+  struct Family {
+    Kind kind = Kind::kCounter;
+    std::map<std::string, std::unique_ptr<Counter>> counters;  // by rendered label set
+    std::map<std::string, std::unique_ptr<Gauge>> gauges;
+    std::map<std::string, std::unique_ptr<Histogram>> histograms;
+  };
+  Family& family(const std::string& name, Kind kind);
+
+  mutable std::mutex mutex_;
+  std::map<std::string, Family> families_;
+};
+
+// The process's registry.
+Metrics& metrics();
+
+// One answered request: tessarune_requests_total{script,status} and the latency histogram by script.
+// Cheap enough for every request (a thread keeps its own handles).
+void recordRequest(std::string_view script, int httpStatus, double seconds);
+
+// "name{a=\"x\",b=\"y\"}" label text, with the format's escapes; empty for no labels.
+std::string renderLabels(const MetricLabels& labels);
+
+// A tiny HTTP/1.0 listener for GET /metrics, self-contained so it does not depend on the game's front
+// end. One connection at a time; a client gets two seconds to send its request.
+class MetricsListener {
+ public:
+  // Binds host:port (port 0 picks a free one); throws std::runtime_error when it cannot.
+  MetricsListener(const std::string& host, int port, Metrics& registry);
+  ~MetricsListener();
+  MetricsListener(const MetricsListener&) = delete;
+  MetricsListener& operator=(const MetricsListener&) = delete;
+  int port() const { return port_; }
+
+ private:
+  void serve();
+  void answer(int client);
+
+  Metrics& registry_;
+  int socket_ = -1;
+  int wakePipe_[2] = {-1, -1};
+  int port_ = 0;
+  std::thread thread_;
+};
+
+}  // namespace tr::gameserver

@@ -1,0 +1,322 @@
+#include "scenes/play/tiles.hpp"
+
+#include <cmath>
+#include <utility>
+
+#include "platform/runtime.hpp"
+#include "scenes/play/sound_play.hpp"
+#include "ui/graphic_sheets.hpp"
+
+namespace tr::scenes {
+
+namespace {
+
+constexpr double kPlaceTolerance = 0.01;  // a placed tile further than this from its place is loose
+
+}  // namespace
+
+std::string mixLetters(const std::string& letters, std::mt19937& rng) {
+  std::string mixed = letters;
+  if (mixed.empty()) return mixed;
+  const int n = static_cast<int>(mixed.size());
+  for (int k = 0; k < 20; ++k) {
+    const int i = drawFrom(rng, n) - 1;
+    const int j = drawFrom(rng, n) - 1;
+    std::swap(mixed[i], mixed[j]);
+  }
+  return mixed;
+}
+
+TileBoard::TileBoard(const SceneContext& ctx, platform::Scope& visit, platform::Group& view,
+                     platform::Group& highlightLayer, Rack& rack, TileBoardHooks hooks)
+    : ctx_(ctx),
+      visit_(visit),
+      view_(view),
+      highlightLayer_(highlightLayer),
+      rack_(rack),
+      hooks_(std::move(hooks)) {
+  bounce_ = std::make_unique<ThrottledSound>(visit_, "Bounce", 0.2, sharedSound(ctx_, "tileBounce"), 400);
+  tileSound_ = std::make_unique<ThrottledSound>(visit_, "Tile", 0.5, sharedSound(ctx_, "tileCollision"), 400);
+  contactListener_ = visit_.onContact([this](const platform::Contact& c) { contact(c); });
+}
+
+TileBoard::~TileBoard() { removeAll(); }
+
+void TileBoard::makeTiles(const std::string& letters) {
+  const double t = ctx_.constants.PLAYING_TILE_SIZE;
+  for (std::size_t i = 0; i < letters.size(); ++i) {
+    auto tile = std::make_shared<Tile>();
+    tile->character = letters[i];
+    tile->id = static_cast<int>(i) + 1;
+    tile->image = ctx_.sheets().getImage(std::string("P") + letters[i], t, t, &view_);
+    tile->image->name = std::string("tile ") + letters[i];
+    tile->pattr.type = platform::BodyType::dynamicBody;
+    tile->pattr.density = 1;
+    tile->pattr.friction = 0;
+    tile->pattr.bounce = 0.3;
+    tile->pattr.linearDamping = ctx_.constants.LINEAR_DAMPING;
+    tile->pattr.angularDamping = ctx_.constants.ANGULAR_DAMPING;
+    giveBody(*tile);
+    std::weak_ptr<Tile> weak = tile;
+    tile->image->onTouch = [this, weak](const platform::TouchEvent& e) {
+      auto t = weak.lock();
+      return t ? onTileTouch(*t, e) : false;
+    };
+    tile->image->onTap = [this, weak](const platform::TapEvent&) {
+      auto t = weak.lock();
+      return t ? onTileTap(*t) : false;
+    };
+    tile->rtFunc = visit_.onFrame([this, weak](double) {
+      if (auto t = weak.lock()) onTileFrame(*t);
+    });
+    tile->tilesToFront = visit_.listen("tilesToFront", [weak](const platform::AppEvent&) {
+      if (auto t = weak.lock()) t->image->toFront();
+    });
+    tile->image->toFront();
+    tiles_.push_back(std::move(tile));
+  }
+}
+
+void TileBoard::giveBody(Tile& tile) {
+  tile.body = visit_.addBody(tile.image, tile.pattr,
+                             platform::BodyRecord{"Tile", std::string(1, tile.character), tile.id});
+}
+
+Tile* TileBoard::tile(int id) const {
+  for (const auto& t : tiles_)
+    if (t->id == id) return t.get();
+  return nullptr;
+}
+
+void TileBoard::moveTo(const Positions& positions) {
+  for (std::size_t i = 0; i < tiles_.size(); ++i) {
+    Tile& t = *tiles_[i];
+    t.image->rotation = 0;
+    if (i >= positions.size()) continue;
+    t.image->x = positions[i].x;
+    t.image->y = positions[i].y;
+    if (t.highlight) {
+      t.highlight->x = t.image->x;
+      t.highlight->y = t.image->y;
+    }
+  }
+}
+
+void TileBoard::scatterTiles() {
+  for (const auto& t : tiles_) {
+    platform::Body* b = t->body.get();
+    if (!b) continue;  // lifted: it has no body
+    const int a = drawFrom(ctx_.rng(), 50), c = drawFrom(ctx_.rng(), 50), spin = drawFrom(ctx_.rng(), 300);
+    b->applyLinearImpulse({static_cast<double>(a - 25), static_cast<double>(c - 25)});
+    b->applyAngularImpulse(spin - 150);
+  }
+}
+
+void TileBoard::bounceTiles() {
+  for (const auto& t : tiles_) {
+    platform::Body* b = t->body.get();
+    if (!b) continue;
+    const int a = drawFrom(ctx_.rng(), 100), c = drawFrom(ctx_.rng(), 100), spin = drawFrom(ctx_.rng(), 300);
+    b->applyLinearImpulse({static_cast<double>(a - 50), static_cast<double>(-c)});
+    b->applyAngularImpulse(spin - 150);
+  }
+}
+
+void TileBoard::removeAll() {
+  platform::Runtime& rt = visit_.runtime();
+  for (const auto& t : tiles_) {
+    visit_.removeFrame(t->rtFunc);
+    visit_.ignore("tilesToFront", t->tilesToFront);
+    ignoreSelected(*t);
+    if (t->highlight) t->highlight->removeSelf();
+    t->highlight.reset();
+    if (t->body) rt.physics().removeBody(t->body);
+    t->image->onTouch = nullptr;
+    t->image->onTap = nullptr;
+    t->image->removeSelf();
+  }
+  tiles_.clear();
+  placementOrder_.clear();
+}
+
+void TileBoard::listenSelected(Tile& tile) {
+  if (tile.selectedTileToFront) return;
+  Tile* raw = &tile;
+  tile.selectedTileToFront =
+      visit_.listen("selectedTileToFront", [raw](const platform::AppEvent&) { raw->image->toFront(); });
+}
+
+void TileBoard::ignoreSelected(Tile& tile) {
+  if (!tile.selectedTileToFront) return;
+  visit_.ignore("selectedTileToFront", tile.selectedTileToFront);
+  tile.selectedTileToFront = 0;
+}
+
+void TileBoard::place(Tile& tile, const RackPlace& p) {
+  tile.image->x = p.x;
+  tile.image->y = p.y;
+  tile.rackPosition = p.position;
+  rack_.setPosition(p.position, tile.character, tile.id);
+  placementOrder_.push_back(tile.id);
+  tile.image->name = std::string("tile ") + tile.character + " placed " + std::to_string(p.position);
+  platform::Audio& audio = visit_.runtime().audio();
+  playSound(audio, sharedSound(ctx_, "tileCollision"), 1);
+  trace("place " + std::to_string(p.position) + " tile " + std::to_string(tile.id) + " " + tile.character);
+  if (rack_.full()) {
+    trace("rack full " + rack_.getAnswer().value_or(""));
+    if (hooks_.onFull) hooks_.onFull();
+  }
+}
+
+void TileBoard::freePlace(Tile& tile) {
+  const int position = *tile.rackPosition;
+  rack_.setPosition(position, std::nullopt, std::nullopt);
+  tile.rackPosition.reset();
+  std::erase(placementOrder_, tile.id);
+  tile.image->name = std::string("tile ") + tile.character;
+  trace("release " + std::to_string(position) + " tile " + std::to_string(tile.id) + " " + tile.character);
+  if (hooks_.playReady && hooks_.playReady() && hooks_.onNotFull) hooks_.onNotFull();
+}
+
+bool TileBoard::onTileTap(Tile& tile) {
+  if (tile.placed()) return true;
+  tile.tapped = true;
+  tile.moving = false;
+  if (platform::Body* b = tile.body.get()) b->setLinearVelocity({0, 0});
+  tile.image->rotation = 0;
+  tile.image->toFront();
+  if (auto p = firstFreePlace(rack_)) place(tile, *p);
+  return true;
+}
+
+bool TileBoard::onTileTouch(Tile& tile, const platform::TouchEvent& e) {
+  const double lifted = ctx_.constants.PLAYING_TILE_LIFTED_SIZE;
+  switch (e.phase) {
+    case platform::TouchPhase::began: {
+      tile.tapped = false;
+      tile.image->rotation = 0;
+      tile.image->toFront();
+      if (e.input) e.input->setFocus(tile.image.get(), e.id);
+      tile.markX = tile.x();
+      tile.markY = tile.y();
+      if (tile.body) visit_.removeBody(tile.body);  // a lifted tile collides with nothing
+      tile.body = {};
+      tile.image->width = tile.image->height = lifted;
+      if (tile.highlight) tile.highlight->removeSelf();
+      tile.highlight = highlightLayer_.add<platform::RectShape>(lifted, lifted, 10);
+      tile.highlight->x = tile.x();
+      tile.highlight->y = tile.y();
+      tile.highlight->fill = ctx_.constants.COLORS.at("DARK_RED");
+      tile.highlight->alpha = 0.1;
+      tile.moving = false;
+      listenSelected(tile);
+      tile.lastX = tile.x();
+      tile.lastY = tile.y();
+      tile.vX = tile.vY = 0.0;
+      return true;
+    }
+    case platform::TouchPhase::moved: {
+      if (!tile.markX || !tile.markY) return true;
+      const double nx = *tile.markX + (e.x - e.xStart), ny = *tile.markY + (e.y - e.yStart);
+      tile.vX = nx - tile.lastX;
+      tile.vY = ny - tile.lastY;
+      tile.lastX = nx;
+      tile.lastY = ny;
+      tile.moving = true;
+      tile.image->x = nx;
+      tile.image->y = ny;
+      if (tile.highlight) {
+        tile.highlight->x = nx;
+        tile.highlight->y = ny;
+      }
+      return true;
+    }
+    case platform::TouchPhase::ended:
+    case platform::TouchPhase::cancelled:
+      if (tile.markX) release(tile);  // a touch that began elsewhere has nothing to release
+      if (e.input) e.input->setFocus(nullptr, e.id);
+      return true;
+  }
+  return true;
+}
+
+void TileBoard::release(Tile& tile) {
+  if (tile.highlight) tile.highlight->removeSelf();
+  tile.highlight.reset();
+  const double t = ctx_.constants.PLAYING_TILE_SIZE;
+  tile.image->width = tile.image->height = t;
+  giveBody(tile);
+  const double rackY = ctx_.height() - ctx_.constants.RACK_CENTER_Y;
+  auto finish = [&] {
+    tile.moving = false;
+    ignoreSelected(tile);
+    tile.markX.reset();
+    tile.markY.reset();
+  };
+  if (tile.y() > rackY - t && tile.y() < rackY + t) {
+    const NearestPlace nearest = nearestFreePlace(tile.x(), tile.y(), rack_);
+    // A full rack takes nothing: the tile is neither snapped nor flicked.
+    if (!nearest.place) return finish();
+    if (nearest.distance < t) {
+      finish();
+      place(tile, *nearest.place);
+      return;
+    }
+  }
+  if (!tile.tapped && tile.moving && tile.vX && tile.vY) {
+    if (platform::Body* b = tile.body.get()) b->applyLinearImpulse({2 * *tile.vX, 2 * *tile.vY});
+  }
+  finish();
+}
+
+void TileBoard::onTileFrame(Tile& tile) {
+  if (tile.moving && tile.lastX == tile.x() && tile.lastY == tile.y() && tile.vX && tile.vY) {
+    *tile.vX *= 0.9;
+    *tile.vY *= 0.9;
+    if (*tile.vX < 0.01 && *tile.vY < 0.01) tile.moving = false;  // signed, as a negative estimate counts
+  }
+  tile.image->x = std::clamp(tile.image->x, 0.0, ctx_.width());
+  tile.image->y = std::clamp(tile.image->y, 0.0, ctx_.height());
+  if (tile.placed()) {
+    const RackPlace p = rack_.getPosition(*tile.rackPosition);
+    if (std::abs(tile.x() - p.x) > kPlaceTolerance || std::abs(tile.y() - p.y) > kPlaceTolerance)
+      freePlace(tile);
+  }
+}
+
+void TileBoard::contact(const platform::Contact& c) {
+  auto byRecord = [this](const platform::BodyRecord& r) -> Tile* {
+    return r.objectType == "Tile" ? tile(r.id) : nullptr;
+  };
+  Tile* a = byRecord(c.recordA);
+  Tile* b = byRecord(c.recordB);
+  if (a) onTileCollision(*a, c.recordB);
+  if (b) onTileCollision(*b, c.recordA);
+}
+
+void TileBoard::onTileCollision(Tile& tile, const platform::BodyRecord& other) {
+  if (other.objectType == "Border") {
+    bounce_->play();
+    ctx_.dbug.wwprint("tile " + std::to_string(tile.id) + " " + tile.character + " hit border " + other.name,
+                      shell::Channel::coll);
+  } else if (other.objectType == "Tile" && tile.id < other.id) {
+    tileSound_->play();  // both tiles hear the contact: the lower id sounds it
+  }
+}
+
+bool TileBoard::tapLetter(char letter) {
+  for (const auto& t : tiles_)
+    if (t->character == letter && !t->placed() && t->body) return onTileTap(*t);
+  return false;
+}
+
+bool TileBoard::sendBackLastPlaced() {
+  if (placementOrder_.empty()) return false;
+  Tile* t = tile(placementOrder_.back());
+  if (!t || !t->placed()) return false;
+  // Lifted clear of the rack band; the next frame frees its place.
+  t->image->y = ctx_.height() - ctx_.constants.RACK_CENTER_Y - 2 * ctx_.constants.PLAYING_TILE_SIZE;
+  return true;
+}
+
+}  // namespace tr::scenes

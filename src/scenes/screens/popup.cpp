@@ -1,0 +1,256 @@
+#include "scenes/screens/popup.hpp"
+
+#include <algorithm>
+
+#include "platform/input.hpp"
+#include "platform/runtime.hpp"
+#include "scenes/screens/popup_scene.hpp"
+#include "scenes/screens/record_fields.hpp"
+#include "scenes/screens/word_class.hpp"
+#include "ui/backgrounds.hpp"
+#include "ui/flag_entry.hpp"
+#include "ui/make_text.hpp"
+#include "ui/text_styles.hpp"
+
+namespace tr::scenes {
+
+namespace {
+
+constexpr double kCardMargin = 8;      // around the column and the OK button
+constexpr double kCardBorder = 4;      // DARK_RED frame
+constexpr double kMaxCardShare = 0.8;  // of the content height
+
+platform::Color colour(const SceneContext& ctx, const std::string& name) {
+  auto it = ctx.constants.COLORS.find(name);
+  return it == ctx.constants.COLORS.end() ? platform::Color{1, 1, 1, 1} : it->second;
+}
+
+std::string titleFor(const nlohmann::json& params, const std::string& type) {
+  if (type == "hint") return "HINT";
+  if (type == "def") return textField(params, "word").value_or("");
+  if (type == "flags") return "BY COUNTRY";
+  return textField(params, "title").value_or("");
+}
+
+// Where a text's drawn glyphs end, relative to its parent: the next item starts there.
+double bottomOf(const ui::BitmapText& text) {
+  const platform::Bounds extent = text.glyphExtent();
+  return extent.empty() ? text.y : text.y + extent.yMax;
+}
+
+PopupScene* popupScene(platform::Runtime& runtime) {
+  registerPopup(runtime);
+  return dynamic_cast<PopupScene*>(runtime.scenes().scene("popup"));
+}
+
+void openPopup(platform::Runtime& runtime, nlohmann::json params, std::function<void()> okFunc) {
+  if (PopupScene* scene = popupScene(runtime)) scene->open(std::move(params), std::move(okFunc));
+}
+
+// The closer every kind shares: fade the overlay out and do the follow-up at once.
+std::function<void()> closer(platform::Runtime& runtime, std::function<void()> followUp = {}) {
+  return [&runtime, followUp = std::move(followUp)] {
+    runtime.scenes().hideOverlay(kPopupFadeMs);
+    if (followUp) followUp();
+  };
+}
+
+}  // namespace
+
+void PopupScene::open(nlohmann::json params, std::function<void()> okFunc) {
+  pendingOk_ = std::move(okFunc);
+  ctx_.dbug.wwprint("open " + textField(params, "popupType").value_or("") + " " +
+                        titleFor(params, textField(params, "popupType").value_or("")),
+                    shell::Channel::pop);
+  ctx_.runtime.scenes().showOverlay("popup", std::move(params), kPopupFadeMs, true);
+}
+
+void PopupScene::show(platform::ScenePhase phase, platform::Group& view, const nlohmann::json& params) {
+  if (phase == platform::ScenePhase::will) build(view, params);
+}
+
+void PopupScene::hide(platform::ScenePhase phase, platform::Group&) {
+  if (phase != platform::ScenePhase::did) return;
+  visit_.reset();  // the texts go from the renderer
+  if (column_) column_->removeSelf();
+  column_.reset();
+  okFunc_ = nullptr;
+}
+
+void PopupScene::build(platform::Group& view, const nlohmann::json& params) {
+  visit_ = std::make_unique<platform::Scope>(ctx_.runtime);
+  okFunc_ = std::move(pendingOk_);
+  pendingOk_ = nullptr;
+  closing_ = false;
+  platform::Scope& visit = *visit_;
+  ui::TextRenderer& texts = ctx_.texts();
+  auto own = [&](std::shared_ptr<ui::BitmapText> t) { return ui::ownText(visit, std::move(t)); };
+
+  const double Wc = ctx_.width(), Hc = ctx_.height();
+  const double Wp = 0.95 * Wc, Wi = 0.95 * Wp, Wt = 0.95 * Wi;
+  const std::string type = textField(params, "popupType").value_or("text");
+
+  // The dim layer takes every touch the card does not, so nothing reaches the scene below.
+  auto dim = view.add<platform::RectShape>(Wc * 3, Hc * 3);
+  dim->x = Wc / 2;
+  dim->y = Hc / 2;
+  dim->fill = {0, 0, 0, 1};
+  dim->alpha = 0.7;
+  dim->isHitTestable = true;
+  dim->onTouch = [](const platform::TouchEvent&) { return true; };
+  dim->onTap = [](const platform::TapEvent&) { return true; };
+  dim->name = "popupDim";
+
+  // The column's content, laid out from its top.
+  auto content = std::make_shared<platform::Group>();
+  auto title = own(ui::makeText(texts, ui::SmallBlackHead, Wi / 2, 0, titleFor(params, type),
+                                ui::HOrigin::CENTER, ui::VOrigin::CENTER, ui::LineAlign::LEFT, Wt));
+  const double titleHeight = title->height();
+  title->y = titleHeight;  // its centre one title height down
+  content->insert(title);
+  double y = 2.1 * titleHeight;
+
+  if (type == "def") {
+    if (auto subhead = textField(params, "subhead"); subhead && !subhead->empty()) {
+      auto line = own(ui::makeText(texts, ui::SmallBlackBody, Wi / 2, y, upper(*subhead), ui::HOrigin::CENTER,
+                                   ui::VOrigin::TOP, ui::LineAlign::LEFT, Wt));
+      content->insert(line);
+      y = bottomOf(*line);
+    }
+  }
+  const std::string text = textField(params, "text").value_or("");
+  if ((type == "hint" || type == "def" || type == "text") && !text.empty()) {
+    auto body = own(ui::makeText(texts, ui::SmallBlackBody, Wi / 2, y, upper(text), ui::HOrigin::CENTER,
+                                 ui::VOrigin::TOP, ui::LineAlign::LEFT, Wt));
+    content->insert(body);
+    if (type == "def") {
+      // The class prefix measured as the body draws it, then marked behind the body.
+      const std::string prefix = classPrefix(text);
+      auto measure = ui::makeText(texts, ui::SmallBlackBody, 0, 0, upper(prefix), ui::HOrigin::LEFT,
+                                  ui::VOrigin::TOP, ui::LineAlign::LEFT, Wt);
+      const double prefixWidth = measure->width(), prefixHeight = measure->height();
+      texts.deleteBitmapText(measure);
+      const platform::Bounds extent = body->glyphExtent();
+      auto mark = std::make_shared<platform::RectShape>(prefixWidth + 2, 0.8 * prefixHeight);
+      mark->anchorX = mark->anchorY = 0;
+      mark->x = body->x + (extent.empty() ? 0 : extent.xMin);
+      mark->y = y;
+      mark->fill = wordClassColour(wordClass(prefix));
+      mark->name = "wordClass";
+      content->insert(content->numChildren() - 1, mark);  // behind the body
+    }
+    y = std::max(y, bottomOf(*body));
+  }
+  if (type == "flags" && ctx_.globals.CountryResultsList && ctx_.globals.CountryResultsList->is_array()) {
+    ui::TextList flagTexts;
+    for (const auto& entry : *ctx_.globals.CountryResultsList) {
+      const ui::FlagEntry row = ui::makeFlagEntry(
+          ctx_.sheets(), texts, ctx_.constants.HAND_BUTTON_SIZE, textField(entry, "iso").value_or(""),
+          textField(entry, "country").value_or(""), textField(entry, "completed").value_or("0"), Wi / 2, y,
+          &flagTexts, ui::SmallBlackBody);
+      content->insert(row.group());
+      y += row.height();
+    }
+    for (auto& t : flagTexts) own(t);
+  }
+  // What was drawn may reach below the last line (a flag sits lower than its label).
+  const platform::Bounds drawn = content->localBounds();
+  const double contentHeight = std::max(y, drawn.empty() ? 0.0 : drawn.yMax);
+
+  // The card: grown to its content, at most 80% of the screen with the column scrolling.
+  const double B = ctx_.constants.BAR_BUTTON_SIZE;
+  double cardHeight = kCardMargin + contentHeight + kCardMargin + B + kCardMargin;
+  const bool scrolls = cardHeight > kMaxCardShare * Hc;
+  if (scrolls) cardHeight = kMaxCardShare * Hc;
+  const double columnHeight = cardHeight - 3 * kCardMargin - B;
+  const double cardLeft = (Wc - Wp) / 2, cardTop = (Hc - cardHeight) / 2;
+
+  auto card = view.add<platform::RectShape>(Wp, cardHeight, 6);
+  card->anchorX = card->anchorY = 0;
+  card->x = cardLeft;
+  card->y = cardTop;
+  card->fill = colour(ctx_, "YELLOW_BACKGROUND");
+  card->stroke = colour(ctx_, "DARK_RED");
+  card->strokeWidth = kCardBorder;
+  card->name = "popupCard";
+  auto paper = ui::makePopupBackground(Wp - kCardBorder, cardHeight - kCardBorder);
+  paper->x = cardLeft + kCardBorder / 2;
+  paper->y = cardTop + kCardBorder / 2;
+  view.insert(paper);
+
+  column_ = std::make_shared<platform::ScrollView>(Wi, columnHeight);
+  column_->x = (Wc - Wi) / 2;
+  column_->y = cardTop + kCardMargin;
+  column_->name = "popupColumn";
+  column_->content().insert(content);
+  column_->setScrollHeight(contentHeight + 1.1 * titleHeight);
+  column_->setLocked(!scrolls);
+  view.insert(column_);
+
+  // OK: the image, a wider tap area around it and the press highlight over it.
+  const double okTop = column_->y + columnHeight + kCardMargin;
+  auto area = view.add<platform::RectShape>(2 * B + 20, B + 10, 12);
+  area->x = Wc / 2;
+  area->y = okTop - 5 + (B + 10) / 2;
+  area->isVisible = false;
+  area->isHitTestable = true;
+  area->name = "popupOkArea";
+  auto ok = ctx_.sheets().getImage("ok2", 2 * B, B, &view);
+  ok->x = Wc / 2;
+  ok->y = okTop + B / 2;
+  auto highlight = view.add<platform::RectShape>(2 * B, B, 6);
+  highlight->x = ok->x;
+  highlight->y = ok->y;
+  highlight->fill = colour(ctx_, "DARK_RED");
+  highlight->alpha = 0;
+  highlight->name = "popupOkHighlight";
+  okHighlight_ = highlight;
+  area->onTap = [this](const platform::TapEvent&) {
+    okTapped();
+    return true;
+  };
+}
+
+void PopupScene::okTapped() {
+  // One close per card: a second tap while the first is under way does nothing.
+  if (closing_ || !visit_) return;
+  closing_ = true;
+  if (ctx_.globals.Sounds) {
+    auto it = ctx_.globals.Sounds->find("button");
+    if (it != ctx_.globals.Sounds->end()) ctx_.runtime.audio().play(it->second);
+  }
+  if (auto h = okHighlight_.lock()) h->alpha = 0.1;
+  visit_->after(kPopupOkDelayMs, [this] {
+    ctx_.dbug.wwprint("close", shell::Channel::pop);
+    auto fn = okFunc_;  // the closer may open the next card, which replaces okFunc_
+    if (fn) fn();
+  });
+}
+
+void registerPopup(platform::Runtime& runtime) {
+  if (!runtime.scenes().has("popup"))
+    runtime.scenes().registerScene("popup", std::make_shared<PopupScene>(sceneContext(runtime)));
+}
+
+void makeHintPopup(platform::Runtime& runtime, const std::string& text) {
+  openPopup(runtime, {{"popupType", "hint"}, {"text", text}}, closer(runtime));
+}
+
+void makeDefPopup(platform::Runtime& runtime, const std::string& word,
+                  const std::optional<std::string>& subhead, const std::string& text) {
+  nlohmann::json params{{"popupType", "def"}, {"word", word}, {"text", text}};
+  if (subhead) params["subhead"] = *subhead;
+  openPopup(runtime, std::move(params), closer(runtime));
+}
+
+void makeFlagsPopup(platform::Runtime& runtime, std::function<void()> reactivate) {
+  openPopup(runtime, {{"popupType", "flags"}}, closer(runtime, std::move(reactivate)));
+}
+
+void makeTextPopup(platform::Runtime& runtime, const std::string& title, const std::string& text,
+                   std::function<void()> followUp) {
+  openPopup(runtime, {{"popupType", "text"}, {"title", title}, {"text", text}},
+            closer(runtime, std::move(followUp)));
+}
+
+}  // namespace tr::scenes

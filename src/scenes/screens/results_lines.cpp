@@ -1,0 +1,78 @@
+#include "scenes/screens/results_lines.hpp"
+
+#include <algorithm>
+#include <cmath>
+
+#include "scenes/screens/record_fields.hpp"
+#include "ui/formatting.hpp"
+
+namespace tr::scenes {
+
+namespace {
+constexpr double kSlack = 1e-9;  // 0.3 * 100 is 30.000000000000004 in a double
+constexpr double kQuickSeconds = 1800;
+constexpr int kTimeLineSteps = 60;  // ten minutes in 10-second steps
+constexpr int kTopShare = 30;
+}  // namespace
+
+int percentCut(double part, double whole) {
+  return static_cast<int>(std::floor(part / whole * 100 + kSlack));
+}
+
+int percentUp(double part, double whole) { return static_cast<int>(std::ceil(part / whole * 100 - kSlack)); }
+
+std::optional<std::string> completionShareLine(const platform::Json& record) {
+  const auto started = numberField(record, "started");
+  if (!started || *started <= 0) return std::nullopt;
+  const double completed = std::max(0.0, numberField(record, "completed").value_or(0));
+  // More completions than starts (a record out of step) is shown as everybody.
+  const int share = std::min(100, percentCut(completed, *started));
+  return std::to_string(share) + "% OF PLAYERS COMPLETED";
+}
+
+std::string totalsLine(const platform::Json& record) {
+  return ui::prettyNumber(numberField(record, "completed").value_or(0)) + " OUT OF " +
+         ui::prettyNumber(numberField(record, "started").value_or(0));
+}
+
+std::string difficultyLine(const std::optional<platform::Json>& anagram) {
+  std::string difficulty = anagram ? textField(*anagram, "difficulty").value_or("") : "";
+  if (difficulty.empty() || difficulty == "MEDIUM") difficulty = "AVERAGE";
+  return "-- DIFFICULTY: " + difficulty + " --";
+}
+
+bool fromServer(const platform::Json& record) {
+  auto it = record.find("fromServer");
+  return it != record.end() && it->is_boolean() && it->get<bool>();
+}
+
+std::string headline(const platform::Json& record) {
+  const auto seconds = numberField(record, "timeComplete");
+  if (!fromServer(record) || !seconds) return "ANAGRAM COMPLETED";
+  return "YOU COMPLETED IN " + ui::secondsToDisplayNLZ(std::max(0.0, *seconds));
+}
+
+bool isQuick(const platform::Json& record) {
+  const auto seconds = numberField(record, "timeComplete");
+  return fromServer(record) && seconds && *seconds <= kQuickSeconds;
+}
+
+std::optional<std::string> timeLine(const platform::Json& record) {
+  const auto under = numberField(record, "under");
+  if (!under) return std::nullopt;
+  const std::string exceeded = "YOUR TIME EXCEEDED 10 MINUTES";
+  if (*under > kTimeLineSteps) return exceeded;
+  const double completed = numberField(record, "completed").value_or(0);
+  if (completed > 0) {
+    // The player is among those under the bound, so the share is at least 1%.
+    const int p = std::max(1, percentUp(numberField(record, "underCount").value_or(0), completed));
+    if (p <= kTopShare) return "YOUR TIME IN THE TOP " + std::to_string(p) + "%";
+  }
+  if (isQuick(record)) {
+    // `under` 0 has no step of its own: it reads as the first.
+    return "YOUR TIME - UNDER " + ui::mkUnderString(std::max(1, static_cast<int>(*under)));
+  }
+  return exceeded;
+}
+
+}  // namespace tr::scenes

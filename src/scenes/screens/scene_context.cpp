@@ -1,0 +1,12 @@
+#include "scenes/screens/scene_context.hpp"
+
+#include "shell/stdreq.hpp"
+
+namespace tr::scenes {
+
+SceneContext sceneContext(platform::Runtime& runtime) {
+  const shell::StdReq req = shell::stdReq();
+  return SceneContext{runtime, req.constants, req.globals, req.dbug};
+}
+
+}  // namespace tr::scenes

@@ -1,0 +1,151 @@
+#include "scenes/screens/screen_list.hpp"
+
+#include <algorithm>
+#include <vector>
+
+#include "scenes/screens/popup.hpp"
+#include "scenes/screens/record_fields.hpp"
+#include "server/day.hpp"
+#include "server/screen_requests.hpp"
+#include "ui/flag_entry.hpp"
+#include "ui/make_text.hpp"
+#include "ui/solution_button.hpp"
+#include "ui/text_styles.hpp"
+
+namespace tr::scenes {
+
+namespace {
+
+constexpr double kCloseLines = 0.2;  // the next country entry starts this share of a line higher
+
+double bottomOf(const ui::BitmapText& text) {
+  const platform::Bounds extent = text.glyphExtent();
+  return extent.empty() ? text.y : text.y + extent.yMax;
+}
+
+// Tiles exist for A to Z only: a word from the server is shown in capitals, other characters left out.
+std::string tileWord(const std::string& word) {
+  std::string out;
+  for (char c : upper(word))
+    if (c >= 'A' && c <= 'Z') out += c;
+  return out;
+}
+
+bool isCountry(const std::optional<std::string>& code) { return code && !code->empty() && *code != "XX"; }
+
+}  // namespace
+
+std::shared_ptr<ui::BitmapText> ScreenList::line(const std::string& style, const std::string& text) {
+  auto t = ui::ownText(scope_, ui::makeText(ctx_.texts(), style, ctx_.width() / 2, y, text,
+                                            ui::HOrigin::CENTER, ui::VOrigin::TOP, ui::LineAlign::CENTER));
+  group_.insert(t);
+  y = std::max(y, bottomOf(*t));
+  return t;
+}
+
+void ScreenList::blankLine(const std::string& style) {
+  auto probe =
+      ui::makeText(ctx_.texts(), style, 0, 0, "A", ui::HOrigin::LEFT, ui::VOrigin::TOP, ui::LineAlign::LEFT);
+  const double height = probe->height();
+  ctx_.texts().deleteBitmapText(probe);
+  line(style, " ");
+  y += height;
+}
+
+void ScreenList::countryBlock(const platform::Json& record, double handHeight) {
+  if (!isCountry(textField(record, "c1"))) return;
+  const double x = ctx_.width() / 2;
+  const double H = ctx_.constants.HAND_BUTTON_SIZE;
+  ui::TextList labels;
+  std::vector<ui::FlagEntry> entries;
+  const double top = y;
+  double firstHeight = 0;
+  bool secondShown = false;  // the hand is level with c2's entry, else with c1's
+  for (int place = 1; place <= 3; ++place) {
+    const std::string key = "c" + std::to_string(place);
+    const auto code = textField(record, key);
+    if (!isCountry(code)) continue;  // c3 does not depend on c2
+    if (place > 1) y -= kCloseLines * firstHeight;
+    ui::FlagEntry entry =
+        ui::makeFlagEntry(ctx_.sheets(), ctx_.texts(), H, *code, textField(record, key + "en").value_or(""),
+                          textField(record, key + "n").value_or("0"), x, y, &labels);
+    group_.insert(entry.group());
+    if (place == 1) firstHeight = entry.height();
+    if (place == 2) secondShown = true;
+    entry.group()->name = "country" + std::to_string(place);
+    y += entry.height();
+    entries.push_back(std::move(entry));
+  }
+  for (auto& label : labels) ui::ownText(scope_, label);
+
+  // The hand stands left of the widest entry, level with the second when there is one.
+  double widest = 0;
+  for (const auto& e : entries) widest = std::max(widest, e.width());
+  const ui::BitmapText& level = *entries[secondShown ? 1 : 0].label;
+  const platform::Bounds extent = level.glyphExtent();
+  const double levelY = level.y + (extent.empty() ? 0 : (extent.yMin + extent.yMax) / 2);
+  auto hand = ctx_.sheets().getImage("hand2", 1.6 * H, handHeight * H, &group_);
+  hand->x = x - widest / 2 - H / 2 - hand->width / 2;
+  hand->y = levelY;
+  hand->name = "countryHand";
+
+  // The tap area over the hand and the entries.
+  const double areaLeft = hand->x - hand->width / 2, areaRight = x + widest / 2;
+  const double areaTop = std::min(top, hand->y - hand->height / 2);
+  const double areaBottom = std::max(y, hand->y + hand->height / 2);
+  auto area = group_.add<platform::RectShape>(areaRight - areaLeft, areaBottom - areaTop);
+  area->anchorX = area->anchorY = 0;
+  area->x = areaLeft;
+  area->y = areaTop;
+  area->isVisible = false;
+  area->isHitTestable = true;
+  area->name = "countryArea";
+  const auto id = numberField(record, "id");
+  std::weak_ptr<platform::RectShape> weak = area;
+  platform::Scope* scope = &scope_;
+  platform::Runtime* rt = &ctx_.runtime;
+  area->onTap = [weak, scope, rt, id](const platform::TapEvent&) {
+    auto self = weak.lock();
+    if (!self || server::needToDownload() || scope->running(kCountryRequestKey)) return true;
+    if (!id) return true;  // a record without its day cannot ask for the list
+    auto takeTaps = [weak] {
+      if (auto a = weak.lock()) a->isHitTestable = true;
+    };
+    self->isHitTestable = false;
+    scope->keep(server::getCountryResultsList(
+                    server::ParamValue(static_cast<std::int64_t>(*id)),
+                    [rt, takeTaps] { makeFlagsPopup(*rt, takeTaps); }, takeTaps),
+                kCountryRequestKey);
+    return true;
+  };
+}
+
+void ScreenList::solutions(const platform::Json& record) {
+  std::vector<ui::SolutionRecord> rows;
+  if (auto it = record.find("solutions"); it != record.end() && it->is_array()) {
+    for (const auto& entry : *it) {
+      ui::SolutionRecord row;
+      row.word = tileWord(textField(entry, "word").value_or(""));
+      row.def = textField(entry, "def").value_or("");
+      row.count = numberField(entry, "count").value_or(-1);
+      if (!row.word.empty()) rows.push_back(std::move(row));
+    }
+  }
+  line(ui::SmallYellowHead, rows.size() == 1 ? "SOLUTION" : "SOLUTIONS");
+  const ui::SolutionRowMetrics metrics{ctx_.width(), ctx_.constants.SOLUTION_TILE_SIZE,
+                                       ctx_.constants.HAND_BUTTON_SIZE};
+  platform::Runtime* rt = &ctx_.runtime;
+  for (const auto& r : rows) {
+    ui::SolutionRow row = ui::makeSolutionButton(
+        ctx_.sheets(), metrics, r, y,
+        [rt](const std::string& word, const std::optional<std::string>& subhead, const std::string& def) {
+          makeDefPopup(*rt, word, subhead, def);
+        },
+        [] { return server::needToDownload(); });
+    row.getGroup()->name = "solution";
+    group_.insert(row.getGroup());
+    y += row.height();
+  }
+}
+
+}  // namespace tr::scenes

@@ -1,0 +1,25 @@
+#include "scenes/screens/screens.hpp"
+
+#include "platform/runtime.hpp"
+#include "scenes/screens/countdown_scene.hpp"
+#include "scenes/screens/popup.hpp"
+#include "scenes/screens/results_scene.hpp"
+#include "scenes/screens/yesterday_scene.hpp"
+
+namespace tr::scenes {
+
+void registerScreens(platform::Runtime& runtime, ScreenServices services) {
+  registerPopup(runtime);
+  if (!services.pushStep) {
+    // The game's set-up hands in the push step; tests that do not want it get nothing.
+    services.pushStep = [](bool /*ft*/) {};
+  }
+  const SceneContext ctx = sceneContext(runtime);
+  if (!runtime.scenes().has("sceneResults2"))
+    runtime.scenes().registerScene("sceneResults2", std::make_shared<ResultsScene>(ctx, std::move(services)));
+  if (!runtime.scenes().has("sceneYesterday"))
+    runtime.scenes().registerScene("sceneYesterday", std::make_shared<YesterdayScene>(ctx));
+  registerCountdownScene(runtime);
+}
+
+}  // namespace tr::scenes
