@@ -6,8 +6,6 @@
 #include <string>
 #include <vector>
 
-#include "shell/push_record.hpp"
-
 namespace tr::shell {
 
 struct Settings {
