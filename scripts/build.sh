@@ -1,8 +1,19 @@
 #!/usr/bin/env bash
-# Configures and builds the whole tree into build/ (or $BUILD_DIR).
+# Configures and builds the whole tree into build/ (or $BUILD_DIR). With SANITIZE set (for example
+# SANITIZE=address,undefined) the tree is built with those sanitizers and without the benchmarks.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/install-deps.sh
 build_dir="${BUILD_DIR:-build}"
-cmake -S . -B "$build_dir" -DCMAKE_BUILD_TYPE="${BUILD_TYPE:-RelWithDebInfo}" >/dev/null
-cmake --build "$build_dir" -j"$(nproc)" "$@"
+build_type="${BUILD_TYPE:-RelWithDebInfo}"
+extra=()
+if [ -n "${SANITIZE:-}" ]; then
+  # -O1 and line tables only: half the compile time of the release flags, and the reports
+  # still name files and lines.
+  build_type="${BUILD_TYPE:-None}"
+  flags="-O1 -g1 -fsanitize=${SANITIZE} -fno-omit-frame-pointer -fno-sanitize-recover=all"
+  extra+=(-DCMAKE_C_FLAGS="$flags" -DCMAKE_CXX_FLAGS="$flags" -DCMAKE_EXE_LINKER_FLAGS="-fsanitize=${SANITIZE}"
+    -DCMAKE_SHARED_LINKER_FLAGS="-fsanitize=${SANITIZE}" -DTESSARUNE_BENCH=OFF)
+fi
+cmake -S . -B "$build_dir" -DCMAKE_BUILD_TYPE="$build_type" "${extra[@]}" >/dev/null
+cmake --build "$build_dir" -j"${JOBS:-$(nproc)}" "$@"

@@ -99,7 +99,9 @@ std::string usageText() {
          "  --probe HOST:PORT      the network probe's target (default: the game server's host and port)\n"
          "  --tz ±HH[:MM]          the device zone's standard UTC offset (default: the system's zone)\n"
          "  --push-record ANSWER   the push service stand-in's record of this device: subscribed,\n"
-         "                         not-subscribed, no-record or failure (default: the real web API)\n"
+         "                         not-subscribed, no-record or failure (default: subscribed,\n"
+         "                         unless --push-api names the real web API)\n"
+         "  --push-api URL         the push service's web API (default: the stand-in answers)\n"
          "  --share yes|no         whether the share popup can be shown (default yes)\n"
          "  --software             software renderer in the window\n"
          "  --adverts MODE         house adverts: on (default), off (never initialised) or\n"
@@ -191,6 +193,10 @@ ParsedCommandLine parseCommandLine(int argc, const char* const* argv) {
         return fail("--probe: expected HOST:PORT, got " + v);
       o.probeHost = v.substr(0, colon);
       o.probePort = port;
+    } else if (arg == "--push-api") {
+      if (!value(v) || (v.rfind("http://", 0) != 0 && v.rfind("https://", 0) != 0))
+        return fail("--push-api needs an http:// or https:// URL");
+      o.pushApiUrl = v;
     } else if (arg == "--tz") {
       if (!value(v)) return fail("--tz needs an offset such as +01:00");
       o.utcOffsetSeconds = parseUtcOffset(v);

@@ -27,6 +27,7 @@ struct AppOptions {
   std::optional<int> probePort;
   std::optional<long long> utcOffsetSeconds;  // --tz ±HH[:MM]: the zone's standard offset
   std::optional<std::string> pushRecord;      // --push-record: the push record stand-in's answer
+  std::optional<std::string> pushApiUrl;      // --push-api URL: the push service's web API
   // --adverts on|off|fail:CODE[,CODE...]: the house adverts work, never answer their
   // initialisation, or fail every load with those error codes.
   enum class Adverts { on, off, fail };

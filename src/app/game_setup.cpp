@@ -15,8 +15,8 @@
 #include "server/server_check.hpp"
 #include "shell/settings.hpp"
 #include "shell/startup.hpp"
-#include "ui/make_text.hpp"
 #include "shell/stdreq.hpp"
+#include "ui/make_text.hpp"
 #include "ui/startup_hooks.hpp"
 #include "ui/text_styles.hpp"
 
@@ -87,6 +87,7 @@ bool GameSetup::start(std::string* error) {
   settings.serverBaseUrl = serverUrl_;
   settings.probeHost = options_.probeHost;
   settings.probePort = options_.probePort;
+  settings.pushApiBaseUrl = options_.pushApiUrl.value_or("");
   settings.pushRecordStandIn = options_.pushRecord.value_or("");
 
   desktop::DesktopSocialOptions social;

@@ -1,5 +1,10 @@
 #include "server/network.hpp"
 
+#include <chrono>
+#include <condition_variable>
+#include <mutex>
+#include <thread>
+
 #include "platform/http.hpp"
 #include "platform/runtime.hpp"
 #include "shell/dbug.hpp"
@@ -7,10 +12,18 @@
 
 namespace tr::server {
 
-bool isNetwork(const std::string& host, int port, const shell::Dbug& dbug) {
-  const bool reachable = platform::tcpProbe(host, port, kProbeTimeoutMs);
+namespace {
+
+void logOutcome(bool reachable, const shell::Dbug& dbug) {
   dbug.wwprint(reachable ? "Internet access is available" : "Internet access is not available",
                shell::Channel::tcp);
+}
+
+}  // namespace
+
+bool isNetwork(const std::string& host, int port, const shell::Dbug& dbug) {
+  const bool reachable = platform::tcpProbe(host, port, kProbeTimeoutMs);
+  logOutcome(reachable, dbug);
   return reachable;
 }
 
@@ -18,6 +31,56 @@ bool isNetwork() {
   const auto req = shell::stdReq();
   const shell::ProbeTarget target = shell::probeTarget(req.constants.deployment);
   return isNetwork(target.host, target.port, req.dbug);
+}
+
+struct BackgroundProbe::Shared {
+  mutable std::mutex mutex;
+  mutable std::condition_variable finished;
+  bool running = false;        // a worker has been started and not yet handed over
+  std::optional<bool> answer;  // set by the worker when it finishes
+};
+
+BackgroundProbe::BackgroundProbe(std::string host, int port, const shell::Dbug& dbug, double timeoutMs)
+    : host_(std::move(host)),
+      port_(port),
+      dbug_(dbug),
+      timeoutMs_(timeoutMs),
+      shared_(std::make_shared<Shared>()) {}
+
+// A worker still connecting keeps its own share of the state and ends within the time-out.
+BackgroundProbe::~BackgroundProbe() = default;
+
+std::optional<bool> BackgroundProbe::poll() {
+  std::unique_lock lock(shared_->mutex);
+  if (shared_->running) {
+    if (!shared_->answer) return std::nullopt;
+    const bool reachable = *shared_->answer;
+    shared_->running = false;
+    shared_->answer.reset();
+    lock.unlock();
+    logOutcome(reachable, dbug_);
+    return reachable;
+  }
+  shared_->running = true;
+  ++started_;
+  std::thread([shared = shared_, host = host_, port = port_, timeoutMs = timeoutMs_] {
+    const bool reachable = platform::tcpProbe(host, port, timeoutMs);
+    std::lock_guard done(shared->mutex);
+    shared->answer = reachable;
+    shared->finished.notify_all();
+  }).detach();
+  return std::nullopt;
+}
+
+bool BackgroundProbe::running() const {
+  std::lock_guard lock(shared_->mutex);
+  return shared_->running;
+}
+
+bool BackgroundProbe::waitForAnswer(double maxRealMs) const {
+  std::unique_lock lock(shared_->mutex);
+  return shared_->finished.wait_for(lock, std::chrono::duration<double, std::milli>(maxRealMs),
+                                    [&] { return !shared_->running || shared_->answer.has_value(); });
 }
 
 std::string getPlatform(const std::string& platformName) {

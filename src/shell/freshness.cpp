@@ -30,10 +30,16 @@ void FreshnessLoop::tick() {
   scheduleTick(kTickMs);
 }
 
-void FreshnessLoop::suspend() { cancelPending(); }
+void FreshnessLoop::suspend() {
+  suspended_ = true;
+  cancelPending();
+}
 
 void FreshnessLoop::resume() {
-  if (deps_.clock.processMs() < kIgnoreResumeBeforeMs) return;  // part of the launch
+  // An early resume with no suspend before it is the launch's own; one that answers a suspend is
+  // a return from the background however early, or the loop would stay stopped for good.
+  if (!suspended_ && deps_.clock.processMs() < kIgnoreResumeBeforeMs) return;
+  suspended_ = false;
   if (deps_.clearNotifications) deps_.clearNotifications();
   // A second resume while polling restarts the poll rather than starting a second one.
   if (pendingPoll_) deps_.timers.cancel(pendingPoll_);
@@ -50,15 +56,18 @@ void FreshnessLoop::scheduleTick(double delayMs) {
   deps_.globals.updateServerTimer = pendingTick_;
 }
 
-void FreshnessLoop::schedulePoll() {
-  pendingPoll_ = deps_.timers.performWithDelay(kResumePollMs, [this] { poll(); });
+void FreshnessLoop::schedulePoll(double delayMs) {
+  pendingPoll_ = deps_.timers.performWithDelay(delayMs, [this] { poll(); });
   deps_.globals.resumeNetworkCheck = pendingPoll_;
 }
 
 void FreshnessLoop::poll() {
   pendingPoll_ = 0;
   deps_.globals.resumeNetworkCheck.reset();
-  if (deps_.isNetwork && deps_.isNetwork()) {
+  const std::optional<bool> answer = deps_.probeNetwork ? deps_.probeNetwork() : std::optional<bool>(false);
+  if (!answer) {
+    schedulePoll(kProbeAnswerCheckMs);  // still connecting: look again soon, without waiting for it
+  } else if (*answer) {
     deps_.globals.doNotCall = 0;
     tick();
   } else {

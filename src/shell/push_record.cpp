@@ -8,11 +8,29 @@
 
 namespace tr::shell {
 
+std::string encodePathSegment(const std::string& text) {
+  static constexpr char kHex[] = "0123456789ABCDEF";
+  std::string out;
+  out.reserve(text.size() * 3);
+  for (const char ch : text) {
+    const auto c = static_cast<unsigned char>(ch);
+    const bool unreserved = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') ||
+                            c == '-' || c == '_' || c == '~';
+    if (unreserved) {
+      out += ch;
+    } else {
+      out += '%';
+      out += kHex[c >> 4];
+      out += kHex[c & 15];
+    }
+  }
+  return out;
+}
+
 std::string pushRecordUrl(const std::string& pushApiBaseUrl, const std::string& pushId) {
   std::string base = pushApiBaseUrl;
   while (!base.empty() && base.back() == '/') base.pop_back();
-  // The id is encoded like every request value, so "/", "?", "#" or "&" in it cannot change the path.
-  return base + "/api/v1/players/" + server::urlEncode(pushId);
+  return base + "/api/v1/players/" + encodePathSegment(pushId);
 }
 
 void requestPushPlayerRecord(platform::Http& http, const std::string& pushApiBaseUrl,

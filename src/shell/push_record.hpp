@@ -1,5 +1,5 @@
 // The push service's record of this device, fetched at start-up when a "pushID" is stored:
-// a GET of <push API base>/api/v1/players/<encoded id> with a 15 s time-out.
+// a GET of <push API base>/api/v1/players/<id as a path segment> with a 15 s time-out.
 #pragma once
 
 #include <string>
@@ -15,6 +15,9 @@ class Dbug;
 
 inline constexpr double kPushRecordTimeoutMs = 15000;
 
+// Every byte but the unreserved letters, digits, "-", "_" and "~" percent-encoded, so the id is
+// one path segment whatever it holds (a blank is "%20"; "." too, so ".." cannot climb the path).
+std::string encodePathSegment(const std::string& text);
 std::string pushRecordUrl(const std::string& pushApiBaseUrl, const std::string& pushId);
 
 // Sends the request; its completion sets `pushPlayerRecord` or logs why it could not.

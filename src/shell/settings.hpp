@@ -17,9 +17,12 @@ struct Settings {
   std::optional<std::string> probeHost;
   std::optional<int> probePort;
 
-  std::string pushApiBaseUrl;  // push service web API ("" : no push service, nothing is fetched)
-  // The in-process stand-in of that API answers instead when this names an answer: "subscribed",
-  // "not-subscribed", "no-record" or "failure" (see push_record_standin.hpp).
+  // Push service web API. Without one (the desktop) an in-process stand-in answers the start-up
+  // fetch of this device's record.
+  std::string pushApiBaseUrl;
+  // The stand-in's answer: "subscribed", "not-subscribed", "no-record" or "failure" (see
+  // push_record_standin.hpp). Naming one makes the stand-in answer even with a base URL; with
+  // neither, it answers "subscribed".
   std::string pushRecordStandIn;
   std::string pushAppIdTest = "5f0c3c7e-2b1a-4c8e-9d3f-6a7b8c9d0e1f";     // UUID, builds with `TEST`
   std::string pushAppIdRelease = "0e7d4a12-8f3b-4b6c-a1d2-3e4f5a6b7c8d";  // UUID, release builds

@@ -42,8 +42,8 @@ LayoutInputs layoutOf(const platform::Runtime& rt) {
 
 }  // namespace
 
-Shell::Shell(platform::Runtime& runtime, FreshnessDeps deps)
-    : runtime_(runtime), freshness_(std::move(deps)) {}
+Shell::Shell(platform::Runtime& runtime, std::shared_ptr<server::BackgroundProbe> probe, FreshnessDeps deps)
+    : runtime_(runtime), probe_(std::move(probe)), freshness_(std::move(deps)) {}
 
 Shell::~Shell() {
   if (systemListener_) runtime_.system().ignore(systemListener_);
@@ -113,17 +113,20 @@ std::unique_ptr<Shell> startUp(platform::Runtime& rt, const Settings& settings, 
   g.analytics->init({true, false, settings.analyticsTrackingId, settings.analyticsTrackingId});
   // 13.
   if (hooks.createImageSheetRegistry) hooks.createImageSheetRegistry(rt, g);
-  // 14.
-  FreshnessDeps deps{
-      rt.timers(),
-      rt.clock(),
-      g,
-      hooks.updateServerCheck,
-      hooks.isNetwork ? hooks.isNetwork : std::function<bool()>([] { return server::isNetwork(); }),
-      [&g] {
-        if (g.pushClient) g.pushClient->clearAllNotifications();
-      }};
-  auto shell = std::make_unique<Shell>(rt, std::move(deps));
+  // 14. The resume poll's probe runs off the event thread unless a test answers it at once.
+  std::shared_ptr<server::BackgroundProbe> probe;
+  std::function<std::optional<bool>()> probeNetwork;
+  if (hooks.isNetwork) {
+    probeNetwork = [isNetwork = hooks.isNetwork]() -> std::optional<bool> { return isNetwork(); };
+  } else {
+    const ProbeTarget target = probeTarget(settings);
+    probe = std::make_shared<server::BackgroundProbe>(target.host, target.port, req.dbug);
+    probeNetwork = [p = probe.get()] { return p->poll(); };
+  }
+  FreshnessDeps deps{rt.timers(), rt.clock(), g, hooks.updateServerCheck, std::move(probeNetwork), [&g] {
+                       if (g.pushClient) g.pushClient->clearAllNotifications();
+                     }};
+  auto shell = std::make_unique<Shell>(rt, std::move(probe), std::move(deps));
   shell->freshness().start();
   // 15.
   FreshnessLoop* loop = &shell->freshness();
@@ -142,7 +145,10 @@ std::unique_ptr<Shell> startUp(platform::Runtime& rt, const Settings& settings, 
   g.pushPlayerRecord.reset();
   if (auto pushId = g.settings->sRead("pushID")) {
     const std::string id = storeValueText(*pushId);
-    auto standIn = pushRecordAnswerNamed(settings.pushRecordStandIn);
+    // Without a push service of its own the desktop's stand-in answers, so a stored id never
+    // stands for an error on every launch.
+    std::optional<PushRecordAnswer> standIn = pushRecordAnswerNamed(settings.pushRecordStandIn);
+    if (!standIn && settings.pushApiBaseUrl.empty()) standIn = PushRecordAnswer::subscribed;
     if (!id.empty() && standIn) {
       shell->pushRecordStandIn_ =
           std::make_unique<PushRecordStandIn>(rt.timers(), *standIn, hooks.serviceTrace);

@@ -57,20 +57,18 @@ void BitmapText::updateGlyphs(const std::string& text) {
   if (text.size() != glyphImages_.size()) return changeText(text);
   std::vector<int> frames;
   for (char c : text) {
-    if (c == ' ') continue;
-    const std::optional<int> frame = style_->charset.frameOf(c);
-    if (!frame) return changeText(text);  // a character it cannot swap in: lay out properly
+    // A blank draws no glyph, so it would leave one of the old glyphs standing; like a character
+    // it cannot swap in, it needs a proper layout.
+    const std::optional<int> frame = c == ' ' ? std::nullopt : style_->charset.frameOf(c);
+    if (!frame) return changeText(text);
     frames.push_back(*frame);
   }
   const Charset& cs = style_->charset;
-  std::size_t i = 0;
-  for (char c : text) {
-    if (c == ' ') continue;
+  for (std::size_t i = 0; i < text.size(); ++i) {
     platform::Image& image = *glyphImages_[i];
     image.frame = frames[i];
-    image.width = cs.glyphWidth(c);
-    image.height = cs.glyphHeight(c);
-    ++i;
+    image.width = cs.glyphWidth(text[i]);
+    image.height = cs.glyphHeight(text[i]);
   }
   text_ = text;
 }

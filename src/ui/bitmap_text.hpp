@@ -37,7 +37,8 @@ class BitmapText : public platform::Group {
   // Lays the text out anew unless it already shows exactly this.
   void changeText(const std::string& text);
   void changeText(double number);  // shown in its plain decimal form
-  // Same length as the glyphs shown: swaps each glyph's image in place; otherwise changeText.
+  // Same length as the glyphs shown and no blanks: swaps each glyph's image in place; otherwise
+  // changeText.
   void updateGlyphs(const std::string& text);
   // Width of a laid-out line, from 1; 0 for a line the text does not have.
   double lineWidth(int lineNumber) const;

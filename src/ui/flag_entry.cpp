@@ -1,7 +1,10 @@
 #include "ui/flag_entry.hpp"
 
+#include <algorithm>
 #include <cctype>
 
+#include "platform/runtime.hpp"
+#include "shell/constants.hpp"
 #include "shell/fatal.hpp"
 #include "shell/stdreq.hpp"
 #include "ui/formatting.hpp"
@@ -23,11 +26,22 @@ std::string lower(std::string s) {
   return s;
 }
 
+// Where the glyphs of any label in the style can reach, relative to the label's (x, y).
+platform::Bounds labelBand(const Charset& charset) {
+  static constexpr const char* kRowCharacters = "ABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789,.-'&()";
+  platform::Bounds band = platform::Bounds::none();
+  for (const PositionedGlyph& g : layoutText(charset, kRowCharacters, {}).glyphs) {
+    band = band.united({g.centerX - g.width / 2, g.centerY - g.height / 2, g.centerX + g.width / 2,
+                        g.centerY + g.height / 2});
+  }
+  return band;
+}
+
 }  // namespace
 
 FlagEntry makeFlagEntry(GraphicSheets& gsi, TextRenderer& renderer, double flagSize, const std::string& code,
                         const std::string& name, const std::string& count, double x, double y,
-                        TextList* texts, const std::string& style) {
+                        TextList* texts, const std::string& style, double space) {
   if (!texts) shell::stopProgram("Must have textObjects stash");
   FlagEntry row;
   row.group_ = std::make_shared<platform::Group>();
@@ -43,34 +57,48 @@ FlagEntry makeFlagEntry(GraphicSheets& gsi, TextRenderer& renderer, double flagS
                        VOrigin::TOP, LineAlign::CENTER);
   texts->push_back(row.label);
 
-  const double labelWidth = row.label->width();
-  if (row.flag) {
-    const double gap = flagSize / 2;
-    row.totalWidth = row.flag->width + gap + labelWidth;
-    const double left = x - row.totalWidth / 2;
-    row.flag->x = left;
-    row.flag->y = y + row.label->height() * 0.1;
-    row.label->x = left + row.flag->width + gap;
-  } else {
-    row.totalWidth = labelWidth;
-    row.label->x = x - labelWidth / 2;
+  const double labelHeight = row.label->height();
+  const double gap = flagSize / 2;
+  const double flagPart = row.flag ? row.flag->width + gap : 0;
+  double labelWidth = row.label->width();
+  const platform::Bounds band = labelBand(renderer.charset(style));
+  if (space > 0 && flagPart + labelWidth > space) {
+    // Shrunk about the middle of its band, so it stays level with the flag.
+    const double k = std::max(space - flagPart, 1.0) / labelWidth;
+    row.label->xScale = row.label->yScale = k;
+    row.label->y = y + (band.yMin + band.yMax) / 2 * (1 - k);
+    labelWidth *= k;
   }
+  row.totalWidth = flagPart + labelWidth;
+  const double left = x - row.totalWidth / 2;
+  if (row.flag) {
+    row.flag->x = left;
+    row.flag->y = y + labelHeight * 0.1;
+  }
+  row.label->x = left + flagPart;
 
   row.group_->insert(row.label);
   if (row.flag) row.group_->insert(row.flag);  // above the label
-  row.totalHeight = row.label->height();
+  // From y down to the lowest any label of the style or the flag can reach, so the pitch is one
+  // for every row and stacked rows never overlap (a character beyond the band still counts).
+  const double labelBottom = row.label->y - y + row.label->glyphExtent().yMax * row.label->yScale;
+  const double flagBottom = row.flag ? row.flag->y - y + row.flag->height : 0.0;
+  row.totalHeight =
+      std::max({band.yMax, row.flag ? band.height() * 0.1 + flagSize : 0.0, labelBottom, flagBottom});
   return row;
 }
 
 FlagEntry makeFlagEntry(const std::string& code, const std::string& name, const std::string& count, double x,
-                        double y, TextList* texts, const std::string& style) {
-  return makeFlagEntry(sharedGraphicSheets(), sharedTextRenderer(),
-                       shell::stdReq().constants.HAND_BUTTON_SIZE, code, name, count, x, y, texts, style);
+                        double y, TextList* texts, const std::string& style, std::optional<double> space) {
+  const shell::Constants& k = shell::stdReq().constants;
+  if (!space) space = shell::runtime().area().actualWidth() - 2 * k.EDGE_GAP;
+  return makeFlagEntry(sharedGraphicSheets(), sharedTextRenderer(), k.HAND_BUTTON_SIZE, code, name, count, x,
+                       y, texts, style, *space);
 }
 
 FlagEntry makeFlagEntry(const std::string& code, const std::string& name, double count, double x, double y,
-                        TextList* texts, const std::string& style) {
-  return makeFlagEntry(code, name, plainNumber(count), x, y, texts, style);
+                        TextList* texts, const std::string& style, std::optional<double> space) {
+  return makeFlagEntry(code, name, plainNumber(count), x, y, texts, style, space);
 }
 
 }  // namespace tr::ui

@@ -19,21 +19,31 @@ double lineWidthOf(const Charset& style, const std::string& line, double spacing
 
 // Step 1, wrapping: whenever the line built so far is wider than the wrap width, break it at its
 // rightmost blank (dropped) or hyphen (kept on the first part), whichever is later. A line with
-// neither stays whole.
+// neither stays whole. The width is kept as it grows, summed from the line's start as step 3 does,
+// so each character is read once, and again at most once after a break.
 void wrapInto(const Charset& style, const std::string& line, double wrapWidth, double spacing,
-              std::vector<std::string>& out) {
-  std::string current;
-  for (char c : line) {
-    current += c;
-    while (lineWidthOf(style, current, spacing) > wrapWidth) {
-      const std::size_t at = current.find_last_of(" -");
-      if (at == std::string::npos) break;
-      const bool blank = current[at] == ' ';
-      out.push_back(current.substr(0, blank ? at : at + 1));
-      current.erase(0, at + 1);
+              std::vector<std::string>& out, std::size_t* measured) {
+  std::size_t start = 0;                      // where the line being built starts
+  std::size_t lastBreak = std::string::npos;  // its rightmost blank or hyphen
+  double advances = 0;                        // advances of line[start, i]
+  std::size_t reads = 0;
+  for (std::size_t i = 0; i < line.size(); ++i) {
+    advances += style.advance(line[i]);
+    ++reads;
+    if (line[i] == ' ' || line[i] == '-') lastBreak = i;
+    const auto width = [&] { return advances + spacing * static_cast<double>(i - start); };
+    if (width() > wrapWidth && lastBreak != std::string::npos) {
+      const bool blank = line[lastBreak] == ' ';
+      out.push_back(line.substr(start, (blank ? lastBreak : lastBreak + 1) - start));
+      start = lastBreak + 1;
+      lastBreak = std::string::npos;  // it was the rightmost: the rest has none
+      advances = 0;
+      for (std::size_t k = start; k <= i; ++k) advances += style.advance(line[k]);
+      reads += i + 1 - start;
     }
   }
-  out.push_back(current);
+  out.push_back(line.substr(start));
+  if (measured) *measured += reads;
 }
 
 // Step 2: pen movement after character i of a line.
@@ -62,14 +72,14 @@ double lineStartFor(LineAlign align, double blockLeft, double blockWidth, double
 // Step 1: "|" starts a new line (leading ones are dropped, empty lines keep their place);
 // characters the style lacks are left out; then each line is wrapped.
 std::vector<std::string> splitTextLines(const Charset& style, const std::string& text, double wrapWidth,
-                                        double charSpacing) {
+                                        double charSpacing, std::size_t* measured) {
   const double spacing = charSpacing * style.scale();
   const std::size_t first = std::min(text.find_first_not_of('|'), text.size());
   std::vector<std::string> lines;
   std::string line;
   auto finish = [&] {
     if (wrapWidth > 0) {
-      wrapInto(style, line, wrapWidth, spacing, lines);
+      wrapInto(style, line, wrapWidth, spacing, lines, measured);
     } else {
       lines.push_back(line);
     }

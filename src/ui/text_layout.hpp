@@ -47,8 +47,9 @@ struct TextLayout {
 
 TextLayout layoutText(const Charset& style, const std::string& text, const TextLayoutParams& params);
 
-// The lines of a text before placement (rules of lines and wrapping only).
+// The lines of a text before placement (rules of lines and wrapping only). `measured`, when given,
+// is raised by the number of character advances wrapping read: a few per character at most.
 std::vector<std::string> splitTextLines(const Charset& style, const std::string& text, double wrapWidth,
-                                        double charSpacing);
+                                        double charSpacing, std::size_t* measured = nullptr);
 
 }  // namespace tr::ui

@@ -41,7 +41,9 @@ TEST(CommandLine, ReadsEverySetting) {
                   "a&b/c",
                   "--test",
                   "--probe",
-                  "example.org:80"});
+                  "example.org:80",
+                  "--push-api",
+                  "https://push.example/"});
   ASSERT_EQ(p.error, "");
   const auto& o = p.options;
   EXPECT_TRUE(o.headless);
@@ -58,6 +60,7 @@ TEST(CommandLine, ReadsEverySetting) {
   EXPECT_TRUE(o.test);
   EXPECT_EQ(o.probeHost, "example.org");
   EXPECT_EQ(o.probePort, 80);
+  EXPECT_EQ(o.pushApiUrl, "https://push.example/");
 }
 
 TEST(CommandLine, MalformedArgumentsGiveAClearError) {
@@ -74,6 +77,7 @@ TEST(CommandLine, MalformedArgumentsGiveAClearError) {
       {{"--server", "ftp://x"}, "--server needs"},
       {{"--probe", "host"}, "--probe: expected HOST:PORT"},
       {{"--probe", "host:99999"}, "--probe: expected HOST:PORT"},
+      {{"--push-api", "push.example"}, "--push-api needs"},
       {{"--script"}, "--script needs"},
       {{"--tz", "+15:00"}, "--tz: expected"},
       {{"--tz", "1:5"}, "--tz: expected"},
@@ -114,7 +118,8 @@ TEST(CommandLine, AdvertsOnOffOrFailingWithCodes) {
   EXPECT_EQ(p.options.advertFailCodes, (std::vector<std::string>{"1001", "2000", "1203"}));
   for (const char* bad : {"maybe", "fail:", "fail:1001,", "fail:10 01", "FAIL:1001", "on,off"}) {
     auto q = parse({"--adverts", bad});
-    EXPECT_EQ(q.error.rfind("--adverts: expected on, off or fail:CODE", 0), 0u) << bad << " gave: " << q.error;
+    EXPECT_EQ(q.error.rfind("--adverts: expected on, off or fail:CODE", 0), 0u)
+        << bad << " gave: " << q.error;
   }
   EXPECT_EQ(parse({"--adverts"}).error.rfind("--adverts needs", 0), 0u);
 }

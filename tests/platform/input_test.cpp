@@ -78,9 +78,10 @@ TEST_F(InputFixture, HandledEventStopsAndUnhandledPassesOn) {
 TEST_F(InputFixture, FocusTakesEveryLaterPhaseAndEndsWithTheTouch) {
   auto a = square(*root, "a", 50, 50);
   square(*root, "b", 300, 50);
-  a->onTouch = [this, a](const TouchEvent& e) {
+  // A plain pointer: the handler holding its own square's shared_ptr would keep both alive.
+  a->onTouch = [this, self = a.get()](const TouchEvent& e) {
     log.push_back("a:" + std::to_string(static_cast<int>(e.phase)));
-    if (e.phase == TouchPhase::began) e.input->setFocus(a.get(), e.id);
+    if (e.phase == TouchPhase::began) e.input->setFocus(self, e.id);
     return true;
   };
   touch(TouchPhase::began, 50, 50, 3);

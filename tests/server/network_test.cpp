@@ -40,6 +40,36 @@ class Listener {
   int port_ = 0;
 };
 
+// A listener whose one-place accept queue is kept full: a further connection attempt gets no
+// answer at all, as from a host that silently drops it.
+class BlackHole {
+ public:
+  BlackHole() : fd_(::socket(AF_INET, SOCK_STREAM, 0)) {
+    sockaddr_in addr{};
+    addr.sin_family = AF_INET;
+    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    ::bind(fd_, reinterpret_cast<sockaddr*>(&addr), sizeof addr);
+    ::listen(fd_, 0);
+    socklen_t len = sizeof addr;
+    ::getsockname(fd_, reinterpret_cast<sockaddr*>(&addr), &len);
+    port_ = ntohs(addr.sin_port);
+    for (int& c : fillers_) {
+      c = ::socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK, 0);
+      ::connect(c, reinterpret_cast<sockaddr*>(&addr), sizeof addr);
+    }
+  }
+  ~BlackHole() {
+    for (int c : fillers_) ::close(c);
+    ::close(fd_);
+  }
+  int port() const { return port_; }
+
+ private:
+  int fd_;
+  int port_ = 0;
+  int fillers_[3] = {-1, -1, -1};
+};
+
 struct Log {
   shell::Dbug dbug;
   std::vector<std::string> lines;
@@ -69,6 +99,52 @@ TEST(IsNetwork, FalseWhenRefused) {
 TEST(IsNetwork, FalseForAnUnresolvableHost) {
   Log log;
   EXPECT_FALSE(isNetwork("no-such-host.invalid", 80, log.dbug));
+}
+
+// The probe runs on a worker: polling never waits for it, a second probe never starts while one
+// runs, and the answer is handed over (and logged) once, on the polling thread.
+TEST(BackgroundProbe, AnswersOnThePollingThreadOneProbeAtATime) {
+  Listener accepting;
+  Listener gone;
+  const int refusedPort = gone.port();
+  gone.release();
+  BlackHole silent;
+  struct Case {
+    const char* what;
+    int port;
+    bool reachable;
+  };
+  const Case cases[] = {{"accepting", accepting.port(), true},
+                        {"refused", refusedPort, false},
+                        {"silently dropped", silent.port(), false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Log log;
+    BackgroundProbe probe("127.0.0.1", c.port, log.dbug, 500);
+    EXPECT_EQ(probe.poll(), std::nullopt);  // started: no answer inside the call
+    EXPECT_TRUE(probe.running());
+    ASSERT_TRUE(probe.waitForAnswer(5'000));
+    EXPECT_TRUE(log.lines.empty());  // not logged from the worker
+    EXPECT_EQ(probe.poll(), c.reachable);
+    EXPECT_EQ(probe.started(), 1);
+    EXPECT_FALSE(probe.running());
+    ASSERT_EQ(log.lines.size(), 1u);
+    EXPECT_EQ(log.lines[0], c.reachable ? "0, TCP: Internet access is available"
+                                        : "0, TCP: Internet access is not available");
+    EXPECT_EQ(probe.poll(), std::nullopt);  // the next poll starts the next probe
+    EXPECT_EQ(probe.started(), 2);
+    ASSERT_TRUE(probe.waitForAnswer(5'000));
+  }
+  // While a probe hangs on a silent host, polls return at once and start nothing more; the owner
+  // may go away before the worker ends.
+  Log log;
+  {
+    BackgroundProbe probe("127.0.0.1", silent.port(), log.dbug, 500);
+    for (int i = 0; i < 5; ++i) EXPECT_EQ(probe.poll(), std::nullopt);
+    EXPECT_EQ(probe.started(), 1);
+    EXPECT_TRUE(probe.running());
+  }
+  EXPECT_TRUE(log.lines.empty());
 }
 
 TEST(GetPlatform, AndroidIsGoogleEverythingElseApple) {

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
+#include <utility>
 #include <vector>
 
 #include "platform/clock.hpp"
@@ -112,6 +114,21 @@ TEST_F(FreshnessTest, ResumeBefore2000MsIsPartOfTheLaunch) {
   EXPECT_TRUE(globals.resumeNetworkCheck);
 }
 
+// A launch-time resume is ignored only as the launch's own: one that answers a suspend is honoured
+// however early, or the loop would stay stopped for the whole session.
+TEST_F(FreshnessTest, EarlyResumeAfterASuspendRestartsTheLoop) {
+  loop.start();
+  advanceTo(1'000);
+  loop.suspend();
+  advanceTo(1'800);
+  loop.resume();
+  EXPECT_EQ(clears, 1);
+  advanceTo(1'900);
+  EXPECT_EQ(loop.ticks(), 1);
+  advanceTo(5'000);
+  EXPECT_EQ(loop.ticks(), 4);
+}
+
 TEST_F(FreshnessTest, TickWithin100MsOfResumeEvenWhileBackingOff) {
   serverAnswers = true;
   loop.start();
@@ -178,6 +195,65 @@ TEST_F(FreshnessTest, SystemEventsDriveIt) {
   loop.onSystemEvent(platform::SystemEventType::applicationResume);
   advanceTo(5'100);
   EXPECT_EQ(loop.ticks(), 1);
+}
+
+// A probe that answers later (it runs off the event thread): the poll looks for the answer every
+// 10 ms without asking for another probe, and the tick follows the answer.
+TEST(FreshnessLoopSlowProbe, WaitsForTheRunningProbesAnswer) {
+  platform::Clock clock = platform::Clock::makeVirtual(0);
+  platform::Timers timers(clock);
+  Globals globals;
+  int started = 0, asked = 0;
+  std::optional<bool> answer;  // what the running probe has found, once it has
+  bool running = false;
+  int checks = 0;
+  FreshnessLoop loop({timers, clock, globals,
+                      [&] {
+                        ++checks;
+                        return false;
+                      },
+                      [&]() -> std::optional<bool> {
+                        ++asked;
+                        if (!running) {
+                          running = true;
+                          ++started;
+                          return std::nullopt;
+                        }
+                        if (!answer) return std::nullopt;
+                        running = false;
+                        return std::exchange(answer, std::nullopt);
+                      },
+                      [] {}});
+  auto advanceTo = [&](double ms) {
+    while (auto due = timers.nextDueMs()) {
+      if (*due > ms) break;
+      clock.advanceMs(*due - clock.processMs());
+      timers.runDue();
+    }
+    clock.advanceMs(ms - clock.processMs());
+  };
+  loop.start();
+  loop.suspend();
+  advanceTo(5'000);
+  loop.resume();
+  advanceTo(5'100);  // the first poll starts the probe
+  EXPECT_EQ(started, 1);
+  advanceTo(5'500);
+  EXPECT_EQ(started, 1);
+  EXPECT_EQ(asked, 41);  // every 10 ms
+  EXPECT_EQ(loop.ticks(), 0);
+  answer = false;  // no network: the next probe starts a poll period later
+  advanceTo(5'510);
+  EXPECT_EQ(loop.ticks(), 0);
+  advanceTo(5'609);
+  EXPECT_EQ(started, 1);
+  advanceTo(5'610);
+  EXPECT_EQ(started, 2);
+  answer = true;
+  advanceTo(5'620);
+  EXPECT_EQ(loop.ticks(), 1);
+  EXPECT_EQ(checks, 1);
+  EXPECT_EQ(timers.pending(), 1u);  // the next tick only
 }
 
 TEST(FreshnessLoopLifetime, DestroyedLoopLeavesNothingPendingEvenAfterASharedStateReset) {

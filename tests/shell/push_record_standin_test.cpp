@@ -73,7 +73,7 @@ TEST(PushRecordStandIn, EachAnswerThroughStartUp) {
       if (l.rfind("push-api ", 0) == 0) apiCalls.push_back(l);
     ASSERT_EQ(apiCalls.size(), 1u);
     EXPECT_EQ(apiCalls[0], std::string("push-api GET ") + kPushRecordStandInBase +
-                               "/api/v1/players/dev%2D7%2Fx " + row.traced);
+                               "/api/v1/players/dev-7%2Fx " + row.traced);
     shell.reset();
     attachRuntime(nullptr);
     resetShared();

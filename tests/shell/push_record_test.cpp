@@ -3,10 +3,13 @@
 #include <gtest/gtest.h>
 #include <httplib.h>
 
+#include <algorithm>
+#include <fstream>
 #include <thread>
 #include <vector>
 
 #include "runtime_world.hpp"
+#include "shell/constants.hpp"
 #include "shell/dbug.hpp"
 #include "shell/globals.hpp"
 #include "shell/settings.hpp"
@@ -63,10 +66,20 @@ class PushRecordTest : public ::testing::Test {
   std::vector<std::string> lines, urls;
 };
 
-TEST(PushRecordUrl, EncodesTheId) {
-  EXPECT_EQ(pushRecordUrl("https://push.example/", "abc123"), "https://push.example/api/v1/players/abc123");
-  EXPECT_EQ(pushRecordUrl("https://push.example", "a/b?c#d&e"),
-            "https://push.example/api/v1/players/a%2Fb%3Fc%23d%26e");
+// The id is one path segment: nothing in it may change the path, and a blank is "%20" there.
+TEST(PushRecordUrl, EncodesTheIdAsAPathSegment) {
+  struct Case {
+    std::string base, id, url;
+  };
+  const Case cases[] = {
+      {"https://push.example/", "abc123", "https://push.example/api/v1/players/abc123"},
+      {"https://push.example", "a/b?c#d&e", "https://push.example/api/v1/players/a%2Fb%3Fc%23d%26e"},
+      {"https://push.example", "a b+c", "https://push.example/api/v1/players/a%20b%2Bc"},
+      {"https://push.example", "..", "https://push.example/api/v1/players/%2E%2E"},  // no dot segment
+      {"https://push.example", "5f0c-3c7e_x~", "https://push.example/api/v1/players/5f0c-3c7e_x~"},
+      {"https://push.example", "a\nb%", "https://push.example/api/v1/players/a%0Ab%25"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(pushRecordUrl(c.base, c.id), c.url) << c.id;
 }
 
 TEST_F(PushRecordTest, RecordArrives) {
@@ -124,6 +137,30 @@ TEST_F(PushRecordTest, StartUpRequestsTheStoredId) {
   ASSERT_TRUE(stdReq().globals.pushPlayerRecord);
   EXPECT_EQ((*stdReq().globals.pushPlayerRecord)["invalid_identifier"], false);
   EXPECT_EQ(service.ids(), (std::vector<std::string>{"dev-77"}));
+  shell.reset();
+  attachRuntime(nullptr);
+  resetShared();
+}
+
+// Without a push service base URL or a named answer (the desktop by default) the stand-in answers
+// "subscribed", so a stored id does not stand for an error on every launch.
+TEST_F(PushRecordTest, StartUpWithoutAServiceGetsTheStandInsRecord) {
+  std::ofstream(dir.path() / "settings") << "CREATED##1752550200\npushID##dev 77\n";
+  resetShared();
+  Settings settings;
+  settings.test = true;
+  loadConstants(settings, {});
+  std::vector<std::string> log;
+  stdReq().dbug.sink = [&log](const std::string& l) { log.push_back(l); };
+  StartUpHooks hooks;
+  hooks.pushClient = std::make_shared<DesktopPushClient>(rt->timers(), (dir.path() / "push_id").string());
+  auto shell = startUp(*rt, settings, hooks);
+  rt->advance(1);
+  ASSERT_TRUE(stdReq().globals.pushPlayerRecord);
+  EXPECT_EQ((*stdReq().globals.pushPlayerRecord)["id"], "dev 77");
+  EXPECT_EQ((*stdReq().globals.pushPlayerRecord)["invalid_identifier"], false);
+  EXPECT_TRUE(urls.empty());  // nothing went to the network
+  for (const std::string& l : log) EXPECT_EQ(l.find("Error getting player record"), std::string::npos) << l;
   shell.reset();
   attachRuntime(nullptr);
   resetShared();

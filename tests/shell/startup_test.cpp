@@ -189,9 +189,49 @@ TEST_F(StartUpTest, DefaultProbeTargetsTheGameServer) {
   rt->suspend();
   rt->advance(5'000);
   rt->resume();
-  rt->advance(150);
+  rt->advance(100);  // the first poll starts the probe
+  ASSERT_TRUE(shell->networkProbe());
+  ASSERT_TRUE(shell->networkProbe()->waitForAnswer(5'000));
+  rt->advance(FreshnessLoop::kProbeAnswerCheckMs);  // its answer is collected on the event thread
   EXPECT_EQ(checks.size(), 1u);
   EXPECT_TRUE(logged("TCP: Internet access is available"));
+  ::close(fd);
+}
+
+// A probe target that silently drops connections holds up neither frames nor timers: the resume
+// poll waits for the one probe running and starts no other meanwhile.
+TEST_F(StartUpTest, ResumePollAgainstASilentHostKeepsTheEventThreadFree) {
+  const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+  sockaddr_in addr{};
+  addr.sin_family = AF_INET;
+  addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  ASSERT_EQ(::bind(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr), 0);
+  ASSERT_EQ(::listen(fd, 0), 0);
+  socklen_t len = sizeof addr;
+  ::getsockname(fd, reinterpret_cast<sockaddr*>(&addr), &len);
+  int fillers[3];
+  for (int& c : fillers) {  // a full accept queue: further attempts get no answer
+    c = ::socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK, 0);
+    ::connect(c, reinterpret_cast<sockaddr*>(&addr), sizeof addr);
+  }
+  settings.probeHost = "127.0.0.1";
+  settings.probePort = ntohs(addr.sin_port);
+  hooks.isNetwork = nullptr;
+  shell = startUp(*rt, settings, hooks);
+  rt->suspend();
+  rt->advance(5'000);
+  rt->resume();
+  bool timerRan = false;
+  rt->timers().performWithDelay(500, [&] { timerRan = true; });
+  const auto frames = rt->framesRun();
+  rt->advance(1'000);
+  EXPECT_TRUE(timerRan);
+  EXPECT_GE(rt->framesRun() - frames, 29u);
+  ASSERT_TRUE(shell->networkProbe());
+  EXPECT_EQ(shell->networkProbe()->started(), 1);
+  EXPECT_TRUE(shell->networkProbe()->running());
+  EXPECT_TRUE(checks.empty());
+  for (int c : fillers) ::close(c);
   ::close(fd);
 }
 

@@ -1,5 +1,7 @@
 // The committed artwork against what the code relies on: names, frame order, sizes, resolution
 // variants, glyph metrics and one flag per country.
+#include <SDL.h>
+#include <SDL_image.h>
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -159,6 +161,44 @@ TEST(Assets, GlyphSheetsMatchTheGlyphTables) {
   const SheetInfo red = load("fonts/large_red");
   EXPECT_EQ(red.getFrameIndex("LR_A"), 1);
   EXPECT_EQ(red.getFrameIndex("LR_Z"), 26);
+}
+
+// The columns of a frame holding any ink (alpha above 0): [first, last + 1), or {0, 0} for none.
+std::pair<int, int> inkColumns(SDL_Surface* rgba, const platform::SheetFrame& f) {
+  std::pair<int, int> cols{f.width, 0};
+  for (int y = f.y; y < f.y + f.height; ++y) {
+    const auto* row =
+        static_cast<const std::uint8_t*>(rgba->pixels) + static_cast<std::ptrdiff_t>(y) * rgba->pitch;
+    for (int x = f.x; x < f.x + f.width; ++x) {
+      if (row[x * 4 + 3] == 0) continue;
+      cols.first = std::min(cols.first, x - f.x);
+      cols.second = std::max(cols.second, x - f.x + 1);
+    }
+  }
+  return cols.second ? cols : std::pair<int, int>{0, 0};
+}
+
+// The layout draws a glyph centred on its step, so ink wider than the step would reach into the
+// neighbours: in the popup's black font every glyph keeps its ink inside its own step.
+TEST(Assets, BlackGlyphsKeepTheirInkInsideTheirStep) {
+  testing::UiWorld world(kAssets);
+  const Charset& cs = shell::stdReq().globals.textRenderer->charset(SmallBlackBody);
+  const SheetInfo info = load("fonts/small_black");
+  SDL_Surface* loaded = IMG_Load((kAssets + "/fonts/small_black.png").c_str());
+  ASSERT_TRUE(loaded) << IMG_GetError();
+  SDL_Surface* rgba = SDL_ConvertSurfaceFormat(loaded, SDL_PIXELFORMAT_RGBA32, 0);
+  SDL_FreeSurface(loaded);
+  ASSERT_TRUE(rgba);
+  for (const char c : kSmallCharacters) {
+    const std::optional<int> frame = cs.frameOf(c);
+    ASSERT_TRUE(frame) << c;
+    const platform::SheetFrame& f = info.getSheet().frames[*frame - 1];
+    const double step = cs.advance(c) / cs.scale();  // image pixels
+    const auto [first, last] = inkColumns(rgba, f);
+    EXPECT_GE(first, (f.width - step) / 2) << "'" << c << "' reaches into the glyph before it";
+    EXPECT_LE(last, (f.width + step) / 2) << "'" << c << "' reaches into the glyph after it";
+  }
+  SDL_FreeSurface(rgba);
 }
 
 TEST(Assets, EveryCountryHasAFlag) {

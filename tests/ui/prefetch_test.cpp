@@ -79,7 +79,8 @@ TEST(ArtworkPrefetch, NamesExactlyTheFilesStartUpLoads) {
     ro.clock = platform::Clock::makeVirtual(1711022400);
     ro.area = platform::letterbox(320, 480, c.pixelWidth, c.pixelHeight);
     ro.assetsDir = testing::sharedFixtureAssets();
-    ro.documentsDir = ro.assetsDir + "/documents";
+    const testing::TempDir documents;
+    ro.documentsDir = documents.file("documents");
     ro.renderEveryFrame = false;
     auto rt = std::make_unique<platform::Runtime>(
         std::move(ro), std::make_unique<RecordingBackend>(std::move(sdl), prefetched, loaded), nullptr);

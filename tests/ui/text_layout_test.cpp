@@ -145,6 +145,33 @@ TEST(TextLayout, WrapsAtTheLaterOfBlankAndHyphen) {
   }
 }
 
+// Definitions and hints come from the network, so wrapping must not re-measure the line it builds
+// for every added character: each character's advance is read a bounded number of times.
+TEST(TextLayout, WrappingReadsEachAdvanceAFewTimesOnly) {
+  const Charset cs = smallHead();
+  const double wrap = layoutText(cs, "ABCDEFGHIJ", {}).lines[0].width;
+  std::string words;
+  while (words.size() < 8'000) words += "AB CDE-FGH IJKLMNOPQRSTU ";
+  struct Case {
+    const char* what;
+    std::string text;
+    std::size_t lines;
+  };
+  const Case cases[] = {
+      {"one long word", std::string(8'000, 'A'), 1},
+      {"words and hyphens", words, 0},
+      {"long words with blanks between", std::string(4'000, 'B') + " " + std::string(4'000, 'C'), 2},
+  };
+  for (const Case& c : cases) {
+    std::size_t measured = 0;
+    const auto lines = splitTextLines(cs, c.text, wrap, 0, &measured);
+    EXPECT_LE(measured, 3 * c.text.size()) << c.what;
+    if (c.lines) {
+      EXPECT_EQ(lines.size(), c.lines) << c.what;
+    }
+  }
+}
+
 TEST(TextLayout, WrappingCountsCharacterSpacing) {
   const Charset cs = smallHead();
   const double plain = layoutText(cs, "AB C", {}).lines[0].width;

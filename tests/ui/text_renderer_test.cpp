@@ -173,6 +173,20 @@ TEST_F(TextRendererTest, UpdateGlyphsSwapsInPlace) {
   EXPECT_EQ(clock->glyphCount(), 8u);
 }
 
+// A blank draws no glyph, so a same-length text holding one cannot be swapped glyph for glyph.
+TEST_F(TextRendererTest, UpdateGlyphsWithABlankLaysOutAnew) {
+  UiWorld world(assets());
+  const Charset& cs = renderer().charset(SmallYellowHead);
+  auto text = makeText(SmallYellowHead, 0, 0, "AB", HOrigin::LEFT, VOrigin::TOP, LineAlign::LEFT);
+  text->updateGlyphs("C ");
+  ASSERT_EQ(text->glyphCount(), 1u);
+  EXPECT_EQ(text->glyphImages()[0]->frame, cs.frameOf('C'));
+  EXPECT_EQ(text->text(), "C ");
+  text->updateGlyphs(" D");
+  ASSERT_EQ(text->glyphCount(), 1u);
+  EXPECT_EQ(text->glyphImages()[0]->frame, cs.frameOf('D'));
+}
+
 TEST_F(TextRendererTest, LineWidthPerLine) {
   UiWorld world(assets());
   const double s = renderer().charset(SmallYellowBody).scale();

@@ -190,7 +190,7 @@ UiWorld::UiWorld(const std::string& assetsDir, WorldOptions options) {
   ro.clock = platform::Clock::makeVirtual(options.startEpochSeconds);
   ro.area = platform::letterbox(options.contentWidth, options.contentHeight, options.pixelWidth,
                                 options.pixelHeight);
-  ro.documentsDir = assetsDir + "/documents";
+  ro.documentsDir = documents_.file("documents");
   ro.assetsDir = assetsDir;
   ro.renderEveryFrame = false;
   ro.device.identifier = "test-device";

@@ -61,6 +61,7 @@ class UiWorld {
   void tap(double x, double y);  // a finger down and up at content (x, y)
 
  private:
+  TempDir documents_;  // what the world writes goes here, never next to the assets
   std::unique_ptr<platform::Runtime> rt_;
   int soundsPlayed_ = 0;
 };

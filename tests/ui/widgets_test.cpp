@@ -1,6 +1,8 @@
 // The widgets against a headless Runtime on a virtual clock, with fixture sheets and fonts.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <filesystem>
 #include <set>
 
 #include "platform/runtime.hpp"
@@ -26,6 +28,24 @@ using testing::WorldOptions;
 constexpr double kEps = 1e-9;
 
 using WidgetsTest = testing::UiTest;
+
+// A test world may write stores and settings: only ever under the system's temporary folder, never
+// into the checkout's assets or the build tree.
+TEST_F(WidgetsTest, WorldsKeepTheirDocumentsInATemporaryFolder) {
+  namespace fs = std::filesystem;
+  const fs::path temp = fs::temp_directory_path();
+  for (const std::string& assetsDir : {assets(), std::string(TESSARUNE_ASSET_DIR)}) {
+    fs::path docs;
+    {
+      UiWorld world(assetsDir);
+      docs = world.rt().files().documentsDir();
+      const fs::path rel = docs.lexically_relative(temp);
+      EXPECT_TRUE(!rel.empty() && *rel.begin() != "..") << docs;
+      EXPECT_TRUE(world.rt().files().ensureDocumentsDir());
+    }
+    EXPECT_FALSE(fs::exists(docs)) << docs << " outlives its world";
+  }
+}
 
 // ---- backgrounds
 
@@ -394,7 +414,9 @@ TEST_F(WidgetsTest, FlagRowWithAFlag) {
   EXPECT_NEAR(row.flag->y, 100 + row.label->height() * 0.1, kEps);
   EXPECT_NEAR(row.label->x, left + 27, kEps);
   EXPECT_EQ(row.label->y, 100);
-  EXPECT_EQ(row.height(), row.label->height());
+  // Tall enough for the label and for the flag that hangs below its top.
+  EXPECT_GE(row.height(), row.label->height());
+  EXPECT_GE(100 + row.height(), row.flag->y + row.flag->height);
   ASSERT_EQ(row.group()->numChildren(), 2u);
   EXPECT_EQ(row.group()->children()[0], row.label);
   EXPECT_EQ(row.group()->children()[1], row.flag);  // above the label
@@ -411,6 +433,92 @@ TEST_F(WidgetsTest, FlagRowWithoutAFlagIsItsLabelCentred) {
   EXPECT_NEAR(row.label->x, 160 - row.label->width() / 2, kEps);
   ASSERT_EQ(row.group()->numChildren(), 1u);
   EXPECT_EQ(row.label->styleName(), SmallBlackBody);
+}
+
+// Where a row draws, in the coordinates it was placed in: the label's glyphs and the flag.
+platform::Bounds inkOf(const FlagEntry& row) {
+  const platform::Bounds e = row.label->glyphExtent();
+  platform::Bounds ink{row.label->x + e.xMin * row.label->xScale, row.label->y + e.yMin * row.label->yScale,
+                       row.label->x + e.xMax * row.label->xScale, row.label->y + e.yMax * row.label->yScale};
+  if (row.flag) {
+    ink =
+        ink.united({row.flag->x, row.flag->y, row.flag->x + row.flag->width, row.flag->y + row.flag->height});
+  }
+  return ink;
+}
+
+// Rows stacked by their height never overlap, with a flag larger than the label (as on tall
+// phones) too, and the pitch is the same whatever the letters shown.
+TEST_F(WidgetsTest, StackedFlagRowsCoverTheirFlagAndKeepOnePitch) {
+  UiWorld world(assets());
+  auto& gsi = *shell::stdReq().globals.gsi;
+  struct Row {
+    const char* code;
+    const char* name;
+    const char* count;
+  };
+  const Row rows[] = {{"us", "united states", "1234"},
+                      {"fr", "france", "12"},
+                      {"gb", "quay", "5"},
+                      {"zz", "nowhere", "1000000"}};
+  for (const std::string& style : {SmallYellowBody, SmallBlackBody}) {
+    for (const double flagSize : {18.0, 30.0}) {
+      SCOPED_TRACE(style + " flag " + std::to_string(flagSize));
+      TextList texts;
+      std::optional<double> pitch;
+      double y = 100;
+      for (const Row& r : rows) {
+        const FlagEntry row =
+            makeFlagEntry(gsi, renderer(), flagSize, r.code, r.name, r.count, 160, y, &texts, style);
+        const platform::Bounds ink = inkOf(row);
+        EXPECT_GE(ink.yMin, y - kEps) << r.name;
+        EXPECT_LE(ink.yMax, y + row.height() + kEps) << r.name;
+        if (row.flag) {
+          if (!pitch) pitch = row.height();
+          EXPECT_NEAR(row.height(), *pitch, kEps) << r.name;
+        }
+        y += row.height();
+      }
+    }
+  }
+}
+
+// A row wider than its space shrinks its label to fit, flag and count included; a row that fits
+// is drawn at full size.
+TEST_F(WidgetsTest, FlagRowTooWideForItsSpaceShrinksItsLabel) {
+  UiWorld world(assets());
+  const std::string longName = "South Georgia and the South Sandwich Islands";
+  struct Case {
+    std::string code, name;
+    std::optional<double> space;  // absent: the content width less the edge gaps
+    double expectedSpace;
+  };
+  const double edge = constants().EDGE_GAP;
+  const Case cases[] = {
+      {"gb", longName, std::nullopt, 320 - 2 * edge},
+      {"zz", longName, std::nullopt, 320 - 2 * edge},  // no flag: the label alone
+      {"gb", longName, 200, 200},
+      {"fr", "france", 80, 80},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.code + " " + c.name);
+    TextList texts;
+    const FlagEntry row = makeFlagEntry(c.code, c.name, 1234567, 160, 100, &texts, SmallYellowBody, c.space);
+    EXPECT_TRUE(row.label->text().ends_with(" 1,234,567")) << row.label->text();  // nothing cut off
+    EXPECT_EQ(row.label->glyphCount(),
+              row.label->text().size() - std::count(c.name.begin(), c.name.end(), ' ') - 1);
+    EXPECT_LE(row.width(), c.expectedSpace + kEps);
+    // A glyph's ink may overhang its pen position by a fraction of a unit.
+    const platform::Bounds ink = inkOf(row);
+    EXPECT_GE(ink.xMin, 160 - c.expectedSpace / 2 - 1);
+    EXPECT_LE(ink.xMax, 160 + c.expectedSpace / 2 + 1);
+    EXPECT_LT(row.label->xScale, 1);
+    EXPECT_EQ(row.label->xScale, row.label->yScale);
+    EXPECT_LE(ink.yMax, 100 + row.height() + kEps);
+  }
+  TextList texts;
+  const FlagEntry fits = makeFlagEntry("fr", "france", 12, 160, 100, &texts);
+  EXPECT_EQ(fits.label->xScale, 1);
 }
 
 TEST_F(WidgetsTest, FlagRowNeedsATextList) {

@@ -119,18 +119,23 @@ def paint_glyph(ctx, st, build_path, box):
 
 
 def draw_letter(ctx, fnt, ch, x, y, w, h, cap_px, st, y_offset=0.0, max_stretch=1.25, min_stretch=0.7,
-                advance=None):
+                advance=None, overhang=0.4):
     """A capital or digit at a common cap height, centred so that after the layout's vertical offset
-    all letters share one baseline; stretched sideways to fill the frame width."""
+    all letters share one baseline; stretched sideways to fill the frame width. Where the layout
+    steps by less than the frame (advance), `overhang` is the share of the difference the ink may
+    spread over; 0 keeps the ink inside the step, so it never reaches the next glyph."""
     ex, et, eb = st.extra
     b = fnt.bounds(ch)
     s = cap_px / fnt.cap
     ink_w = (b[2] - b[0]) * s
     avail_w = w - 2 * MARGIN - 2 * ex
-    if advance is not None and advance < w:
-        # the layout steps by less than the frame: keep the ink near the step so neighbours
-        # are not overdrawn, letting it overhang a little as kerned capitals do
-        avail_w = min(avail_w, advance + 0.4 * (w - advance) - 2 * ex)
+    if advance is not None and advance < w and overhang > 0:
+        # keep the ink near the step so neighbours are not overdrawn, letting it overhang a
+        # little as kerned capitals do
+        avail_w = min(avail_w, advance + overhang * (w - advance) - 2 * ex)
+    elif advance is not None and advance < w:
+        avail_w = min(avail_w, advance - 2 * MARGIN - 2 * ex)
+        min_stretch = min(min_stretch, avail_w / ink_w)  # narrower rather than into the neighbour
     k = max(min_stretch, min(max_stretch, avail_w / ink_w))
     sx = s * k
     ink_w = (b[2] - b[0]) * sx
@@ -245,7 +250,9 @@ def write_glyph_json(frames, w, h, path):
     write_json(description(frames, w, h, with_source=False), path)
 
 
-def render_small(out_dir, name, prefix, suffix_fn, st, pos=None):
+def render_small(out_dir, name, prefix, suffix_fn, st, pos=None, overhang=0.4):
+    """overhang: how far a glyph drawn wider than its step may spread towards its neighbours (see
+    draw_letter); 0 keeps every glyph's ink inside its step."""
     w, h = SMALL_SIZE
     entries = small_frames(prefix, suffix_fn)
     sizes = {c: sz for _, c, sz in entries}
@@ -262,7 +269,7 @@ def render_small(out_dir, name, prefix, suffix_fn, st, pos=None):
         x, y = pos[ch]
         if ch.isalnum():
             draw_letter(ctx, fnt, ch, x, y, fw, fh, cap_px, st, SMALL_Y_OFFSET.get(ch, 0.0), max_stretch=1.2,
-                        min_stretch=0.6, advance=SMALL_ADVANCE.get(ch))
+                        min_stretch=0.6, advance=SMALL_ADVANCE.get(ch), overhang=overhang)
         elif ch in ORDINALS:
             build, box = text_shape(lower, ORDINALS[ch])
             draw_fitted(ctx, build, box, x, y, fw, fh, st, max_stretch=1.3)
@@ -275,7 +282,7 @@ def render_small(out_dir, name, prefix, suffix_fn, st, pos=None):
         elif ch == "%":
             # its step is narrower than its frame, so keep the ink inside the step
             build, box = text_shape(fnt, ch)
-            inset = (fw - SMALL_ADVANCE["%"]) * 0.35
+            inset = (fw - SMALL_ADVANCE["%"]) * (0.35 if overhang > 0 else 0.5)
             draw_fitted(ctx, build, box, x + inset, y, fw - 2 * inset, fh, st)
         else:
             build, box = text_shape(fnt, ch)
@@ -294,4 +301,5 @@ BLACK = Style([(0, "#2a2a2a"), (1, "#101010")], embolden=4)
 def render_all(out_dir):
     render_large_red(out_dir)
     pos = render_small(out_dir, "small_yellow", "SY", lambda i: "", YELLOW)
-    render_small(out_dir, "small_black", "SY", lambda i: "-%d" % (9 - i % 10), BLACK, pos)
+    # The popup's black text is set tight on a pale card: no glyph may reach into the next.
+    render_small(out_dir, "small_black", "SY", lambda i: "-%d" % (9 - i % 10), BLACK, pos, overhang=0)
