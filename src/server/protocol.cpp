@@ -7,6 +7,7 @@
 #include "platform/runtime.hpp"
 #include "shell/fatal.hpp"
 #include "shell/stdreq.hpp"
+#include "shell/url_encoding.hpp"
 
 namespace tr::server {
 
@@ -16,19 +17,7 @@ constexpr std::array<std::string_view, 8> kApis{"zq_get_current",   "zq_check_cu
                                                 "zq_get_yesterday", "zq_get_countries", "zq_add_pushID",
                                                 "zq_log",           "zq_get_results2"};
 
-constexpr std::string_view kWhite = " \t\r\n\v\f";
 constexpr std::string_view kSeparator = "###";
-
-bool isAsciiAlnum(unsigned char c) {
-  return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9');
-}
-
-int hexValue(char c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-  return -1;
-}
 
 // Position of the last "###" that starts at or before `lastStart` (overlaps count), or npos.
 std::size_t lastSeparatorAtOrBefore(std::string_view s, std::size_t lastStart) {
@@ -79,53 +68,11 @@ std::string valueText(const ParamValue& value) {
   return buf;
 }
 
-std::string urlEncode(const ParamValue& value) {
-  const std::string text = valueText(value);
-  static constexpr char kHex[] = "0123456789ABCDEF";
-  std::string out;
-  out.reserve(text.size() * 3);
-  for (char ch : text) {
-    const auto c = static_cast<unsigned char>(ch);
-    if (c == '\n') {
-      out += "%0D%0A";
-    } else if (c == ' ') {
-      out += '+';
-    } else if (isAsciiAlnum(c)) {
-      out += ch;
-    } else {
-      out += '%';
-      out += kHex[c >> 4];
-      out += kHex[c & 15];
-    }
-  }
-  return out;
-}
+std::string urlEncode(const ParamValue& value) { return shell::formEncode(valueText(value)); }
 
-std::optional<std::string> urlDecode(std::string_view text) {
-  std::string out;
-  out.reserve(text.size());
-  for (std::size_t i = 0; i < text.size(); ++i) {
-    if (text[i] == '+') {
-      out += ' ';
-    } else if (text[i] == '%') {
-      if (i + 2 >= text.size()) return std::nullopt;
-      const int hi = hexValue(text[i + 1]), lo = hexValue(text[i + 2]);
-      if (hi < 0 || lo < 0) return std::nullopt;
-      out += static_cast<char>(hi * 16 + lo);
-      i += 2;
-    } else {
-      out += text[i];
-    }
-  }
-  return out;
-}
+std::optional<std::string> urlDecode(std::string_view text) { return shell::formDecode(text); }
 
-std::string trim(std::string_view text) {
-  const std::size_t first = text.find_first_not_of(kWhite);
-  if (first == std::string_view::npos) return {};
-  const std::size_t last = text.find_last_not_of(kWhite);
-  return std::string(text.substr(first, last - first + 1));
-}
+std::string trim(std::string_view text) { return shell::trim(text); }
 
 Envelope splitEnvelope(std::string_view s) {
   Envelope parts;

@@ -4,9 +4,9 @@
 #include <string>
 
 #include "platform/runtime.hpp"
-#include "server/network.hpp"
 #include "server/protocol.hpp"
 #include "server/record_checks.hpp"
+#include "shell/network.hpp"
 #include "shell/stdreq.hpp"
 
 namespace tr::server {
@@ -94,7 +94,7 @@ void requestResults(const Work& work, std::shared_ptr<std::function<void()>> don
 platform::RequestHandle downloadResults(std::function<void()> done) {
   platform::Runtime& rt = shell::runtime();
   auto work = std::make_shared<platform::PendingWork>(rt.http(), rt.timers());
-  if (!isNetwork()) {
+  if (!shell::isNetwork()) {
     giveUp();
     callBackLater(work, std::move(done));
     return platform::RequestHandle(work);

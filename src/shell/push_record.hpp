@@ -15,9 +15,7 @@ class Dbug;
 
 inline constexpr double kPushRecordTimeoutMs = 15000;
 
-// Every byte but the unreserved letters, digits, "-", "_" and "~" percent-encoded, so the id is
-// one path segment whatever it holds (a blank is "%20"; "." too, so ".." cannot climb the path).
-std::string encodePathSegment(const std::string& text);
+// The record's address: the id as one path segment (shell/url_encoding.hpp).
 std::string pushRecordUrl(const std::string& pushApiBaseUrl, const std::string& pushId);
 
 // Sends the request; its completion sets `pushPlayerRecord` or logs why it could not.

@@ -2,7 +2,7 @@
 
 #include "platform/json.hpp"
 #include "platform/timers.hpp"
-#include "server/protocol.hpp"
+#include "shell/url_encoding.hpp"
 
 namespace tr::shell {
 
@@ -50,8 +50,7 @@ platform::HttpResult PushRecordStandIn::answerFor(const std::string& method, con
   if (answer_ == PushRecordAnswer::failure) return {true, "push service unreachable (stand-in)", 0, ""};
   const auto at = url.find(kPlayersPath);
   std::optional<std::string> id;
-  if (method == "GET" && at != std::string::npos)
-    id = server::urlDecode(url.substr(at + kPlayersPath.size()));
+  if (method == "GET" && at != std::string::npos) id = formDecode(url.substr(at + kPlayersPath.size()));
   if (!id || id->empty() || answer_ == PushRecordAnswer::noRecord)
     return answered(404, {{"errors", {"No user with this id found"}}});
   const bool subscribed = answer_ == PushRecordAnswer::subscribed;

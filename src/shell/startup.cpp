@@ -8,7 +8,7 @@
 
 #include "platform/runtime.hpp"
 #include "shell/day.hpp"
-#include "server/network.hpp"
+#include "shell/network.hpp"
 #include "shell/constants.hpp"
 #include "shell/push_record.hpp"
 #include "shell/push_record_standin.hpp"
@@ -42,7 +42,7 @@ LayoutInputs layoutOf(const platform::Runtime& rt) {
 
 }  // namespace
 
-Shell::Shell(platform::Runtime& runtime, std::shared_ptr<server::BackgroundProbe> probe, FreshnessDeps deps)
+Shell::Shell(platform::Runtime& runtime, std::shared_ptr<shell::BackgroundProbe> probe, FreshnessDeps deps)
     : runtime_(runtime), probe_(std::move(probe)), freshness_(std::move(deps)) {}
 
 Shell::~Shell() {
@@ -114,13 +114,13 @@ std::unique_ptr<Shell> startUp(platform::Runtime& rt, const Settings& settings, 
   // 13.
   if (hooks.createImageSheetRegistry) hooks.createImageSheetRegistry(rt, g);
   // 14. The resume poll's probe runs off the event thread unless a test answers it at once.
-  std::shared_ptr<server::BackgroundProbe> probe;
+  std::shared_ptr<shell::BackgroundProbe> probe;
   std::function<std::optional<bool>()> probeNetwork;
   if (hooks.isNetwork) {
     probeNetwork = [isNetwork = hooks.isNetwork]() -> std::optional<bool> { return isNetwork(); };
   } else {
     const ProbeTarget target = probeTarget(settings);
-    probe = std::make_shared<server::BackgroundProbe>(target.host, target.port, req.dbug);
+    probe = std::make_shared<shell::BackgroundProbe>(target.host, target.port, req.dbug);
     probeNetwork = [p = probe.get()] { return p->poll(); };
   }
   FreshnessDeps deps{rt.timers(), rt.clock(), g, hooks.updateServerCheck, std::move(probeNetwork), [&g] {

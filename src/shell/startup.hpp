@@ -10,7 +10,7 @@
 
 #include "platform/events.hpp"
 #include "platform/http.hpp"
-#include "server/network.hpp"
+#include "shell/network.hpp"
 #include "shell/dbug.hpp"
 #include "shell/freshness.hpp"
 #include "shell/globals.hpp"
@@ -65,19 +65,19 @@ struct StartUpHooks {
 // cancels the freshness loop and unsubscribes from the system events.
 class Shell {
  public:
-  Shell(platform::Runtime& runtime, std::shared_ptr<server::BackgroundProbe> probe, FreshnessDeps deps);
+  Shell(platform::Runtime& runtime, std::shared_ptr<shell::BackgroundProbe> probe, FreshnessDeps deps);
   ~Shell();
   Shell(const Shell&) = delete;
   Shell& operator=(const Shell&) = delete;
 
   FreshnessLoop& freshness() { return freshness_; }
   // The resume poll's probe, when start-up made the real one (no isNetwork hook).
-  server::BackgroundProbe* networkProbe() const { return probe_.get(); }
+  shell::BackgroundProbe* networkProbe() const { return probe_.get(); }
 
  private:
   friend std::unique_ptr<Shell> startUp(platform::Runtime&, const Settings&, StartUpHooks);
   platform::Runtime& runtime_;
-  std::shared_ptr<server::BackgroundProbe> probe_;  // before the loop, which calls it
+  std::shared_ptr<shell::BackgroundProbe> probe_;  // before the loop, which calls it
   FreshnessLoop freshness_;
   platform::ListenerId systemListener_ = 0;
   std::unique_ptr<platform::Http> pushRecordStandIn_;  // answers the start-up push record fetch

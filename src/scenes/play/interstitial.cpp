@@ -3,7 +3,7 @@
 #include <iostream>
 
 #include "platform/json.hpp"
-#include "server/network.hpp"
+#include "shell/network.hpp"
 
 namespace tr::scenes {
 
@@ -34,7 +34,7 @@ void retryLoad(const SceneContext& ctx, const std::string& placementId, double d
 void writeDeviceLog(const std::string& line) { std::cerr << line << std::endl; }
 
 std::string advertPlacementId(const SceneContext& ctx) {
-  return server::getPlatform(ctx.runtime.device().platformName) == "apple" ? ctx.constants.IOS_AD_ID
+  return shell::getPlatform(ctx.runtime.device().platformName) == "apple" ? ctx.constants.IOS_AD_ID
                                                                            : ctx.constants.GOOGLE_AD_ID;
 }
 

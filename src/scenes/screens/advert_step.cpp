@@ -3,12 +3,12 @@
 #include <cmath>
 
 #include "platform/adverts.hpp"
-#include "server/network.hpp"
+#include "shell/network.hpp"
 
 namespace tr::scenes {
 
 std::string resultsPlacementId(const SceneContext& ctx) {
-  return server::getPlatform(ctx.runtime.device().platformName) == "apple" ? ctx.constants.IOS_AD_ID
+  return shell::getPlatform(ctx.runtime.device().platformName) == "apple" ? ctx.constants.IOS_AD_ID
                                                                            : ctx.constants.GOOGLE_AD_ID;
 }
 

@@ -1,4 +1,4 @@
-#include "server/network.hpp"
+#include "shell/network.hpp"
 
 #include <chrono>
 #include <condition_variable>
@@ -10,26 +10,25 @@
 #include "shell/dbug.hpp"
 #include "shell/stdreq.hpp"
 
-namespace tr::server {
+namespace tr::shell {
 
 namespace {
 
-void logOutcome(bool reachable, const shell::Dbug& dbug) {
-  dbug.wwprint(reachable ? "Internet access is available" : "Internet access is not available",
-               shell::Channel::tcp);
+void logOutcome(bool reachable, const Dbug& dbug) {
+  dbug.wwprint(reachable ? "Internet access is available" : "Internet access is not available", Channel::tcp);
 }
 
 }  // namespace
 
-bool isNetwork(const std::string& host, int port, const shell::Dbug& dbug) {
+bool isNetwork(const std::string& host, int port, const Dbug& dbug) {
   const bool reachable = platform::tcpProbe(host, port, kProbeTimeoutMs);
   logOutcome(reachable, dbug);
   return reachable;
 }
 
 bool isNetwork() {
-  const auto req = shell::stdReq();
-  const shell::ProbeTarget target = shell::probeTarget(req.constants.deployment);
+  const auto req = stdReq();
+  const ProbeTarget target = probeTarget(req.constants.deployment);
   return isNetwork(target.host, target.port, req.dbug);
 }
 
@@ -40,7 +39,7 @@ struct BackgroundProbe::Shared {
   std::optional<bool> answer;  // set by the worker when it finishes
 };
 
-BackgroundProbe::BackgroundProbe(std::string host, int port, const shell::Dbug& dbug, double timeoutMs)
+BackgroundProbe::BackgroundProbe(std::string host, int port, const Dbug& dbug, double timeoutMs)
     : host_(std::move(host)),
       port_(port),
       dbug_(dbug),
@@ -87,6 +86,6 @@ std::string getPlatform(const std::string& platformName) {
   return platformName == "Android" ? "google" : "apple";
 }
 
-std::string getPlatform() { return getPlatform(shell::runtime().device().platformName); }
+std::string getPlatform() { return getPlatform(runtime().device().platformName); }
 
-}  // namespace tr::server
+}  // namespace tr::shell

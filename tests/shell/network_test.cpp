@@ -1,4 +1,4 @@
-#include "server/network.hpp"
+#include "shell/network.hpp"
 
 #include <arpa/inet.h>
 #include <gtest/gtest.h>
@@ -10,7 +10,7 @@
 
 #include "shell/dbug.hpp"
 
-namespace tr::server {
+namespace tr::shell {
 namespace {
 
 // A socket listening on 127.0.0.1 at a free port; closed (and the port refusing) when released.
@@ -71,7 +71,7 @@ class BlackHole {
 };
 
 struct Log {
-  shell::Dbug dbug;
+  Dbug dbug;
   std::vector<std::string> lines;
   Log() {
     dbug.test = true;
@@ -155,4 +155,4 @@ TEST(GetPlatform, AndroidIsGoogleEverythingElseApple) {
 }
 
 }  // namespace
-}  // namespace tr::server
+}  // namespace tr::shell

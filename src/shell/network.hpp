@@ -8,16 +8,14 @@
 #include <string>
 
 namespace tr::shell {
-class Dbug;
-}
 
-namespace tr::server {
+class Dbug;
 
 inline constexpr double kProbeTimeoutMs = 3000;
 
 // Opens and closes a TCP connection (3 s time-out for the whole attempt) and logs the outcome on
 // the `tcp` channel. Blocks the calling thread.
-bool isNetwork(const std::string& host, int port, const shell::Dbug& dbug);
+bool isNetwork(const std::string& host, int port, const Dbug& dbug);
 // The probe target of the process's settings.
 bool isNetwork();
 
@@ -26,7 +24,7 @@ bool isNetwork();
 // as isNetwork logs it); nothing while a probe runs. Destroying it never waits for the worker.
 class BackgroundProbe {
  public:
-  BackgroundProbe(std::string host, int port, const shell::Dbug& dbug, double timeoutMs = kProbeTimeoutMs);
+  BackgroundProbe(std::string host, int port, const Dbug& dbug, double timeoutMs = kProbeTimeoutMs);
   ~BackgroundProbe();
   BackgroundProbe(const BackgroundProbe&) = delete;
   BackgroundProbe& operator=(const BackgroundProbe&) = delete;
@@ -42,7 +40,7 @@ class BackgroundProbe {
   struct Shared;
   std::string host_;
   int port_;
-  const shell::Dbug& dbug_;
+  const Dbug& dbug_;
   double timeoutMs_;
   std::shared_ptr<Shared> shared_;  // held by the worker too, so it may outlive this
   int started_ = 0;
@@ -52,4 +50,4 @@ class BackgroundProbe {
 std::string getPlatform(const std::string& platformName);
 std::string getPlatform();  // the Runtime's device
 
-}  // namespace tr::server
+}  // namespace tr::shell
