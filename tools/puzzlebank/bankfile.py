@@ -4,6 +4,7 @@ the checks every line of a committed bank must pass."""
 import json
 import re
 
+import blocklist
 import textrules
 
 ANSWER = re.compile(r"^[A-Z]{7}$")
@@ -91,6 +92,13 @@ def check_record(record):
             problems.append("the hint gives an answer away")
         if any(ch not in textrules.ALLOWED for ch in hint):
             problems.append("the hint has characters the fonts lack")
+    # The answers and the scramble on screen are whole words to the block list, stems included.
+    for field in ["anagram"] + ["s%d" % n for n in range(1, len(answers) + 1)]:
+        if isinstance(record.get(field), str) and blocklist.is_blocked(record[field]):
+            problems.append(field + " is blocked")
+    for field in ["d%d" % n for n in range(1, len(answers) + 1)] + ["hint"]:
+        if isinstance(record.get(field), str) and blocklist.blocked_words_in(record[field]):
+            problems.append(field + " holds a blocked word")
     if record.get("difficulty") not in DIFFICULTIES:
         problems.append("difficulty is not one of " + ", ".join(DIFFICULTIES))
     return problems

@@ -1,6 +1,7 @@
 """The puzzle's shown letters: a seeded scramble in which no answer can be read, forwards or
 backwards, and which shares as short a run of letters with any answer as we can find."""
 
+import blocklist
 from rng import SplitMix64
 
 ATTEMPTS = 400
@@ -34,6 +35,8 @@ def scramble(letters, answers, seed):
         rng.shuffle(tiles)
         candidate = "".join(tiles)
         if any(candidate == a or candidate == a[::-1] for a in answers):
+            continue
+        if blocklist.is_blocked(candidate):  # the shown letters must not read as a slur either
             continue
         run = longest_shared_run(candidate, answers)
         if best_run is None or run < best_run:

@@ -123,6 +123,10 @@ class ScrambleTest(unittest.TestCase):
         with self.assertRaises(ValueError):
             scramble("AAAAAAA", ["AAAAAAA"], 1)
 
+    def test_scramble_never_reads_as_a_blocked_stem(self):
+        for seed in range(200):
+            self.assertNotIn("NIGG", scramble("ONGOING", ["ONGOING"], seed))
+
     def test_longest_shared_run(self):
         self.assertEqual(longest_shared_run("ANGLERS", ["ANGLERS"]), 7)
         self.assertEqual(longest_shared_run("SRELGNA", ["ANGLERS"]), 7)  # reversed
@@ -154,10 +158,15 @@ class BankFileTest(unittest.TestCase):
             (record(extra="1"), "unknown fields"),
             ({"s1": "ANGLERS", "anagram": "GLNARES", "d1": "(NOUN) X", "hint": "H", "difficulty": "EASY"},
              "order"),
+            (record(hint="NOT A CHINK OF LIGHT"), "hint holds a blocked word"),
+            (record(d1="(NOUN) SOME BASTARDS"), "d1 holds a blocked word"),
         ]
         for rec, expected in cases:
             problems = bankfile.check_record(rec)
             self.assertTrue(any(expected in p for p in problems), "%s: %s" % (expected, problems))
+
+    def test_running_text_is_not_searched_for_stems(self):
+        self.assertEqual(bankfile.check_record(record(hint="FISH OF SALTWATER")), [])
 
     def test_whole_bank(self):
         lines = [bankfile.encode(record())]
