@@ -107,6 +107,40 @@ void BM_GameFrameWork(benchmark::State& state) {
 }
 BENCHMARK(BM_GameFrameWork)->Unit(benchmark::kMicrosecond)->MinTime(1.0);
 
+// From launch on a fresh data folder to the game scene's first frame drawn, against the embedded
+// server; the virtual clock skips the loading screen's waits, the network and decoding are real.
+void BM_LaunchToGameSceneFirstFrame(benchmark::State& state) {
+  int run = 0;
+  for (auto _ : state) {
+    const fs::path dir = fs::temp_directory_path() / ("tessarune-launch-bench-" + std::to_string(run++));
+    fs::remove_all(dir);
+    tr::app::AppOptions o;
+    o.headless = true;
+    o.dataDir = dir.string();
+    o.assetsDir = TESSARUNE_ASSET_DIR;
+    o.clockEpochSeconds = 1784019600;
+    o.adverts = tr::app::AppOptions::Adverts::off;
+    std::string error;
+    auto rt = tr::app::makeRuntime(o, &error);
+    if (!rt) return state.SkipWithError(error.c_str());
+    auto setup = std::make_unique<tr::app::GameSetup>(std::move(rt), o);
+    if (!setup->start(&error)) return state.SkipWithError(error.c_str());
+    Runtime& r = setup->runtime();
+    while (r.scenes().currentSceneName() != "sceneGame" && r.clock().processMs() < 20000) {
+      r.advance(Runtime::kFrameMs);
+      r.settle(2000);
+    }
+    r.backend().render(r.stage(), r.area());
+    state.PauseTiming();
+    if (r.scenes().currentSceneName() != "sceneGame") state.SkipWithError("the game scene did not open");
+    setup.reset();
+    tr::shell::resetShared();
+    fs::remove_all(dir);
+    state.ResumeTiming();
+  }
+}
+BENCHMARK(BM_LaunchToGameSceneFirstFrame)->Unit(benchmark::kMillisecond)->Iterations(10);
+
 }  // namespace
 
 BENCHMARK_MAIN();
