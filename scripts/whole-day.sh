@@ -38,7 +38,8 @@ script() {
 
 bin=build/src/app/tessarune
 [ -x "$bin" ] || bash scripts/build.sh
-run=("$bin" "${mode[@]}" --script - --data-dir "$data" --clock 2026-07-14T23:50:00Z)
+# TIME_CMD (say "/usr/bin/time -v -o FILE") wraps the game, to measure the run.
+run=(${TIME_CMD:-} "$bin" "${mode[@]}" --script - --data-dir "$data" --clock 2026-07-14T23:50:00Z)
 if [ ${#mode[@]} -eq 0 ] && [ -z "${DISPLAY:-}" ]; then run=(xvfb-run -a -s "-screen 0 1280x1024x24" "${run[@]}"); fi
 script | "${run[@]}" | grep -E ' (scene|checkAnswer|advert show|screenshot|request .*zq_)' || true
 echo "screenshots in $out"
