@@ -42,7 +42,9 @@ Reply GameService::handle(std::string_view script, const ParamLookup& params, co
   return refusal(404, "NO SUCH SCRIPT");
 }
 
-const GameService::Today& GameService::today() {
+const GameService::Today& GameService::today() { return *localToday(true); }
+
+const GameService::Today* GameService::localToday(bool build) {
   // Each thread keeps its own reference to today's answers, so the hot path touches no shared
   // reference count or lock; it reloads only when the day (or the service) changes.
   struct Local {
@@ -51,10 +53,29 @@ const GameService::Today& GameService::today() {
   };
   thread_local Local local;
   const std::int64_t dayId = clock_.todayId();
-  if (local.serial == serial_ && local.today && local.today->dayId == dayId) return *local.today;
-  local.today = sharedToday(dayId);
+  if (local.serial == serial_ && local.today && local.today->dayId == dayId) return local.today.get();
+  auto shared = today_.load();
+  if (!shared || shared->dayId != dayId) {
+    if (!build) return nullptr;
+    shared = sharedToday(dayId);
+  }
+  local.today = std::move(shared);
   local.serial = serial_;
-  return *local.today;
+  return local.today.get();
+}
+
+std::optional<Reply> GameService::answerFromMemory(std::string_view script, const ParamLookup& params) {
+  ParamReader in(params);
+  if (script == "zq_check_current") return checkCurrent(in);
+  if (script != "zq_get_current") return std::nullopt;
+  const std::string device = in.deviceId();
+  const std::int64_t currentId = in.number("CURRENTID", -1, kMaxDayId);
+  if (in.error()) return refusal(400, in.error()->message);
+  const Today* day = localToday(false);
+  if (!day) return std::nullopt;
+  if (currentId == day->dayId) return Reply{200, day->sameAnswer};
+  if (!starts_.find(day->dayId, device)) return std::nullopt;
+  return Reply{200, day->puzzleAnswer};
 }
 
 std::shared_ptr<const GameService::Today> GameService::sharedToday(std::int64_t dayId) {

@@ -32,6 +32,10 @@ class GameService {
   // `script` is the name without ".php"; `address` the client's IP address.
   Reply handle(std::string_view script, const ParamLookup& params, const std::string& address);
 
+  // The answer when it needs nothing from the database (a check, today's puzzle for a device that
+  // already started, a parameter refused); nothing when handle() must be called instead.
+  std::optional<Reply> answerFromMemory(std::string_view script, const ParamLookup& params);
+
   // Fixes today's puzzle in the store and prepares its answers now rather than at the first request.
   void prepareToday();
 
@@ -46,6 +50,8 @@ class GameService {
 
   // Valid until this thread next asks, so take it once per request.
   const Today& today();
+  // This thread's answers for today; nothing if they are not built yet and `build` is false.
+  const Today* localToday(bool build);
   std::shared_ptr<const Today> sharedToday(std::int64_t dayId);
   Puzzle puzzleOfDay(std::int64_t dayId);
   std::optional<Puzzle> storedPuzzle(std::int64_t dayId);

@@ -29,6 +29,8 @@ ServerInstance::ServerInstance(const ServerSettings& settings) {
   http.host = settings.host;
   http.port = settings.port;
   http.threads = settings.threads;
+  http.workers = settings.workers;
+  http.maxConnections = settings.maxConnections;
   http.trustForwardedFor = settings.trustForwardedFor;
   http_ = std::make_unique<HttpServer>(*service_, http);
   http_->bind();

@@ -38,7 +38,9 @@ std::string usageText() {
          "  --geoip6 PATH           GeoIP country database (IPv6), default /usr/share/GeoIP/GeoIPv6.dat\n"
          "  --default-country ISO   country for addresses the database cannot place (else XX)\n"
          "  --clock TIME            run the server clock from TIME (2026-07-15T23:59:50Z or epoch seconds)\n"
-         "  --threads N             HTTP worker threads (one per open connection)\n"
+         "  --threads N             HTTP I/O threads (default: one per core, at most 16)\n"
+         "  --workers N             threads for requests that wait on the database (default 128)\n"
+         "  --max-connections N     open connections at most; more are answered 503 (default 50000)\n"
          "  --trust-forwarded-for   take the client address from X-Forwarded-For set by a local proxy\n";
 }
 
@@ -104,8 +106,16 @@ CommandLine parseCommandLine(const std::vector<std::string>& args) {
       out.settings.clockStartEpochSeconds = start;
     } else if (flag == "--threads") {
       auto n = parseWholeNumber(value);
-      if (!n || *n < 1 || *n > 4096) return fail("--threads wants 1 to 4096");
+      if (!n || *n < 1 || *n > 256) return fail("--threads wants 1 to 256");
       out.settings.threads = static_cast<int>(*n);
+    } else if (flag == "--workers") {
+      auto n = parseWholeNumber(value);
+      if (!n || *n < 1 || *n > 4096) return fail("--workers wants 1 to 4096");
+      out.settings.workers = static_cast<int>(*n);
+    } else if (flag == "--max-connections") {
+      auto n = parseWholeNumber(value);
+      if (!n || *n < 1 || *n > 1000000) return fail("--max-connections wants 1 to 1000000");
+      out.settings.maxConnections = static_cast<int>(*n);
     } else {
       return fail("unknown option: " + flag);
     }

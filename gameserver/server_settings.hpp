@@ -23,7 +23,9 @@ struct ServerSettings {
   std::filesystem::path geoIpV6Path = "/usr/share/GeoIP/GeoIPv6.dat";
   std::optional<std::string> defaultCountry;           // where unplaceable addresses count; "XX" when unset
   std::optional<std::int64_t> clockStartEpochSeconds;  // run the clock from this moment
-  int threads = 0;
+  int threads = 0;           // HTTP I/O threads; 0: one per core, at most 16
+  int workers = 0;           // threads for requests that wait on the database; 0: 128
+  int maxConnections = 50000;  // fitted to the process's file limit
   bool trustForwardedFor = false;
 
   // Set from code only (tests, embedding): these replace the defaults built from the fields above.
