@@ -48,5 +48,6 @@ int ServerInstance::port() const { return http_->port(); }
 void ServerInstance::serve() { http_->serve(); }
 void ServerInstance::waitUntilServing() const { http_->waitUntilServing(); }
 void ServerInstance::stop() { http_->stop(); }
+int ServerInstance::openConnections() const { return http_->openConnections(); }
 
 }  // namespace tr::gameserver

@@ -25,6 +25,7 @@ class ServerInstance {
   void serve();  // blocks until stop()
   void waitUntilServing() const;
   void stop();
+  int openConnections() const;
 
  private:
   std::shared_ptr<const Clock> clock_;
