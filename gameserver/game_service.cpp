@@ -1,5 +1,7 @@
 #include "gameserver/game_service.hpp"
 
+#include <iostream>
+
 #include "gameserver/envelope.hpp"
 
 namespace tr::gameserver {
@@ -21,8 +23,15 @@ std::atomic<std::uint64_t> serviceSerials{0};
 }  // namespace
 
 GameService::GameService(Store& store, const Clock& clock, const PuzzleBank& bank,
-                         const CountryDirectory& countries)
-    : store_(store), clock_(clock), bank_(bank), countries_(countries), serial_(++serviceSerials) {}
+                         const CountryDirectory& countries, ServiceLimits limits)
+    : store_(store),
+      clock_(clock),
+      bank_(bank),
+      countries_(countries),
+      limits_(std::move(limits)),
+      newDevices_(limits_.newDevicesPerMinute, limits_.newDevicesPerMinute),
+      writes_(limits_.writesPerMinute, limits_.writesPerMinute),
+      serial_(++serviceSerials) {}
 
 void GameService::prepareToday() { today(); }
 
@@ -34,12 +43,35 @@ Reply GameService::handle(std::string_view script, const ParamLookup& params, co
     if (script == "zq_get_results") return getResults(in, address);
     if (script == "zq_get_yesterday") return getYesterday(in);
     if (script == "zq_get_countries") return getCountries(in);
-    if (script == "zq_add_pushID") return addPushId(in);
+    if (script == "zq_add_pushID") return addPushId(in, address);
     if (script == "zq_log" || script == "zq_get_results2") return refusal(400, "NOT SUPPORTED");
-  } catch (const StoreError&) {
+  } catch (const StoreError& e) {
+    noteStoreFailure(e.what());
     return refusal(503, "SERVER BUSY, TRY AGAIN");
   }
   return refusal(404, "NO SUCH SCRIPT");
+}
+
+void GameService::noteStoreFailure(const std::string& cause) {
+  // A failing disk fails every request: one line per period, with how many were not written.
+  std::string line;
+  {
+    std::lock_guard lock(failureMutex_);
+    const std::int64_t now = clock_.nowEpochSeconds();
+    if (lastFailureLog_ != 0 && now - lastFailureLog_ < limits_.failureLogSeconds && now >= lastFailureLog_) {
+      ++failuresUnlogged_;
+      return;
+    }
+    line = "tessarune-server: storage failure: " + cause;
+    if (failuresUnlogged_ > 0) line += " (and " + std::to_string(failuresUnlogged_) + " more since the last report)";
+    lastFailureLog_ = now;
+    failuresUnlogged_ = 0;
+  }
+  if (limits_.log) {
+    limits_.log(line);
+  } else {
+    std::cerr << line << std::endl;
+  }
 }
 
 const GameService::Today& GameService::today() { return *localToday(true); }
@@ -127,6 +159,10 @@ Reply GameService::getCurrent(ParamReader& in, const std::string& address) {
   const Today& day = today();
   if (currentId == day.dayId) return {200, day.sameAnswer};
   if (!starts_.find(day.dayId, device)) {
+    const std::int64_t now = clock_.nowEpochSeconds();
+    if (!newDevices_.allow(address, now) || !writes_.allow(address, now)) {
+      return refusal(429, "TOO MANY REQUESTS");
+    }
     // The first download starts this device's clock; the store keeps an earlier start if there is one.
     auto start =
         store_.recordStart(day.dayId, device, clock_.nowEpochSeconds(), countries_.countryOfAddress(address));
@@ -152,33 +188,49 @@ Reply GameService::getResults(ParamReader& in, const std::string& address) {
   if (in.error()) return refusal(400, in.error()->message);
 
   const Today& day = today();
-  if (dayId != day.dayId) {
-    // Another day's figures, read only: completions count on their own day alone.
-    auto puzzle = isDayId(dayId) ? storedPuzzle(dayId) : std::nullopt;
-    if (!puzzle) return refusal(400, "UNKNOWN PUZZLE");
-    auto stats = store_.dayStats(dayId);
-    return {200, okEnvelope(resultsRecord(dayId, *puzzle, *stats,
-                                          uncountedSeconds(dayId, device, store_.startedAt(dayId, device),
-                                                           clock_.nowEpochSeconds())))};
-  }
+  // A later day's answers stay hidden, whatever another server may have stored already.
+  if (dayId > day.dayId) return refusal(400, "UNKNOWN PUZZLE");
+  if (dayId != day.dayId) return endedDayResults(dayId, day.dayId, device, solution, address);
 
   const auto startedAt = startOf(dayId, device);
   const auto wordIndex = day.puzzle.answerIndex(solution);
-  const std::int64_t now = clock_.nowEpochSeconds();
-  if (startedAt && wordIndex) {
-    CompletionInput completion{dayId,
-                               device,
-                               *wordIndex,
-                               std::max<std::int64_t>(0, now - *startedAt),
-                               countries_.countryOfAddress(address),
-                               now};
-    auto outcome = store_.recordCompletion(completion);
-    return {200, okEnvelope(resultsRecord(dayId, day.puzzle, *outcome.stats, outcome.record.seconds))};
-  }
+  if (startedAt && wordIndex) return countCompletion(dayId, day.puzzle, device, *wordIndex, *startedAt, address);
   // Not counted: a device that never downloaded today's puzzle, or a wrong answer.
+  const std::int64_t now = clock_.nowEpochSeconds();
   auto stats = store_.dayStats(dayId);
   return {200, okEnvelope(resultsRecord(dayId, day.puzzle, *stats,
                                         uncountedSeconds(dayId, device, startedAt, now)))};
+}
+
+Reply GameService::countCompletion(std::int64_t dayId, const Puzzle& puzzle, const std::string& device,
+                                   int wordIndex, std::int64_t startedAt, const std::string& address) {
+  const std::int64_t now = clock_.nowEpochSeconds();
+  if (!writes_.allow(address, now)) return refusal(429, "TOO MANY REQUESTS");
+  CompletionInput completion{
+      dayId, device, wordIndex, std::max<std::int64_t>(0, now - startedAt), countries_.countryOfAddress(address),
+      now};
+  auto outcome = store_.recordCompletion(completion);
+  return {200, okEnvelope(resultsRecord(dayId, puzzle, *outcome.stats, outcome.record.seconds))};
+}
+
+Reply GameService::endedDayResults(std::int64_t dayId, std::int64_t todayId, const std::string& device,
+                                   const std::string& solution, const std::string& address) {
+  auto puzzle = isDayId(dayId) ? storedPuzzle(dayId) : std::nullopt;
+  if (!puzzle) return refusal(400, "UNKNOWN PUZZLE");
+  // The device's own completion of that day: its figures, read only.
+  if (auto own = store_.completionOf(dayId, device)) {
+    return {200, okEnvelope(resultsRecord(dayId, *puzzle, *store_.dayStats(dayId), own->seconds))};
+  }
+  // Finished just before midnight and sent just after: it still counts on its own day.
+  const std::int64_t now = clock_.nowEpochSeconds();
+  const bool inGrace = dayId + kSecondsPerDay == todayId && now - todayId < limits_.completionGraceSeconds;
+  const auto startedAt = inGrace ? store_.startedAt(dayId, device) : std::nullopt;
+  if (!startedAt) return refusal(400, "PUZZLE HAS ENDED");
+  if (const auto wordIndex = puzzle->answerIndex(solution)) {
+    return countCompletion(dayId, *puzzle, device, *wordIndex, *startedAt, address);
+  }
+  return {200, okEnvelope(resultsRecord(dayId, *puzzle, *store_.dayStats(dayId),
+                                        std::max<std::int64_t>(0, now - *startedAt)))};
 }
 
 std::int64_t GameService::uncountedSeconds(std::int64_t dayId, const std::string& deviceId,
@@ -214,7 +266,7 @@ Reply GameService::getCountries(ParamReader& in) {
   return {200, okEnvelope(list)};
 }
 
-Reply GameService::addPushId(ParamReader& in) {
+Reply GameService::addPushId(ParamReader& in, const std::string& address) {
   PushRegistration registration;
   registration.deviceId = in.deviceId();
   registration.pushId = in.pushId("PID");
@@ -223,6 +275,7 @@ Reply GameService::addPushId(ParamReader& in) {
   registration.minutes = in.number("MINUTES", 0, 59);
   if (in.error()) return refusal(400, in.error()->message);
   registration.nowEpochSeconds = clock_.nowEpochSeconds();
+  if (!writes_.allow(address, registration.nowEpochSeconds)) return refusal(429, "TOO MANY REQUESTS");
   store_.savePushRegistration(registration);
   return {200, okEnvelope(nlohmann::json{{"status", 1}})};
 }

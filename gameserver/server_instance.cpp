@@ -23,7 +23,12 @@ ServerInstance::ServerInstance(const ServerSettings& settings) {
   }
   countries_ = std::make_unique<CountryDirectory>(locator, countriesPath, settings.defaultCountry);
   store_ = openStore(settings.databaseUrl);
-  service_ = std::make_unique<GameService>(*store_, *clock_, *bank_, *countries_);
+  ServiceLimits limits;
+  limits.completionGraceSeconds = settings.completionGraceSeconds;
+  limits.newDevicesPerMinute = settings.newDevicesPerMinute;
+  limits.writesPerMinute = settings.writesPerMinute;
+  limits.log = settings.log;
+  service_ = std::make_unique<GameService>(*store_, *clock_, *bank_, *countries_, std::move(limits));
   service_->prepareToday();
   HttpOptions http;
   http.host = settings.host;

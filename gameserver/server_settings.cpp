@@ -41,7 +41,10 @@ std::string usageText() {
          "  --threads N             HTTP I/O threads (default: one per core, at most 16)\n"
          "  --workers N             threads for requests that wait on the database (default 128)\n"
          "  --max-connections N     open connections at most; more are answered 503 (default 50000)\n"
-         "  --trust-forwarded-for   take the client address from X-Forwarded-For set by a local proxy\n";
+         "  --trust-forwarded-for   take the client address from X-Forwarded-For set by a local proxy\n"
+         "  --completion-grace S    a completion for the day just ended counts S seconds after midnight (900)\n"
+         "  --new-device-rate N     new devices a minute per address, 0 for no limit (300)\n"
+         "  --write-rate N          writes a minute per address, 0 for no limit (1200)\n";
 }
 
 std::string versionText() { return std::string("tessarune-server ") + TESSARUNE_VERSION + "\n"; }
@@ -112,6 +115,15 @@ CommandLine parseCommandLine(const std::vector<std::string>& args) {
       auto n = parseWholeNumber(value);
       if (!n || *n < 1 || *n > 4096) return fail("--workers wants 1 to 4096");
       out.settings.workers = static_cast<int>(*n);
+    } else if (flag == "--completion-grace") {
+      auto n = parseWholeNumber(value);
+      if (!n || *n < 0 || *n > 43200) return fail("--completion-grace wants 0 to 43200 seconds");
+      out.settings.completionGraceSeconds = *n;
+    } else if (flag == "--new-device-rate" || flag == "--write-rate") {
+      auto n = parseWholeNumber(value);
+      if (!n || *n < 0 || *n > 100000000) return fail(flag + " wants 0 to 100000000 a minute");
+      (flag == "--write-rate" ? out.settings.writesPerMinute : out.settings.newDevicesPerMinute) =
+          static_cast<double>(*n);
     } else if (flag == "--max-connections") {
       auto n = parseWholeNumber(value);
       if (!n || *n < 1 || *n > 1000000) return fail("--max-connections wants 1 to 1000000");

@@ -3,6 +3,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -27,10 +28,14 @@ struct ServerSettings {
   int workers = 0;           // threads for requests that wait on the database; 0: 128
   int maxConnections = 50000;  // fitted to the process's file limit
   bool trustForwardedFor = false;
+  std::int64_t completionGraceSeconds = 900;  // after midnight, for the day just ended
+  double newDevicesPerMinute = 300;           // per client address; 0 is no limit
+  double writesPerMinute = 1200;              // per client address; 0 is no limit
 
   // Set from code only (tests, embedding): these replace the defaults built from the fields above.
   std::shared_ptr<const Clock> clock;
   std::shared_ptr<const CountryLocator> locator;
+  std::function<void(const std::string&)> log;  // storage failures; standard error when empty
 };
 
 std::filesystem::path defaultBankPath();

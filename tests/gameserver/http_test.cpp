@@ -2,6 +2,7 @@
 // connection cap, each answered with the refusal envelope.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 #include <thread>
 
@@ -45,17 +46,18 @@ std::vector<RawAnswer> answersIn(const std::string& raw) {
 
 class HttpFrontTest : public ::testing::Test {
  protected:
-  void start(int maxConnections = 50000) {
+  void start(int maxConnections = 50000, const std::function<void(ServerSettings&)>& adjust = {}) {
     ServerSettings settings = defaultSettings();
     settings.databaseUrl = "sqlite:" + (dir_.path() / "front.db").string();
     settings.port = 0;
     settings.bankPath = testing::fixtureBankPath();
     settings.countriesPath = testing::fixtureCountriesPath();
-    settings.clock = std::make_shared<ManualClock>(kNoon);
+    settings.clock = clock_;
     settings.locator = std::make_shared<testing::TableLocator>(std::map<std::string, std::string>{});
     settings.threads = 2;
     settings.workers = 2;
     settings.maxConnections = maxConnections;
+    if (adjust) adjust(settings);
     server_ = std::make_unique<ServerInstance>(settings);
     serving_ = std::thread([this] { server_->serve(); });
     server_->waitUntilServing();
@@ -75,6 +77,7 @@ class HttpFrontTest : public ::testing::Test {
   std::string exchange(const std::string& request) { return testing::rawExchange(server_->port(), request); }
 
   testing::TempDir dir_;
+  std::shared_ptr<ManualClock> clock_ = std::make_shared<ManualClock>(kNoon);
   std::unique_ptr<ServerInstance> server_;
   std::thread serving_;
 };
@@ -169,6 +172,47 @@ TEST_F(HttpFrontTest, BeyondTheConnectionCapNewcomersAreToldTheServerIsBusy) {
       exchange("GET /zq_check_current.php?DEVICEID=a&CURRENTID=%2D1 HTTP/1.1\r\nConnection: close\r\n\r\n"));
   ASSERT_EQ(served.size(), 1u);
   EXPECT_TRUE(served[0].answer.ok());
+}
+
+TEST_F(HttpFrontTest, EachAddressHasItsOwnBucketsForNewDevicesAndWrites) {
+  start(50000, [](ServerSettings& s) {
+    s.trustForwardedFor = true;
+    s.newDevicesPerMinute = 3;
+    s.writesPerMinute = 4;
+  });
+  testing::Client client(server_->port());
+  auto download = [&](const std::string& device, const std::string& from) {
+    return client.call("zq_get_current", "DEVICEID=" + device + "&CURRENTID=%2D1", from);
+  };
+  const std::string a = "203.0.113.1", b = "203.0.113.2";
+  for (int i = 0; i < 3; ++i) ASSERT_TRUE(download("a" + std::to_string(i), a).ok()) << i;
+  const auto refused = download("a3", a);
+  EXPECT_EQ(refused.httpStatus, 429);
+  EXPECT_EQ(refused.head, "ERROR");
+  EXPECT_EQ(refused.body["error"], "TOO MANY REQUESTS");
+  const auto again = download("a0", a);  // a device that already started is not new
+  ASSERT_TRUE(again.ok());
+  const std::string word = again.body["s1"];
+  EXPECT_TRUE(download("b0", b).ok());  // another address has its own bucket
+  clock_->advance(20);                  // 3 a minute: one more after 20 s
+  EXPECT_TRUE(download("a3", a).ok());
+  EXPECT_EQ(download("a4", a).httpStatus, 429);
+
+  // Writes, 4 a minute: a's starts left a third of a token over, and 20 s earned 1.33: one
+  // completion, then 429 until 12 s more earn the next.
+  auto complete = [&](const std::string& device) {
+    return client.call("zq_get_results",
+                       "DEVICEID=" + device + "&CURRENTID=" + std::to_string(kDay) + "&SOLUTION=" + word +
+                           "&VERSION=2",
+                       a);
+  };
+  ASSERT_TRUE(complete("a0").ok());
+  EXPECT_EQ(complete("a1").httpStatus, 429);
+  EXPECT_EQ(client.call("zq_add_pushID", "DEVICEID=a1&PID=p&PLATFORM=Android&TZ=0&MINUTES=1", a).httpStatus, 429);
+  clock_->advance(12);
+  const auto counted = complete("a1");
+  ASSERT_TRUE(counted.ok()) << counted.text;
+  EXPECT_EQ(counted.body["completed"], 2);
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include "gameserver/clock.hpp"
 #include "gameserver/countries.hpp"
 #include "gameserver/envelope.hpp"
+#include "gameserver/game_service.hpp"
 #include "gameserver/params.hpp"
 #include "gameserver/puzzle_bank.hpp"
 #include "gameserver/query_string.hpp"
@@ -246,6 +247,52 @@ TEST(StoreTest, UnknownDatabaseUrlsAreRefused) {
   EXPECT_THROW(openStore("mysql://x"), StoreError);
   EXPECT_THROW(openStore("sqlite:"), StoreError);
   EXPECT_THROW(openStore("sqlite:/nonexistent-folder/x.db"), StoreError);
+}
+
+// A database that fails every call, as a full disk or a read-only file does.
+class FailingStore : public Store {
+ public:
+  [[noreturn]] static void fail() { throw StoreError("SQLite: database or disk is full"); }
+  std::string fixDayPuzzle(std::int64_t, const std::string&) override { fail(); }
+  std::optional<std::string> dayPuzzle(std::int64_t) override { fail(); }
+  StartOutcome recordStart(std::int64_t, const std::string&, std::int64_t, const std::string&) override { fail(); }
+  std::optional<std::int64_t> startedAt(std::int64_t, const std::string&) override { fail(); }
+  CompletionOutcome recordCompletion(const CompletionInput&) override { fail(); }
+  std::optional<CompletionRecord> completionOf(std::int64_t, const std::string&) override { fail(); }
+  std::shared_ptr<const DayStats> dayStats(std::int64_t) override { fail(); }
+  void savePushRegistration(const PushRegistration&) override { fail(); }
+  std::optional<PushRegistration> pushRegistration(const std::string&) override { fail(); }
+  int schemaVersion() override { fail(); }
+};
+
+TEST(GameServiceTest, StorageFailuresAreAnsweredBusyAndLoggedWithTheirCauseAtMostOncePerPeriod) {
+  FailingStore store;
+  ManualClock clock(1784116800);
+  const PuzzleBank bank = PuzzleBank::load(testing::fixtureBankPath());
+  const CountryDirectory countries(std::make_shared<testing::TableLocator>(std::map<std::string, std::string>{}),
+                                   std::nullopt, std::nullopt);
+  std::vector<std::string> lines;
+  ServiceLimits limits;
+  limits.log = [&](const std::string& line) { lines.push_back(line); };
+  GameService service(store, clock, bank, countries, limits);
+  const std::multimap<std::string, std::string> query = {{"DEVICEID", "d"}, {"CURRENTID", "-1"}};
+  ParamLookup params = [&](std::string_view key, bool&) -> std::optional<std::string> {
+    auto it = query.find(std::string(key));
+    if (it == query.end()) return std::nullopt;
+    return it->second;
+  };
+  for (int i = 0; i < 4; ++i) {
+    const Reply r = service.handle("zq_get_current", params, "127.0.0.1");
+    EXPECT_EQ(r.httpStatus, 503);
+    EXPECT_EQ(r.body, errorEnvelope("SERVER BUSY, TRY AGAIN"));
+    clock.advance(2);
+  }
+  ASSERT_EQ(lines.size(), 1u);
+  EXPECT_NE(lines[0].find("database or disk is full"), std::string::npos) << lines[0];
+  clock.advance(10);
+  service.handle("zq_get_yesterday", params, "127.0.0.1");
+  ASSERT_EQ(lines.size(), 2u);
+  EXPECT_NE(lines[1].find("3 more"), std::string::npos) << lines[1];
 }
 
 }  // namespace
