@@ -22,7 +22,7 @@ ServerInstance::ServerInstance(const ServerSettings& settings) {
     countriesPath = settings.countriesPath;
   }
   countries_ = std::make_unique<CountryDirectory>(locator, countriesPath, settings.defaultCountry);
-  store_ = openStore(settings.databaseUrl);
+  store_ = openStore(settings.databaseUrl, settings.readConnections);
   ServiceLimits limits;
   limits.completionGraceSeconds = settings.completionGraceSeconds;
   limits.newDevicesPerMinute = settings.newDevicesPerMinute;

@@ -41,6 +41,7 @@ std::string usageText() {
          "  --threads N             HTTP I/O threads (default: one per core, at most 16)\n"
          "  --workers N             threads for requests that wait on the database (default 128)\n"
          "  --max-connections N     open connections at most; more are answered 503 (default 50000)\n"
+         "  --db-readers N          database read connections at most; reads queue for one (PostgreSQL 10)\n"
          "  --trust-forwarded-for   take the client address from X-Forwarded-For set by a local proxy\n"
          "  --completion-grace S    a completion for the day just ended counts S seconds after midnight (900)\n"
          "  --new-device-rate N     new devices a minute per address, 0 for no limit (300)\n"
@@ -124,6 +125,10 @@ CommandLine parseCommandLine(const std::vector<std::string>& args) {
       if (!n || *n < 0 || *n > 100000000) return fail(flag + " wants 0 to 100000000 a minute");
       (flag == "--write-rate" ? out.settings.writesPerMinute : out.settings.newDevicesPerMinute) =
           static_cast<double>(*n);
+    } else if (flag == "--db-readers") {
+      auto n = parseWholeNumber(value);
+      if (!n || *n < 1 || *n > 1000) return fail("--db-readers wants 1 to 1000");
+      out.settings.readConnections = static_cast<int>(*n);
     } else if (flag == "--max-connections") {
       auto n = parseWholeNumber(value);
       if (!n || *n < 1 || *n > 1000000) return fail("--max-connections wants 1 to 1000000");

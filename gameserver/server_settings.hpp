@@ -27,6 +27,7 @@ struct ServerSettings {
   int threads = 0;           // HTTP I/O threads; 0: one per core, at most 16
   int workers = 0;           // threads for requests that wait on the database; 0: 128
   int maxConnections = 50000;  // fitted to the process's file limit
+  int readConnections = 0;     // database read connections at most; 0: 10 on PostgreSQL, 64 on SQLite
   bool trustForwardedFor = false;
   std::int64_t completionGraceSeconds = 900;  // after midnight, for the day just ended
   double newDevicesPerMinute = 300;           // per client address; 0 is no limit

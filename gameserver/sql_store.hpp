@@ -4,6 +4,7 @@
 // own shard of the counters.
 #pragma once
 
+#include <atomic>
 #include <condition_variable>
 #include <deque>
 #include <functional>
@@ -23,6 +24,10 @@ struct SqlStoreOptions {
   int shardBase = 0;        // first counter shard of this server's writers
   int maxBatch = 512;       // writes per transaction at most
   int maxIdleReaders = 64;  // idle read connections kept open
+  int maxReaders = 0;       // read connections open at once, 0 for no cap; more readers queue
+  int readerWaitMs = 10000;  // a read waits this long for a connection before it fails
+  // SQLite: once the write-ahead log holds this much, the writer restarts it between batches.
+  std::int64_t walRestartBytes = 16 << 20;
 };
 
 class SqlStore : public Store {
@@ -54,6 +59,8 @@ class SqlStore : public Store {
 
   std::unique_ptr<SqlConnection> takeReader();
   void giveBackReader(std::unique_ptr<SqlConnection> connection);
+  void dropReader();  // a taken connection was closed instead of given back
+  void checkpointLoop(const std::shared_ptr<SqlConnection>& connection);
   // Runs `work` on a pooled read connection, once more on a fresh one if the link had broken.
   template <class Work>
   auto read(Work&& work);
@@ -67,7 +74,9 @@ class SqlStore : public Store {
   SqlStoreOptions options_;
 
   std::mutex readersMutex_;
+  std::condition_variable readerFree_;
   std::vector<std::unique_ptr<SqlConnection>> idleReaders_;
+  int openReaders_ = 0;
 
   std::mutex queueMutex_;
   std::condition_variable queueReady_;
@@ -77,6 +86,7 @@ class SqlStore : public Store {
   std::vector<std::thread> writers_;
   std::thread checkpointer_;  // SQLite only
   std::condition_variable checkpointWake_;
+  std::atomic<bool> walRestartWanted_{false};
 };
 
 // Reads the day's figures from the counters on one connection.
