@@ -2,7 +2,12 @@
 // the command line.
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
+#include <atomic>
+#include <ctime>
 #include <fstream>
+#include <thread>
 
 #include "gameserver/clock.hpp"
 #include "gameserver/countries.hpp"
@@ -12,6 +17,7 @@
 #include "gameserver/puzzle_bank.hpp"
 #include "gameserver/query_string.hpp"
 #include "gameserver/server_settings.hpp"
+#include "gameserver/sql_store.hpp"
 #include "gameserver/start_cache.hpp"
 #include "gameserver/store.hpp"
 #include "test_support.hpp"
@@ -247,6 +253,70 @@ TEST(StoreTest, UnknownDatabaseUrlsAreRefused) {
   EXPECT_THROW(openStore("mysql://x"), StoreError);
   EXPECT_THROW(openStore("sqlite:"), StoreError);
   EXPECT_THROW(openStore("sqlite:/nonexistent-folder/x.db"), StoreError);
+}
+
+TEST(StoreTest, SqliteFilesAreTheOwnersAloneAndADayRecordsWhenItWasFixed) {
+  testing::TempDir dir;
+  const auto path = dir.path() / "private.db";
+  {
+    auto store = openStore("sqlite:" + path.string());
+    store->fixDayPuzzle(1784073600, "{}");
+    store->recordStart(1784073600, "d", 1784116800, "XX");
+    for (const char* suffix : {"", "-wal", "-shm"}) {
+      struct stat info {};
+      ASSERT_EQ(stat((path.string() + suffix).c_str(), &info), 0) << suffix;
+      EXPECT_EQ(info.st_mode & 0777, 0600u) << suffix;
+    }
+  }
+  auto db = openSqlite(path.string());
+  const auto fixedAt = cellInt(db->query("SELECT fixed_at FROM days", {}).at(0), 0);
+  EXPECT_LE(std::abs(fixedAt - static_cast<std::int64_t>(std::time(nullptr))), 60);
+}
+
+// Counts the connections open at once through it.
+class CountedConnection : public SqlConnection {
+ public:
+  CountedConnection(std::unique_ptr<SqlConnection> inner, std::atomic<int>& open, std::atomic<int>& most)
+      : inner_(std::move(inner)), open_(open) {
+    const int now = ++open_;
+    for (int seen = most.load(); now > seen && !most.compare_exchange_weak(seen, now);) {
+    }
+  }
+  ~CountedConnection() override { --open_; }
+  SqlDialect dialect() const override { return inner_->dialect(); }
+  void exec(const std::string& sql) override { inner_->exec(sql); }
+  void prepare(int id, const std::string& sql) override { inner_->prepare(id, sql); }
+  SqlRows run(int id, const std::vector<SqlValue>& params) override { return inner_->run(id, params); }
+  SqlRows query(const std::string& sql, const std::vector<SqlValue>& params) override {
+    return inner_->query(sql, params);
+  }
+  bool healthy() const override { return inner_->healthy(); }
+
+ private:
+  std::unique_ptr<SqlConnection> inner_;
+  std::atomic<int>& open_;
+};
+
+TEST(StoreTest, ReadsBeyondTheConnectionCapQueueAndAllSucceed) {
+  testing::TempDir dir;
+  const std::string path = (dir.path() / "pool.db").string();
+  std::atomic<int> open{0}, most{0};
+  SqlStoreOptions options;
+  options.maxReaders = 2;
+  SqlStore store([&] { return std::make_unique<CountedConnection>(openSqlite(path), open, most); }, options);
+  store.recordStart(1784073600, "d", 1784116800, "XX");
+  const int others = open.load();  // the writer's and the checkpointer's
+  most = 0;
+  std::atomic<int> good{0};
+  std::vector<std::thread> readers;
+  for (int t = 0; t < 12; ++t) {
+    readers.emplace_back([&] {
+      for (int i = 0; i < 200; ++i) good += store.dayStats(1784073600)->started == 1;
+    });
+  }
+  for (auto& r : readers) r.join();
+  EXPECT_EQ(good, 12 * 200);
+  EXPECT_LE(most - others, 2);
 }
 
 // A database that fails every call, as a full disk or a read-only file does.
