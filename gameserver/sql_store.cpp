@@ -41,7 +41,9 @@ void SqlStore::checkpointLoop(const std::shared_ptr<SqlConnection>& connection) 
   std::unique_lock lock(queueMutex_);
   while (!stopping_) {
     checkpointWake_.wait_for(lock, std::chrono::milliseconds(100));
+    // While the writer is asked to restart the log, a passive round would only hold it up.
     if (stopping_) break;
+    if (walRestartWanted_) continue;
     lock.unlock();
     try {
       auto rows = connection->query("PRAGMA wal_checkpoint(PASSIVE)", {});

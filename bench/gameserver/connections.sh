@@ -1,11 +1,12 @@
 #!/usr/bin/env bash
 # The game server under many connections, in one run on 127.0.0.1: connection_load holds IDLE
 # (default 10000) idle keep-alive connections and SLOW (1000) clients trickling a header line every
-# 2 s, and opens NEW (1000) new keep-alive clients a second; meanwhile wrk measures normal reads
-# (p99) against the server and then against nginx serving the same bytes. Builds nothing itself:
+# 2 s, opens NEW (1000) new clients a second that keep their connection for KEEP (5) seconds, and
+# sends PROBES (2000) normal requests a second, evenly paced over 16 kept connections. First for
+# QUIET (10) seconds with nothing else, for the latencies; then, with all of it still on, wrk
+# loads the server and then nginx serving the same bytes, for the read rate against nginx's.
 #   bench/gameserver/connections.sh BUILD_DIR
-# Every load is bounded: wrk -t4 -c64 for DURATION seconds (default 10) on each side, and the
-# connection load for twice that and a few seconds more.
+# Every load is bounded: wrk -t4 -c64 for DURATION seconds (default 10) on each side.
 set -euo pipefail
 here="$(cd "$(dirname "$0")" && pwd)"
 root="$(cd "$here/../.." && pwd)"
@@ -14,6 +15,9 @@ duration="${DURATION:-10}"
 idle="${IDLE:-10000}"
 slow="${SLOW:-1000}"
 new="${NEW:-1000}"
+keep="${KEEP:-5}"
+probes="${PROBES:-2000}"
+quiet="${QUIET:-10}"
 server_bin="$(find "$build" -name tessarune-server -type f -perm -u+x | head -1)"
 load_bin="$(find "$build" -name connection_load -type f -perm -u+x | head -1)"
 bank="$root/gameserver/data/puzzle_bank.jsonl"
@@ -33,7 +37,7 @@ command -v nginx >/dev/null || { echo "nginx is not installed (apt-get install n
 
 # Every connection is a file on both sides: the server, the load and nginx need more than the usual
 # limit. Raising the hard limit takes root; otherwise the soft limit goes as high as it may.
-want=$((idle + slow + new * (2 * duration + 8) + 1024))
+want=$((idle + slow + new * (keep + 2) + 1024))
 ulimit -Hn "$want" 2>/dev/null || true
 ulimit -n "$(( want < $(ulimit -Hn) ? want : $(ulimit -Hn) ))"
 echo "open-file limit $(ulimit -n) for $idle idle, $slow slow and $new new clients a second"
@@ -85,12 +89,13 @@ echo "tessarune-server (SQLite), answer of $size bytes; wrk ${wrk_args[*]}; serv
 wrk "${wrk_args[@]}" "$base$target" >"$work/quiet.txt"
 report "reads, no other load" "$work/quiet.txt"
 
-"$load_bin" "$port" "$idle" "$slow" "$new" $((2 * duration + 6)) >"$work/load.txt" 2>&1 &
+"$load_bin" "$port" "$idle" "$slow" "$new" $((quiet + 2 * duration + 4)) "$keep" "$probes" "$quiet" \
+  >"$work/load.txt" 2>&1 &
 load_pid=$!
 pids+=("$load_pid")
 for _ in $(seq 600); do grep -q ready "$work/load.txt" && break; sleep 0.1; done
 cat "$work/load.txt"
-sleep 2
+sleep "$quiet"
 echo "server: $(ls "/proc/$server_pid/fd" | wc -l) open files, RSS $(rss "$server_pid")"
 wrk "${wrk_args[@]}" "$base$target" >"$work/loaded.txt"
 report "reads beside the connection load" "$work/loaded.txt"
