@@ -63,7 +63,8 @@ void GameService::noteStoreFailure(const std::string& cause) {
       return;
     }
     line = "tessarune-server: storage failure: " + cause;
-    if (failuresUnlogged_ > 0) line += " (and " + std::to_string(failuresUnlogged_) + " more since the last report)";
+    if (failuresUnlogged_ > 0)
+      line += " (and " + std::to_string(failuresUnlogged_) + " more since the last report)";
     lastFailureLog_ = now;
     failuresUnlogged_ = 0;
   }
@@ -194,7 +195,8 @@ Reply GameService::getResults(ParamReader& in, const std::string& address) {
 
   const auto startedAt = startOf(dayId, device);
   const auto wordIndex = day.puzzle.answerIndex(solution);
-  if (startedAt && wordIndex) return countCompletion(dayId, day.puzzle, device, *wordIndex, *startedAt, address);
+  if (startedAt && wordIndex)
+    return countCompletion(dayId, day.puzzle, device, *wordIndex, *startedAt, address);
   // Not counted: a device that never downloaded today's puzzle, or a wrong answer.
   const std::int64_t now = clock_.nowEpochSeconds();
   auto stats = store_.dayStats(dayId);
@@ -206,9 +208,12 @@ Reply GameService::countCompletion(std::int64_t dayId, const Puzzle& puzzle, con
                                    int wordIndex, std::int64_t startedAt, const std::string& address) {
   const std::int64_t now = clock_.nowEpochSeconds();
   if (!writes_.allow(address, now)) return refusal(429, "TOO MANY REQUESTS");
-  CompletionInput completion{
-      dayId, device, wordIndex, std::max<std::int64_t>(0, now - startedAt), countries_.countryOfAddress(address),
-      now};
+  CompletionInput completion{dayId,
+                             device,
+                             wordIndex,
+                             std::max<std::int64_t>(0, now - startedAt),
+                             countries_.countryOfAddress(address),
+                             now};
   auto outcome = store_.recordCompletion(completion);
   return {200, okEnvelope(resultsRecord(dayId, puzzle, *outcome.stats, outcome.record.seconds))};
 }

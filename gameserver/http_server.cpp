@@ -3,6 +3,11 @@
 #include <sys/resource.h>
 
 #include <atomic>
+#include <boost/asio.hpp>
+#include <boost/beast/core/flat_buffer.hpp>
+#include <boost/beast/http/basic_parser.hpp>
+#include <boost/beast/http/error.hpp>
+#include <boost/beast/http/read.hpp>
 #include <chrono>
 #include <optional>
 #include <stdexcept>
@@ -11,12 +16,6 @@
 #include <unordered_map>
 #include <utility>  // before Boost 1.74's Asio, which uses std::exchange without including it
 #include <vector>
-
-#include <boost/asio.hpp>
-#include <boost/beast/core/flat_buffer.hpp>
-#include <boost/beast/http/basic_parser.hpp>
-#include <boost/beast/http/error.hpp>
-#include <boost/beast/http/read.hpp>
 
 #include "gameserver/envelope.hpp"
 #include "gameserver/game_service.hpp"
@@ -46,17 +45,28 @@ bool isLoopback(const std::string& address) {
 
 const char* reasonPhrase(int status) {
   switch (status) {
-    case 200: return "OK";
-    case 400: return "Bad Request";
-    case 404: return "Not Found";
-    case 405: return "Method Not Allowed";
-    case 413: return "Payload Too Large";
-    case 414: return "URI Too Long";
-    case 429: return "Too Many Requests";
-    case 431: return "Request Header Fields Too Large";
-    case 500: return "Internal Server Error";
-    case 503: return "Service Unavailable";
-    default: return "Error";
+    case 200:
+      return "OK";
+    case 400:
+      return "Bad Request";
+    case 404:
+      return "Not Found";
+    case 405:
+      return "Method Not Allowed";
+    case 413:
+      return "Payload Too Large";
+    case 414:
+      return "URI Too Long";
+    case 429:
+      return "Too Many Requests";
+    case 431:
+      return "Request Header Fields Too Large";
+    case 500:
+      return "Internal Server Error";
+    case 503:
+      return "Service Unavailable";
+    default:
+      return "Error";
   }
 }
 
@@ -210,10 +220,11 @@ class Session : public std::enable_shared_from_this<Session> {
   }
 
   void readBody() {
-    bhttp::async_read(socket_, buffer_, *parser_, [self = shared_from_this()](beast::error_code ec, std::size_t) {
-      if (ec) return self->onReadError(ec);
-      self->dispatch();
-    });
+    bhttp::async_read(socket_, buffer_, *parser_,
+                      [self = shared_from_this()](beast::error_code ec, std::size_t) {
+                        if (ec) return self->onReadError(ec);
+                        self->dispatch();
+                      });
   }
 
   void onReadError(beast::error_code ec) {
@@ -259,8 +270,7 @@ class Session : public std::enable_shared_from_this<Session> {
       } catch (const std::exception&) {
         reply = refusal(500, "SERVER ERROR");
       }
-      asio::post(self->socket_.get_executor(),
-                 [self, reply = std::move(reply)] { self->respond(reply); });
+      asio::post(self->socket_.get_executor(), [self, reply = std::move(reply)] { self->respond(reply); });
     });
   }
 
@@ -289,11 +299,12 @@ class Session : public std::enable_shared_from_this<Session> {
     out_.clear();
     appendResponse(out_, reply, keepAlive_);
     arm(server_.options.writeTimeoutMs);
-    asio::async_write(socket_, asio::buffer(out_), [self = shared_from_this()](beast::error_code ec, std::size_t) {
-      if (ec) return self->close();
-      if (!self->keepAlive_) return self->lingerAndClose();
-      self->waitForRequest();
-    });
+    asio::async_write(socket_, asio::buffer(out_),
+                      [self = shared_from_this()](beast::error_code ec, std::size_t) {
+                        if (ec) return self->close();
+                        if (!self->keepAlive_) return self->lingerAndClose();
+                        self->waitForRequest();
+                      });
   }
 
   // Closing with unread bytes would reset the connection and could destroy the answer before the
@@ -308,10 +319,11 @@ class Session : public std::enable_shared_from_this<Session> {
 
   void discard() {
     buffer_.consume(buffer_.size());
-    socket_.async_read_some(buffer_.prepare(4096), [self = shared_from_this()](beast::error_code ec, std::size_t) {
-      if (ec) return self->close();
-      self->discard();
-    });
+    socket_.async_read_some(buffer_.prepare(4096),
+                            [self = shared_from_this()](beast::error_code ec, std::size_t) {
+                              if (ec) return self->close();
+                              self->discard();
+                            });
   }
 
   // The timer waits for the earliest deadline set; a later deadline is only noted, and the timer
@@ -325,11 +337,11 @@ class Session : public std::enable_shared_from_this<Session> {
       if (ec) return;  // moved to an earlier deadline, or closed
       self->timerWaiting_ = false;
       if (self->closed_) return;
-      if (Clock::now() < self->deadline_) return self->arm(static_cast<int>(
-                                                  std::chrono::duration_cast<std::chrono::milliseconds>(
-                                                      self->deadline_ - Clock::now())
-                                                      .count()) +
-                                              1);
+      if (Clock::now() < self->deadline_)
+        return self->arm(static_cast<int>(std::chrono::duration_cast<std::chrono::milliseconds>(
+                                              self->deadline_ - Clock::now())
+                                              .count()) +
+                         1);
       self->timedOut_ = true;
       self->close();
     });

@@ -23,9 +23,9 @@ struct HttpOptions {
   std::size_t maxHeaderBytes = 8192;   // request line and header lines together
   std::size_t maxHeaderFields = 64;
   std::size_t maxBodyLength = 4096;
-  int idleTimeoutMs = 60000;     // a kept-alive connection may wait this long for its next request
-  int requestTimeoutMs = 10000;  // from a request's first byte to its last, however slowly it comes
-  int writeTimeoutMs = 10000;    // to take an answer
+  int idleTimeoutMs = 60000;       // a kept-alive connection may wait this long for its next request
+  int requestTimeoutMs = 10000;    // from a request's first byte to its last, however slowly it comes
+  int writeTimeoutMs = 10000;      // to take an answer
   bool trustForwardedFor = false;  // take the client address from X-Forwarded-For sent by a local proxy
 };
 

@@ -43,7 +43,8 @@ std::string usageText() {
          "  --max-connections N     open connections at most; more are answered 503 (default 50000)\n"
          "  --db-readers N          database read connections at most; reads queue for one (PostgreSQL 10)\n"
          "  --trust-forwarded-for   take the client address from X-Forwarded-For set by a local proxy\n"
-         "  --completion-grace S    a completion for the day just ended counts S seconds after midnight (900)\n"
+         "  --completion-grace S    a completion for the day just ended counts S seconds after midnight "
+         "(900)\n"
          "  --new-device-rate N     new devices a minute per address, 0 for no limit (300)\n"
          "  --write-rate N          writes a minute per address, 0 for no limit (1200)\n";
 }

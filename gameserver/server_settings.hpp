@@ -24,8 +24,8 @@ struct ServerSettings {
   std::filesystem::path geoIpV6Path = "/usr/share/GeoIP/GeoIPv6.dat";
   std::optional<std::string> defaultCountry;           // where unplaceable addresses count; "XX" when unset
   std::optional<std::int64_t> clockStartEpochSeconds;  // run the clock from this moment
-  int threads = 0;           // HTTP I/O threads; 0: one per core, at most 16
-  int workers = 0;           // threads for requests that wait on the database; 0: 128
+  int threads = 0;                                     // HTTP I/O threads; 0: one per core, at most 16
+  int workers = 0;             // threads for requests that wait on the database; 0: 128
   int maxConnections = 50000;  // fitted to the process's file limit
   int readConnections = 0;     // database read connections at most; 0: 10 on PostgreSQL, 64 on SQLite
   bool trustForwardedFor = false;

@@ -20,11 +20,11 @@
 namespace tr::gameserver {
 
 struct SqlStoreOptions {
-  int writers = 1;          // SQLite takes one writer at a time: 1 there
-  int shardBase = 0;        // first counter shard of this server's writers
-  int maxBatch = 512;       // writes per transaction at most
-  int maxIdleReaders = 64;  // idle read connections kept open
-  int maxReaders = 0;       // read connections open at once, 0 for no cap; more readers queue
+  int writers = 1;           // SQLite takes one writer at a time: 1 there
+  int shardBase = 0;         // first counter shard of this server's writers
+  int maxBatch = 512;        // writes per transaction at most
+  int maxIdleReaders = 64;   // idle read connections kept open
+  int maxReaders = 0;        // read connections open at once, 0 for no cap; more readers queue
   int readerWaitMs = 10000;  // a read waits this long for a connection before it fails
   // SQLite: once the write-ahead log holds this much, the writer restarts it between batches.
   std::int64_t walRestartBytes = 16 << 20;

@@ -10,6 +10,7 @@
 // runs other loads beside), and how long slow clients were kept.
 // Clients bind to 127.0.0.2-127.0.0.60 in turn, so the loopback's ports do not run out.
 #include <algorithm>
+#include <boost/asio.hpp>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -18,8 +19,6 @@
 #include <string>
 #include <utility>  // before Boost 1.74's Asio, which uses std::exchange without including it
 #include <vector>
-
-#include <boost/asio.hpp>
 
 namespace asio = boost::asio;
 using tcp = asio::ip::tcp;
@@ -66,7 +65,8 @@ bool openFrom(tcp::socket& socket) {
 // A client that makes one request and then holds the connection; `done` gets the latency or -1.
 class KeptClient : public std::enable_shared_from_this<KeptClient> {
  public:
-  KeptClient(asio::io_context& io, tcp::endpoint server, std::function<void(double)> done, int keepSeconds = 0)
+  KeptClient(asio::io_context& io, tcp::endpoint server, std::function<void(double)> done,
+             int keepSeconds = 0)
       : socket_(io), timer_(io), server_(server), done_(std::move(done)), keepSeconds_(keepSeconds) {}
 
   void start() {
@@ -92,7 +92,8 @@ class KeptClient : public std::enable_shared_from_this<KeptClient> {
         const std::size_t length = std::strtoul(self->answer_.c_str() + lengthAt + 16, nullptr, 10);
         if (self->answer_.size() >= headEnd + 4 + length) {
           const bool ok = self->answer_.compare(0, 12, "HTTP/1.1 200") == 0;
-          self->finish(ok ? std::chrono::duration<double, std::milli>(Clock::now() - self->started_).count() : -1);
+          self->finish(ok ? std::chrono::duration<double, std::milli>(Clock::now() - self->started_).count()
+                          : -1);
           self->hold();
           return;
         }
@@ -149,10 +150,11 @@ class ProbeConnection : public std::enable_shared_from_this<ProbeConnection> {
     busy_ = true;
     answer_.clear();
     started_ = Clock::now();
-    asio::async_write(socket_, asio::buffer(request), [self = shared_from_this()](error_code ec, std::size_t) {
-      if (ec) return self->fail();
-      self->read();
-    });
+    asio::async_write(socket_, asio::buffer(request),
+                      [self = shared_from_this()](error_code ec, std::size_t) {
+                        if (ec) return self->fail();
+                        self->read();
+                      });
   }
 
  private:
@@ -163,7 +165,8 @@ class ProbeConnection : public std::enable_shared_from_this<ProbeConnection> {
       const auto headEnd = self->answer_.find("\r\n\r\n");
       const auto lengthAt = self->answer_.find("Content-Length: ");
       if (headEnd != std::string::npos && lengthAt != std::string::npos &&
-          self->answer_.size() >= headEnd + 4 + std::strtoul(self->answer_.c_str() + lengthAt + 16, nullptr, 10)) {
+          self->answer_.size() >=
+              headEnd + 4 + std::strtoul(self->answer_.c_str() + lengthAt + 16, nullptr, 10)) {
         if (self->answer_.compare(0, 12, "HTTP/1.1 200") != 0) ++probesFailed;
         probeLatencies.ms[phaseNow()].push_back(
             std::chrono::duration<double, std::milli>(Clock::now() - self->started_).count());
@@ -192,7 +195,8 @@ std::vector<std::shared_ptr<KeptClient>> kept;
 // Sends a request line, then a header line every 2 s; connects again when the server cuts it off.
 class SlowClient : public std::enable_shared_from_this<SlowClient> {
  public:
-  SlowClient(asio::io_context& io, tcp::endpoint server) : io_(io), socket_(io), timer_(io), server_(server) {}
+  SlowClient(asio::io_context& io, tcp::endpoint server)
+      : io_(io), socket_(io), timer_(io), server_(server) {}
   void start() {
     socket_ = tcp::socket(io_);
     opened_ = Clock::now();
@@ -371,20 +375,20 @@ int main(int argc, char** argv) {
   io.run();
 
   auto show = [](const char* what, const std::vector<double>& l) {
-    std::printf("%s: %zu answered, p50 %.2f ms, p90 %.2f ms, p99 %.2f ms, p99.9 %.2f ms, max %.2f ms\n", what, l.size(),
-                percentile(l, 0.5), percentile(l, 0.9), percentile(l, 0.99), percentile(l, 0.999),
+    std::printf("%s: %zu answered, p50 %.2f ms, p90 %.2f ms, p99 %.2f ms, p99.9 %.2f ms, max %.2f ms\n", what,
+                l.size(), percentile(l, 0.5), percentile(l, 0.9), percentile(l, 0.99), percentile(l, 0.999),
                 l.empty() ? 0.0 : *std::max_element(l.begin(), l.end()));
   };
-  std::printf("new clients failed: %d; normal requests failed: %d, not sent (all 16 busy): %d\n", totals.newFailed,
-              probesFailed, probesSkipped);
+  std::printf("new clients failed: %d; normal requests failed: %d, not sent (all 16 busy): %d\n",
+              totals.newFailed, probesFailed, probesSkipped);
   show("new clients, first phase", totals.newLatencies.ms[0]);
   if (probesPerSecond > 0) show("normal requests, first phase", probeLatencies.ms[0]);
   if (split < seconds) {
     show("new clients, second phase", totals.newLatencies.ms[1]);
     if (probesPerSecond > 0) show("normal requests, second phase", probeLatencies.ms[1]);
   }
-  std::printf("idle clients: %d up, %d failed; kept connections the server closed during the run: %d\n", totals.idleUp,
-              totals.idleFailed, totals.idleLost);
+  std::printf("idle clients: %d up, %d failed; kept connections the server closed during the run: %d\n",
+              totals.idleUp, totals.idleFailed, totals.idleLost);
   std::printf("slow clients: %d open at the end, %d cut off, longest kept %.1f s\n", totals.slowOpen,
               totals.slowCut, totals.slowLongestSeconds);
   // Tens of thousands of sockets and their handlers would only be torn down again: leave at once.

@@ -85,14 +85,15 @@ class HttpFrontTest : public ::testing::Test {
 TEST_F(HttpFrontTest, PipelinedRequestsAreAnsweredInOrderAndNoBodyBecomesARequest) {
   start();
   // A GET whose body is a whole request: the body is read and dropped, never run.
-  const std::string hidden = "GET /zq_get_current.php?DEVICEID=smuggled&CURRENTID=%2D1 HTTP/1.1\r\nHost: x\r\n\r\n";
-  const std::string raw = exchange(
-      "GET /zq_check_current.php?DEVICEID=a&CURRENTID=%2D1 HTTP/1.1\r\nHost: x\r\nContent-Length: " +
-      std::to_string(hidden.size()) + "\r\n\r\n" + hidden +
-      "POST /zq_get_current.php?DEVICEID=dev1&CURRENTID=%2D1 HTTP/1.1\r\nHost: x\r\n"
-      "Transfer-Encoding: chunked\r\n\r\n5\r\nhello\r\n0\r\n\r\n"
-      "GET /zq_check_current.php?DEVICEID=a&CURRENTID=" +
-      std::to_string(kDay) + " HTTP/1.1\r\nHost: x\r\nConnection: close\r\n\r\n");
+  const std::string hidden =
+      "GET /zq_get_current.php?DEVICEID=smuggled&CURRENTID=%2D1 HTTP/1.1\r\nHost: x\r\n\r\n";
+  const std::string raw =
+      exchange("GET /zq_check_current.php?DEVICEID=a&CURRENTID=%2D1 HTTP/1.1\r\nHost: x\r\nContent-Length: " +
+               std::to_string(hidden.size()) + "\r\n\r\n" + hidden +
+               "POST /zq_get_current.php?DEVICEID=dev1&CURRENTID=%2D1 HTTP/1.1\r\nHost: x\r\n"
+               "Transfer-Encoding: chunked\r\n\r\n5\r\nhello\r\n0\r\n\r\n"
+               "GET /zq_check_current.php?DEVICEID=a&CURRENTID=" +
+               std::to_string(kDay) + " HTTP/1.1\r\nHost: x\r\nConnection: close\r\n\r\n");
   const auto answers = answersIn(raw);
   ASSERT_EQ(answers.size(), 3u) << raw;
   EXPECT_EQ(answers[0].answer.body, nlohmann::json({{"status", 1}}));
@@ -135,7 +136,8 @@ TEST_F(HttpFrontTest, OversizedOrUnusualRequestsAreRefusedAtOnceWithOneMessageEa
            "\r\n0\r\n\r\n",
        413, "REQUEST TOO LARGE"},
       {"not HTTP", "HELLO THERE\r\n\r\n", 400, "BAD REQUEST"},
-      {"two lengths", get + " HTTP/1.1\r\nContent-Length: 1\r\nContent-Length: 2\r\n\r\nab", 400, "BAD REQUEST"},
+      {"two lengths", get + " HTTP/1.1\r\nContent-Length: 1\r\nContent-Length: 2\r\n\r\nab", 400,
+       "BAD REQUEST"},
   };
   for (const auto& c : cases) {
     const auto answers = answersIn(exchange(c.request));
@@ -201,14 +203,14 @@ TEST_F(HttpFrontTest, EachAddressHasItsOwnBucketsForNewDevicesAndWrites) {
   // Writes, 4 a minute: a's starts left a third of a token over, and 20 s earned 1.33: one
   // completion, then 429 until 12 s more earn the next.
   auto complete = [&](const std::string& device) {
-    return client.call("zq_get_results",
-                       "DEVICEID=" + device + "&CURRENTID=" + std::to_string(kDay) + "&SOLUTION=" + word +
-                           "&VERSION=2",
-                       a);
+    return client.call(
+        "zq_get_results",
+        "DEVICEID=" + device + "&CURRENTID=" + std::to_string(kDay) + "&SOLUTION=" + word + "&VERSION=2", a);
   };
   ASSERT_TRUE(complete("a0").ok());
   EXPECT_EQ(complete("a1").httpStatus, 429);
-  EXPECT_EQ(client.call("zq_add_pushID", "DEVICEID=a1&PID=p&PLATFORM=Android&TZ=0&MINUTES=1", a).httpStatus, 429);
+  EXPECT_EQ(client.call("zq_add_pushID", "DEVICEID=a1&PID=p&PLATFORM=Android&TZ=0&MINUTES=1", a).httpStatus,
+            429);
   clock_->advance(12);
   const auto counted = complete("a1");
   ASSERT_TRUE(counted.ok()) << counted.text;

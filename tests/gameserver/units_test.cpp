@@ -1,7 +1,6 @@
 // The pieces under the scripts: parameter checks, the clock, the envelope, the bank, countries and
 // the command line.
 #include <gtest/gtest.h>
-
 #include <sys/stat.h>
 
 #include <atomic>
@@ -325,7 +324,9 @@ class FailingStore : public Store {
   [[noreturn]] static void fail() { throw StoreError("SQLite: database or disk is full"); }
   std::string fixDayPuzzle(std::int64_t, const std::string&) override { fail(); }
   std::optional<std::string> dayPuzzle(std::int64_t) override { fail(); }
-  StartOutcome recordStart(std::int64_t, const std::string&, std::int64_t, const std::string&) override { fail(); }
+  StartOutcome recordStart(std::int64_t, const std::string&, std::int64_t, const std::string&) override {
+    fail();
+  }
   std::optional<std::int64_t> startedAt(std::int64_t, const std::string&) override { fail(); }
   CompletionOutcome recordCompletion(const CompletionInput&) override { fail(); }
   std::optional<CompletionRecord> completionOf(std::int64_t, const std::string&) override { fail(); }
@@ -339,8 +340,9 @@ TEST(GameServiceTest, StorageFailuresAreAnsweredBusyAndLoggedWithTheirCauseAtMos
   FailingStore store;
   ManualClock clock(1784116800);
   const PuzzleBank bank = PuzzleBank::load(testing::fixtureBankPath());
-  const CountryDirectory countries(std::make_shared<testing::TableLocator>(std::map<std::string, std::string>{}),
-                                   std::nullopt, std::nullopt);
+  const CountryDirectory countries(
+      std::make_shared<testing::TableLocator>(std::map<std::string, std::string>{}), std::nullopt,
+      std::nullopt);
   std::vector<std::string> lines;
   ServiceLimits limits;
   limits.log = [&](const std::string& line) { lines.push_back(line); };
