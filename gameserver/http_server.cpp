@@ -3,19 +3,20 @@
 #include <sys/resource.h>
 
 #include <atomic>
-#include <boost/asio.hpp>
-#include <boost/beast/core/flat_buffer.hpp>
-#include <boost/beast/http/basic_parser.hpp>
-#include <boost/beast/http/error.hpp>
-#include <boost/beast/http/read.hpp>
 #include <chrono>
 #include <optional>
 #include <stdexcept>
 #include <string_view>
 #include <thread>
 #include <unordered_map>
-#include <utility>  // before Boost 1.74's Asio, which uses std::exchange without including it
+#include <utility>
 #include <vector>
+// After <utility>: Boost 1.74's Asio uses std::exchange without including it.
+#include <boost/asio.hpp>
+#include <boost/beast/core/flat_buffer.hpp>
+#include <boost/beast/http/basic_parser.hpp>
+#include <boost/beast/http/error.hpp>
+#include <boost/beast/http/read.hpp>
 
 #include "gameserver/envelope.hpp"
 #include "gameserver/game_service.hpp"

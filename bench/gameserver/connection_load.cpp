@@ -10,15 +10,16 @@
 // runs other loads beside), and how long slow clients were kept.
 // Clients bind to 127.0.0.2-127.0.0.60 in turn, so the loopback's ports do not run out.
 #include <algorithm>
-#include <boost/asio.hpp>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <iostream>
 #include <memory>
 #include <string>
-#include <utility>  // before Boost 1.74's Asio, which uses std::exchange without including it
+#include <utility>
 #include <vector>
+// After <utility>: Boost 1.74's Asio uses std::exchange without including it.
+#include <boost/asio.hpp>
 
 namespace asio = boost::asio;
 using tcp = asio::ip::tcp;
