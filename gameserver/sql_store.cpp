@@ -1,5 +1,7 @@
 #include "gameserver/sql_store.hpp"
 
+#include <sys/stat.h>
+
 #include <algorithm>
 #include <chrono>
 
@@ -22,7 +24,7 @@ SqlStore::SqlStore(ConnectionFactory factory, SqlStoreOptions options)
     // behind it; a passive checkpoint on a connection of its own never blocks the writer.
     for (auto& c : writerConnections_) {
       c->exec("PRAGMA wal_autocheckpoint=0");
-      // A restarted log is cut back to this size, so a burst does not leave a big file behind.
+      // A log started again is cut back to this size, so a burst does not leave a big file behind.
       c->exec("PRAGMA journal_size_limit=" + std::to_string(options_.walRestartBytes * 2));
       // The writer keeps a big day's tables in memory, so a write costs the same at a million
       // completions as at a thousand.
@@ -35,26 +37,42 @@ SqlStore::SqlStore(ConnectionFactory factory, SqlStoreOptions options)
 }
 
 void SqlStore::checkpointLoop(const std::shared_ptr<SqlConnection>& connection) {
-  // Passive checkpoints copy the log into the database without ever blocking the writer. Under
-  // steady writes they never catch up with the log's end, so the log would only grow; past a size
-  // the writer is asked to restart it (it waits for readers between two batches, briefly).
+  // Passive checkpoints copy the log into the database without ever blocking the writer, so the
+  // writer's own checkpoints (walCheck) find little left to copy.
   std::unique_lock lock(queueMutex_);
   while (!stopping_) {
     checkpointWake_.wait_for(lock, std::chrono::milliseconds(100));
-    // While the writer is asked to restart the log, a passive round would only hold it up.
     if (stopping_) break;
-    if (walRestartWanted_) continue;
     lock.unlock();
     try {
-      auto rows = connection->query("PRAGMA wal_checkpoint(PASSIVE)", {});
-      const auto pageSize = connection->query("PRAGMA page_size", {});
-      const std::int64_t logBytes =
-          rows.empty() || pageSize.empty() ? 0 : cellInt(rows[0], 1) * cellInt(pageSize[0], 0);
-      if (logBytes >= options_.walRestartBytes) walRestartWanted_ = true;
+      connection->exec("PRAGMA wal_checkpoint(PASSIVE)");
     } catch (const StoreError&) {
       // Busy now; the next round catches up.
     }
     lock.lock();
+  }
+}
+
+void SqlStore::walCheck(SqlConnection& connection) {
+  // Under steady writes a passive checkpoint never reaches the log's end, and a log that is never
+  // checkpointed to its end is never started again: it would only grow. So past a size the writer
+  // empties it between two batches, waiting briefly for readers (and a passive round) to finish.
+  // The file's size is the log's: an emptied log is cut to nothing.
+  struct stat info {};
+  if (options_.walPath.empty() || ::stat(options_.walPath.c_str(), &info) != 0 ||
+      info.st_size < options_.walRestartBytes) {
+    return;
+  }
+  const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(1);
+  for (;;) {
+    try {
+      auto rows = connection.query("PRAGMA wal_checkpoint(TRUNCATE)", {});
+      if (!rows.empty() && cellInt(rows[0], 0) == 0) return;
+    } catch (const StoreError&) {
+    }
+    // Still busy after a second: the next batch goes through, and tries again after it.
+    if (std::chrono::steady_clock::now() >= giveUp) return;
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
   }
 }
 
@@ -170,13 +188,7 @@ void SqlStore::writerLoop(int shard) {
     }
     runBatch(connection, shard, batch);
     batch.clear();
-    if (walRestartWanted_.exchange(false)) {
-      try {
-        connection->exec("PRAGMA wal_checkpoint(RESTART)");
-      } catch (const StoreError&) {
-        // A reader held on too long; the checkpointer asks again.
-      }
-    }
+    walCheck(*connection);
     if (!connection->healthy()) {
       // The database went away (a restart, a dropped link): the next batch gets a fresh connection,
       // or fails as this one did until the database is back.

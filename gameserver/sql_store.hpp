@@ -4,13 +4,13 @@
 // own shard of the counters.
 #pragma once
 
-#include <atomic>
 #include <condition_variable>
 #include <deque>
 #include <functional>
 #include <future>
 #include <memory>
 #include <mutex>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -26,7 +26,8 @@ struct SqlStoreOptions {
   int maxIdleReaders = 64;   // idle read connections kept open
   int maxReaders = 0;        // read connections open at once, 0 for no cap; more readers queue
   int readerWaitMs = 10000;  // a read waits this long for a connection before it fails
-  // SQLite: once the write-ahead log holds this much, the writer restarts it between batches.
+  // SQLite: the write-ahead log, which the writer empties between batches once it holds this much.
+  std::string walPath;
   std::int64_t walRestartBytes = 16 << 20;
 };
 
@@ -61,6 +62,7 @@ class SqlStore : public Store {
   void giveBackReader(std::unique_ptr<SqlConnection> connection);
   void dropReader();  // a taken connection was closed instead of given back
   void checkpointLoop(const std::shared_ptr<SqlConnection>& connection);
+  void walCheck(SqlConnection& connection);
   // Runs `work` on a pooled read connection, once more on a fresh one if the link had broken.
   template <class Work>
   auto read(Work&& work);
@@ -86,7 +88,6 @@ class SqlStore : public Store {
   std::vector<std::thread> writers_;
   std::thread checkpointer_;  // SQLite only
   std::condition_variable checkpointWake_;
-  std::atomic<bool> walRestartWanted_{false};
 };
 
 // Reads the day's figures from the counters on one connection.
