@@ -55,14 +55,16 @@ void SqlStore::checkpointLoop(const std::shared_ptr<SqlConnection>& connection) 
 
 void SqlStore::walCheck(SqlConnection& connection) {
   // Under steady writes a passive checkpoint never reaches the log's end, and a log that is never
-  // checkpointed to its end is never started again: it would only grow. So past a size the writer
-  // empties it between two batches, waiting briefly for readers (and a passive round) to finish.
+  // checkpointed to its end is never started again: it would only grow. So from half the limit the
+  // writer tries, between two batches, to empty it with a truncating checkpoint, once each time
+  // (it fails at once while a passive round runs); at the limit it keeps trying for up to 1 s.
   // The file's size is the log's: an emptied log is cut to nothing.
   struct stat info {};
   if (options_.walPath.empty() || ::stat(options_.walPath.c_str(), &info) != 0 ||
-      info.st_size < options_.walRestartBytes) {
+      info.st_size < options_.walRestartBytes / 2) {
     return;
   }
+  const bool atLimit = info.st_size >= options_.walRestartBytes;
   const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(1);
   for (;;) {
     try {
@@ -71,7 +73,7 @@ void SqlStore::walCheck(SqlConnection& connection) {
     } catch (const StoreError&) {
     }
     // Still busy after a second: the next batch goes through, and tries again after it.
-    if (std::chrono::steady_clock::now() >= giveUp) return;
+    if (!atLimit || std::chrono::steady_clock::now() >= giveUp) return;
     std::this_thread::sleep_for(std::chrono::milliseconds(1));
   }
 }
