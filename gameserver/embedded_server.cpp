@@ -17,6 +17,7 @@ EmbeddedServer::EmbeddedServer(EmbeddedServerOptions options) {
   settings.locator = options.locator;
   settings.trustForwardedFor = options.trustForwardedFor;
   settings.threads = options.threads;
+  settings.workers = options.workers;
   instance_ = std::make_unique<ServerInstance>(settings);
   port_ = instance_->port();
   thread_ = std::thread([this] { instance_->serve(); });

@@ -23,7 +23,8 @@ struct EmbeddedServerOptions {
   std::shared_ptr<const CountryLocator> locator;  // the GeoIP databases when empty
   std::optional<std::string> databaseUrl;         // replaces databasePath (e.g. PostgreSQL in tests)
   bool trustForwardedFor = false;
-  int threads = 16;  // a game has one or two connections
+  int threads = 1;  // I/O threads: a game has one or two connections
+  int workers = 4;
 };
 
 class EmbeddedServer {

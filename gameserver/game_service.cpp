@@ -1,6 +1,7 @@
 #include "gameserver/game_service.hpp"
 
 #include <chrono>
+#include <iostream>
 
 #include "gameserver/envelope.hpp"
 #include "gameserver/metrics.hpp"
@@ -24,8 +25,15 @@ std::atomic<std::uint64_t> serviceSerials{0};
 }  // namespace
 
 GameService::GameService(Store& store, const Clock& clock, const PuzzleBank& bank,
-                         const CountryDirectory& countries)
-    : store_(store), clock_(clock), bank_(bank), countries_(countries), serial_(++serviceSerials) {}
+                         const CountryDirectory& countries, ServiceLimits limits)
+    : store_(store),
+      clock_(clock),
+      bank_(bank),
+      countries_(countries),
+      limits_(std::move(limits)),
+      newDevices_(limits_.newDevicesPerMinute, limits_.newDevicesPerMinute),
+      writes_(limits_.writesPerMinute, limits_.writesPerMinute),
+      serial_(++serviceSerials) {}
 
 void GameService::prepareToday() { today(); }
 
@@ -45,16 +53,49 @@ Reply GameService::answer(std::string_view script, const ParamLookup& params, co
     if (script == "zq_get_results") return getResults(in, address);
     if (script == "zq_get_yesterday") return getYesterday(in);
     if (script == "zq_get_countries") return getCountries(in);
-    if (script == "zq_add_pushID") return addPushId(in);
+    if (script == "zq_add_pushID") return addPushId(in, address);
     if (script == "zq_log" || script == "zq_get_results2") return refusal(400, "NOT SUPPORTED");
-  } catch (const StoreError&) {
+  } catch (const StoreError& e) {
     metrics().add("tessarune_db_errors_total", {{"cause", "request"}});
+    noteStoreFailure(e.what());
     return refusal(503, "SERVER BUSY, TRY AGAIN");
   }
   return refusal(404, "NO SUCH SCRIPT");
 }
 
-const GameService::Today& GameService::today() {
+Reply GameService::rateLimited(RateLimit limit) {
+  static Counter& newDevices = metrics().counter("tessarune_rate_limited_total", {{"limit", "new_devices"}});
+  static Counter& writes = metrics().counter("tessarune_rate_limited_total", {{"limit", "writes"}});
+  (limit == RateLimit::kNewDevices ? newDevices : writes).add();
+  return refusal(429, "TOO MANY REQUESTS");
+}
+
+void GameService::noteStoreFailure(const std::string& cause) {
+  // A failing disk fails every request: one line per period, with how many were not written.
+  std::string line;
+  {
+    std::lock_guard lock(failureMutex_);
+    const std::int64_t now = clock_.nowEpochSeconds();
+    if (lastFailureLog_ != 0 && now - lastFailureLog_ < limits_.failureLogSeconds && now >= lastFailureLog_) {
+      ++failuresUnlogged_;
+      return;
+    }
+    line = "tessarune-server: storage failure: " + cause;
+    if (failuresUnlogged_ > 0)
+      line += " (and " + std::to_string(failuresUnlogged_) + " more since the last report)";
+    lastFailureLog_ = now;
+    failuresUnlogged_ = 0;
+  }
+  if (limits_.log) {
+    limits_.log(line);
+  } else {
+    std::cerr << line << std::endl;
+  }
+}
+
+const GameService::Today& GameService::today() { return *localToday(true); }
+
+const GameService::Today* GameService::localToday(bool build) {
   // Each thread keeps its own reference to today's answers, so the hot path touches no shared
   // reference count or lock; it reloads only when the day (or the service) changes.
   struct Local {
@@ -63,10 +104,39 @@ const GameService::Today& GameService::today() {
   };
   thread_local Local local;
   const std::int64_t dayId = clock_.todayId();
-  if (local.serial == serial_ && local.today && local.today->dayId == dayId) return *local.today;
-  local.today = sharedToday(dayId);
+  if (local.serial == serial_ && local.today && local.today->dayId == dayId) return local.today.get();
+  auto shared = today_.load();
+  if (!shared || shared->dayId != dayId) {
+    if (!build) return nullptr;
+    shared = sharedToday(dayId);
+  }
+  local.today = std::move(shared);
   local.serial = serial_;
-  return *local.today;
+  return local.today.get();
+}
+
+std::optional<Reply> GameService::answerFromMemory(std::string_view script, const ParamLookup& params) {
+  // Timed like handle(), so the figures cover requests answered on the I/O thread too.
+  const auto started = std::chrono::steady_clock::now();
+  std::optional<Reply> reply = memoryAnswer(script, params);
+  if (reply)
+    recordRequest(script, reply->httpStatus,
+                  std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count());
+  return reply;
+}
+
+std::optional<Reply> GameService::memoryAnswer(std::string_view script, const ParamLookup& params) {
+  ParamReader in(params);
+  if (script == "zq_check_current") return checkCurrent(in);
+  if (script != "zq_get_current") return std::nullopt;
+  const std::string device = in.deviceId();
+  const std::int64_t currentId = in.number("CURRENTID", -1, kMaxDayId);
+  if (in.error()) return refusal(400, in.error()->message);
+  const Today* day = localToday(false);
+  if (!day) return std::nullopt;
+  if (currentId == day->dayId) return Reply{200, day->sameAnswer};
+  if (!starts_.find(day->dayId, device)) return std::nullopt;
+  return Reply{200, day->puzzleAnswer};
 }
 
 std::shared_ptr<const GameService::Today> GameService::sharedToday(std::int64_t dayId) {
@@ -118,6 +188,9 @@ Reply GameService::getCurrent(ParamReader& in, const std::string& address) {
   const Today& day = today();
   if (currentId == day.dayId) return {200, day.sameAnswer};
   if (!starts_.find(day.dayId, device)) {
+    const std::int64_t now = clock_.nowEpochSeconds();
+    if (!newDevices_.allow(address, now)) return rateLimited(RateLimit::kNewDevices);
+    if (!writes_.allow(address, now)) return rateLimited(RateLimit::kWrites);
     // The first download starts this device's clock; the store keeps an earlier start if there is one.
     auto start =
         store_.recordStart(day.dayId, device, clock_.nowEpochSeconds(), countries_.countryOfAddress(address));
@@ -143,33 +216,53 @@ Reply GameService::getResults(ParamReader& in, const std::string& address) {
   if (in.error()) return refusal(400, in.error()->message);
 
   const Today& day = today();
-  if (dayId != day.dayId) {
-    // Another day's figures, read only: completions count on their own day alone.
-    auto puzzle = isDayId(dayId) ? storedPuzzle(dayId) : std::nullopt;
-    if (!puzzle) return refusal(400, "UNKNOWN PUZZLE");
-    auto stats = store_.dayStats(dayId);
-    return {200, okEnvelope(resultsRecord(dayId, *puzzle, *stats,
-                                          uncountedSeconds(dayId, device, store_.startedAt(dayId, device),
-                                                           clock_.nowEpochSeconds())))};
-  }
+  // A later day's answers stay hidden, whatever another server may have stored already.
+  if (dayId > day.dayId) return refusal(400, "UNKNOWN PUZZLE");
+  if (dayId != day.dayId) return endedDayResults(dayId, day.dayId, device, solution, address);
 
   const auto startedAt = startOf(dayId, device);
   const auto wordIndex = day.puzzle.answerIndex(solution);
-  const std::int64_t now = clock_.nowEpochSeconds();
-  if (startedAt && wordIndex) {
-    CompletionInput completion{dayId,
-                               device,
-                               *wordIndex,
-                               std::max<std::int64_t>(0, now - *startedAt),
-                               countries_.countryOfAddress(address),
-                               now};
-    auto outcome = store_.recordCompletion(completion);
-    return {200, okEnvelope(resultsRecord(dayId, day.puzzle, *outcome.stats, outcome.record.seconds))};
-  }
+  if (startedAt && wordIndex)
+    return countCompletion(dayId, day.puzzle, device, *wordIndex, *startedAt, address);
   // Not counted: a device that never downloaded today's puzzle, or a wrong answer.
+  const std::int64_t now = clock_.nowEpochSeconds();
   auto stats = store_.dayStats(dayId);
   return {200, okEnvelope(resultsRecord(dayId, day.puzzle, *stats,
                                         uncountedSeconds(dayId, device, startedAt, now)))};
+}
+
+Reply GameService::countCompletion(std::int64_t dayId, const Puzzle& puzzle, const std::string& device,
+                                   int wordIndex, std::int64_t startedAt, const std::string& address) {
+  const std::int64_t now = clock_.nowEpochSeconds();
+  if (!writes_.allow(address, now)) return rateLimited(RateLimit::kWrites);
+  CompletionInput completion{dayId,
+                             device,
+                             wordIndex,
+                             std::max<std::int64_t>(0, now - startedAt),
+                             countries_.countryOfAddress(address),
+                             now};
+  auto outcome = store_.recordCompletion(completion);
+  return {200, okEnvelope(resultsRecord(dayId, puzzle, *outcome.stats, outcome.record.seconds))};
+}
+
+Reply GameService::endedDayResults(std::int64_t dayId, std::int64_t todayId, const std::string& device,
+                                   const std::string& solution, const std::string& address) {
+  auto puzzle = isDayId(dayId) ? storedPuzzle(dayId) : std::nullopt;
+  if (!puzzle) return refusal(400, "UNKNOWN PUZZLE");
+  // The device's own completion of that day: its figures, read only.
+  if (auto own = store_.completionOf(dayId, device)) {
+    return {200, okEnvelope(resultsRecord(dayId, *puzzle, *store_.dayStats(dayId), own->seconds))};
+  }
+  // Finished just before midnight and sent just after: it still counts on its own day.
+  const std::int64_t now = clock_.nowEpochSeconds();
+  const bool inGrace = dayId + kSecondsPerDay == todayId && now - todayId < limits_.completionGraceSeconds;
+  const auto startedAt = inGrace ? store_.startedAt(dayId, device) : std::nullopt;
+  if (!startedAt) return refusal(400, "PUZZLE HAS ENDED");
+  if (const auto wordIndex = puzzle->answerIndex(solution)) {
+    return countCompletion(dayId, *puzzle, device, *wordIndex, *startedAt, address);
+  }
+  return {200, okEnvelope(resultsRecord(dayId, *puzzle, *store_.dayStats(dayId),
+                                        std::max<std::int64_t>(0, now - *startedAt)))};
 }
 
 std::int64_t GameService::uncountedSeconds(std::int64_t dayId, const std::string& deviceId,
@@ -205,7 +298,7 @@ Reply GameService::getCountries(ParamReader& in) {
   return {200, okEnvelope(list)};
 }
 
-Reply GameService::addPushId(ParamReader& in) {
+Reply GameService::addPushId(ParamReader& in, const std::string& address) {
   PushRegistration registration;
   registration.deviceId = in.deviceId();
   registration.pushId = in.pushId("PID");
@@ -214,6 +307,7 @@ Reply GameService::addPushId(ParamReader& in) {
   registration.minutes = in.number("MINUTES", 0, 59);
   if (in.error()) return refusal(400, in.error()->message);
   registration.nowEpochSeconds = clock_.nowEpochSeconds();
+  if (!writes_.allow(address, registration.nowEpochSeconds)) return rateLimited(RateLimit::kWrites);
   store_.savePushRegistration(registration);
   return {200, okEnvelope(nlohmann::json{{"status", 1}})};
 }

@@ -4,6 +4,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <nlohmann/json.hpp>
@@ -14,6 +15,7 @@
 #include "gameserver/countries.hpp"
 #include "gameserver/params.hpp"
 #include "gameserver/puzzle_bank.hpp"
+#include "gameserver/rate_limit.hpp"
 #include "gameserver/start_cache.hpp"
 #include "gameserver/store.hpp"
 
@@ -24,13 +26,32 @@ struct Reply {
   std::string body;
 };
 
+struct ServiceLimits {
+  // A completion for the day just ended still counts on it this long after midnight, when the
+  // device started that day.
+  std::int64_t completionGraceSeconds = 900;
+  // Per client address, in requests a minute (the burst is one minute's worth); 0 is no limit. A
+  // new device is a day's first download from a device; writes are starts, completions and
+  // push registrations.
+  double newDevicesPerMinute = 300;
+  double writesPerMinute = 1200;
+  // Storage failures, at most one line per `failureLogSeconds`; standard error when empty.
+  std::function<void(const std::string&)> log;
+  std::int64_t failureLogSeconds = 10;
+};
+
 class GameService {
  public:
   // Borrows everything; the owner keeps them alive for the service's life.
-  GameService(Store& store, const Clock& clock, const PuzzleBank& bank, const CountryDirectory& countries);
+  GameService(Store& store, const Clock& clock, const PuzzleBank& bank, const CountryDirectory& countries,
+              ServiceLimits limits = {});
 
   // `script` is the name without ".php"; `address` the client's IP address.
   Reply handle(std::string_view script, const ParamLookup& params, const std::string& address);
+
+  // The answer when it needs nothing from the database (a check, today's puzzle for a device that
+  // already started, a parameter refused); nothing when handle() must be called instead.
+  std::optional<Reply> answerFromMemory(std::string_view script, const ParamLookup& params);
 
   // Fixes today's puzzle in the store and prepares its answers now rather than at the first request.
   void prepareToday();
@@ -45,9 +66,15 @@ class GameService {
   };
 
   Reply answer(std::string_view script, const ParamLookup& params, const std::string& address);
+  std::optional<Reply> memoryAnswer(std::string_view script, const ParamLookup& params);
+  enum class RateLimit { kNewDevices, kWrites };
+  // A 429, counted on /metrics by the bucket that refused it.
+  Reply rateLimited(RateLimit limit);
 
   // Valid until this thread next asks, so take it once per request.
   const Today& today();
+  // This thread's answers for today; nothing if they are not built yet and `build` is false.
+  const Today* localToday(bool build);
   std::shared_ptr<const Today> sharedToday(std::int64_t dayId);
   Puzzle puzzleOfDay(std::int64_t dayId);
   std::optional<Puzzle> storedPuzzle(std::int64_t dayId);
@@ -59,9 +86,14 @@ class GameService {
   Reply getCurrent(ParamReader& in, const std::string& address);
   Reply checkCurrent(ParamReader& in);
   Reply getResults(ParamReader& in, const std::string& address);
+  Reply endedDayResults(std::int64_t dayId, std::int64_t todayId, const std::string& device,
+                        const std::string& solution, const std::string& address);
+  Reply countCompletion(std::int64_t dayId, const Puzzle& puzzle, const std::string& device, int wordIndex,
+                        std::int64_t startedAt, const std::string& address);
+  void noteStoreFailure(const std::string& cause);
   Reply getYesterday(ParamReader& in);
   Reply getCountries(ParamReader& in);
-  Reply addPushId(ParamReader& in);
+  Reply addPushId(ParamReader& in, const std::string& address);
 
   nlohmann::json resultsRecord(std::int64_t dayId, const Puzzle& puzzle, const DayStats& stats,
                                std::int64_t timeCompleteSeconds) const;
@@ -73,6 +105,12 @@ class GameService {
   const PuzzleBank& bank_;
   const CountryDirectory& countries_;
   StartCache starts_;
+  ServiceLimits limits_;
+  RateLimiter newDevices_;
+  RateLimiter writes_;
+  std::mutex failureMutex_;
+  std::int64_t lastFailureLog_ = 0;
+  std::int64_t failuresUnlogged_ = 0;
   std::mutex todayMutex_;
   std::atomic<std::shared_ptr<const Today>> today_;
   const std::uint64_t serial_;  // tells this service's answers from an earlier one's in thread caches

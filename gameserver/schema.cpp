@@ -98,8 +98,12 @@ void migrate(SqlConnection& connection) {
 }
 
 void prepareStatements(SqlConnection& c) {
-  c.prepare(kInsertDay,
-            "INSERT INTO days (day_id, puzzle, fixed_at) VALUES (?, ?, ?) ON CONFLICT (day_id) DO NOTHING");
+  // fixed_at is the real moment the day was fixed, from the database's own clock.
+  c.prepare(kInsertDay, c.dialect() == SqlDialect::kSqlite
+                            ? "INSERT INTO days (day_id, puzzle, fixed_at) VALUES (?, ?, "
+                              "CAST(strftime('%s','now') AS INTEGER)) ON CONFLICT (day_id) DO NOTHING"
+                            : "INSERT INTO days (day_id, puzzle, fixed_at) VALUES (?, ?, "
+                              "CAST(EXTRACT(EPOCH FROM now()) AS BIGINT)) ON CONFLICT (day_id) DO NOTHING");
   c.prepare(kSelectDay, "SELECT puzzle FROM days WHERE day_id = ?");
   c.prepare(kInsertStart,
             "INSERT INTO starts (day_id, device_id, started_at, country) VALUES (?, ?, ?, ?)"

@@ -24,13 +24,20 @@ ServerInstance::ServerInstance(const ServerSettings& settings) {
     countriesPath = settings.countriesPath;
   }
   countries_ = std::make_unique<CountryDirectory>(locator, countriesPath, settings.defaultCountry);
-  store_ = openStore(settings.databaseUrl);
-  service_ = std::make_unique<GameService>(*store_, *clock_, *bank_, *countries_);
+  store_ = openStore(settings.databaseUrl, settings.readConnections);
+  ServiceLimits limits;
+  limits.completionGraceSeconds = settings.completionGraceSeconds;
+  limits.newDevicesPerMinute = settings.newDevicesPerMinute;
+  limits.writesPerMinute = settings.writesPerMinute;
+  limits.log = settings.log;
+  service_ = std::make_unique<GameService>(*store_, *clock_, *bank_, *countries_, std::move(limits));
   service_->prepareToday();
   HttpOptions http;
   http.host = settings.host;
   http.port = settings.port;
   http.threads = settings.threads;
+  http.workers = settings.workers;
+  http.maxConnections = settings.maxConnections;
   http.trustForwardedFor = settings.trustForwardedFor;
   http_ = std::make_unique<HttpServer>(*service_, http);
   http_->bind();
@@ -61,5 +68,6 @@ void ServerInstance::serve() { http_->serve(); }
 void ServerInstance::waitUntilServing() const { http_->waitUntilServing(); }
 void ServerInstance::stop() { http_->stop(); }
 int ServerInstance::metricsPort() const { return metrics_ ? metrics_->port() : -1; }
+int ServerInstance::openConnections() const { return http_->openConnections(); }
 
 }  // namespace tr::gameserver

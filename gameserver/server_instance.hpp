@@ -29,6 +29,7 @@ class ServerInstance {
   void stop();
   // The /metrics listener's port, or -1 when it is off.
   int metricsPort() const;
+  int openConnections() const;
 
  private:
   std::shared_ptr<const Clock> clock_;

@@ -45,8 +45,15 @@ std::string usageText() {
          "  --geoip6 PATH           GeoIP country database (IPv6), default /usr/share/GeoIP/GeoIPv6.dat\n"
          "  --default-country ISO   country for addresses the database cannot place (else XX)\n"
          "  --clock TIME            run the server clock from TIME (2026-07-15T23:59:50Z or epoch seconds)\n"
-         "  --threads N             HTTP worker threads (one per open connection)\n"
+         "  --threads N             HTTP I/O threads (default: one per core, at most 16)\n"
+         "  --workers N             threads for requests that wait on the database (default 128)\n"
+         "  --max-connections N     open connections at most; more are answered 503 (default 50000)\n"
+         "  --db-readers N          database read connections at most; reads queue for one (PostgreSQL 10)\n"
          "  --trust-forwarded-for   take the client address from X-Forwarded-For set by a local proxy\n"
+         "  --completion-grace S    a completion for the day just ended counts S seconds after midnight "
+         "(900)\n"
+         "  --new-device-rate N     new devices a minute per address, 0 for no limit (300)\n"
+         "  --write-rate N          writes a minute per address, 0 for no limit (1200)\n"
          "  --push-url URL          push service base URL; reminders are sent only when it is set\n"
          "  --push-key-file PATH    file holding the push service's API key (else $TESSARUNE_PUSH_API_KEY)\n"
          "  --reminder-time HH:MM   local time of the reminder, default 09:00, plus the device's MINUTES\n"
@@ -170,8 +177,29 @@ CommandLine parseCommandLine(const std::vector<std::string>& args) {
       out.standin.recordPath = value;
     } else if (flag == "--threads") {
       auto n = parseWholeNumber(value);
-      if (!n || *n < 1 || *n > 4096) return fail("--threads wants 1 to 4096");
+      if (!n || *n < 1 || *n > 256) return fail("--threads wants 1 to 256");
       out.settings.threads = static_cast<int>(*n);
+    } else if (flag == "--workers") {
+      auto n = parseWholeNumber(value);
+      if (!n || *n < 1 || *n > 4096) return fail("--workers wants 1 to 4096");
+      out.settings.workers = static_cast<int>(*n);
+    } else if (flag == "--completion-grace") {
+      auto n = parseWholeNumber(value);
+      if (!n || *n < 0 || *n > 43200) return fail("--completion-grace wants 0 to 43200 seconds");
+      out.settings.completionGraceSeconds = *n;
+    } else if (flag == "--new-device-rate" || flag == "--write-rate") {
+      auto n = parseWholeNumber(value);
+      if (!n || *n < 0 || *n > 100000000) return fail(flag + " wants 0 to 100000000 a minute");
+      (flag == "--write-rate" ? out.settings.writesPerMinute : out.settings.newDevicesPerMinute) =
+          static_cast<double>(*n);
+    } else if (flag == "--db-readers") {
+      auto n = parseWholeNumber(value);
+      if (!n || *n < 1 || *n > 1000) return fail("--db-readers wants 1 to 1000");
+      out.settings.readConnections = static_cast<int>(*n);
+    } else if (flag == "--max-connections") {
+      auto n = parseWholeNumber(value);
+      if (!n || *n < 1 || *n > 1000000) return fail("--max-connections wants 1 to 1000000");
+      out.settings.maxConnections = static_cast<int>(*n);
     } else {
       return fail("unknown option: " + flag);
     }

@@ -3,6 +3,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -25,8 +26,14 @@ struct ServerSettings {
   std::filesystem::path geoIpV6Path = "/usr/share/GeoIP/GeoIPv6.dat";
   std::optional<std::string> defaultCountry;           // where unplaceable addresses count; "XX" when unset
   std::optional<std::int64_t> clockStartEpochSeconds;  // run the clock from this moment
-  int threads = 0;
+  int threads = 0;                                     // HTTP I/O threads; 0: one per core, at most 16
+  int workers = 0;             // threads for requests that wait on the database; 0: 128
+  int maxConnections = 50000;  // fitted to the process's file limit
+  int readConnections = 0;     // database read connections at most; 0: 10 on PostgreSQL, 64 on SQLite
   bool trustForwardedFor = false;
+  std::int64_t completionGraceSeconds = 900;  // after midnight, for the day just ended
+  double newDevicesPerMinute = 300;           // per client address; 0 is no limit
+  double writesPerMinute = 1200;              // per client address; 0 is no limit
   // Reminders go out only with reminders.pushUrl set; the API key comes from pushKeyFile or else the
   // environment's TESSARUNE_PUSH_API_KEY, never from the command line.
   ReminderSettings reminders;
@@ -38,6 +45,7 @@ struct ServerSettings {
   // Set from code only (tests, embedding): these replace the defaults built from the fields above.
   std::shared_ptr<const Clock> clock;
   std::shared_ptr<const CountryLocator> locator;
+  std::function<void(const std::string&)> log;  // storage failures; standard error when empty
 };
 
 std::filesystem::path defaultBankPath();

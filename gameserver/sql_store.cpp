@@ -1,5 +1,7 @@
 #include "gameserver/sql_store.hpp"
 
+#include <sys/stat.h>
+
 #include <algorithm>
 #include <chrono>
 
@@ -23,26 +25,58 @@ SqlStore::SqlStore(ConnectionFactory factory, SqlStoreOptions options)
     // behind it; a passive checkpoint on a connection of its own never blocks the writer.
     for (auto& c : writerConnections_) {
       c->exec("PRAGMA wal_autocheckpoint=0");
+      // A log started again is cut back to this size, so a burst does not leave a big file behind.
+      c->exec("PRAGMA journal_size_limit=" + std::to_string(options_.walRestartBytes * 2));
       // The writer keeps a big day's tables in memory, so a write costs the same at a million
       // completions as at a thousand.
       c->exec("PRAGMA cache_size=-262144");
     }
-    checkpointer_ = std::thread([this, connection = std::shared_ptr<SqlConnection>(factory_())] {
-      std::unique_lock lock(queueMutex_);
-      while (!stopping_) {
-        checkpointWake_.wait_for(lock, std::chrono::milliseconds(100));
-        if (stopping_) break;
-        lock.unlock();
-        try {
-          connection->exec("PRAGMA wal_checkpoint(PASSIVE)");
-        } catch (const StoreError&) {
-          // Busy now; the next round catches up.
-        }
-        lock.lock();
-      }
-    });
+    checkpointer_ = std::thread(
+        [this, connection = std::shared_ptr<SqlConnection>(factory_())] { checkpointLoop(connection); });
   }
   for (int i = 0; i < writers; ++i) writers_.emplace_back([this, i] { writerLoop(options_.shardBase + i); });
+}
+
+void SqlStore::checkpointLoop(const std::shared_ptr<SqlConnection>& connection) {
+  // Passive checkpoints copy the log into the database without ever blocking the writer, so the
+  // writer's own checkpoints (walCheck) find little left to copy.
+  std::unique_lock lock(queueMutex_);
+  while (!stopping_) {
+    checkpointWake_.wait_for(lock, std::chrono::milliseconds(100));
+    if (stopping_) break;
+    lock.unlock();
+    try {
+      connection->exec("PRAGMA wal_checkpoint(PASSIVE)");
+    } catch (const StoreError&) {
+      // Busy now; the next round catches up.
+    }
+    lock.lock();
+  }
+}
+
+void SqlStore::walCheck(SqlConnection& connection) {
+  // Under steady writes a passive checkpoint never reaches the log's end, and a log that is never
+  // checkpointed to its end is never started again: it would only grow. So from half the limit the
+  // writer tries, between two batches, to empty it with a truncating checkpoint, once each time
+  // (it fails at once while a passive round runs); at the limit it keeps trying for up to 1 s.
+  // The file's size is the log's: an emptied log is cut to nothing.
+  struct stat info {};
+  if (options_.walPath.empty() || ::stat(options_.walPath.c_str(), &info) != 0 ||
+      info.st_size < options_.walRestartBytes / 2) {
+    return;
+  }
+  const bool atLimit = info.st_size >= options_.walRestartBytes;
+  const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(1);
+  for (;;) {
+    try {
+      auto rows = connection.query("PRAGMA wal_checkpoint(TRUNCATE)", {});
+      if (!rows.empty() && cellInt(rows[0], 0) == 0) return;
+    } catch (const StoreError&) {
+    }
+    // Still busy after a second: the next batch goes through, and tries again after it.
+    if (!atLimit || std::chrono::steady_clock::now() >= giveUp) return;
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
 }
 
 SqlStore::~SqlStore() {
@@ -64,20 +98,45 @@ std::unique_ptr<SqlConnection> SqlStore::connect() {
 
 std::unique_ptr<SqlConnection> SqlStore::takeReader() {
   {
-    std::lock_guard lock(readersMutex_);
+    std::unique_lock lock(readersMutex_);
+    // At the cap, wait for a connection to come back rather than open one the database may refuse.
+    const bool free = readerFree_.wait_for(lock, std::chrono::milliseconds(options_.readerWaitMs), [this] {
+      return !idleReaders_.empty() || options_.maxReaders <= 0 || openReaders_ < options_.maxReaders;
+    });
+    if (!free) throw StoreError("no database connection free for reading");
     if (!idleReaders_.empty()) {
       auto connection = std::move(idleReaders_.back());
       idleReaders_.pop_back();
       return connection;
     }
+    ++openReaders_;
   }
-  return connect();
+  try {
+    return connect();
+  } catch (...) {
+    dropReader();
+    throw;
+  }
 }
 
 void SqlStore::giveBackReader(std::unique_ptr<SqlConnection> connection) {
-  std::lock_guard lock(readersMutex_);
-  if (static_cast<int>(idleReaders_.size()) < options_.maxIdleReaders)
-    idleReaders_.push_back(std::move(connection));
+  {
+    std::lock_guard lock(readersMutex_);
+    if (static_cast<int>(idleReaders_.size()) < options_.maxIdleReaders) {
+      idleReaders_.push_back(std::move(connection));
+    } else {
+      --openReaders_;
+    }
+  }
+  readerFree_.notify_one();
+}
+
+void SqlStore::dropReader() {
+  {
+    std::lock_guard lock(readersMutex_);
+    --openReaders_;
+  }
+  readerFree_.notify_one();
 }
 
 template <class Work>
@@ -89,13 +148,22 @@ auto SqlStore::read(Work&& work) {
       giveBackReader(std::move(connection));
       return result;
     } catch (const StoreError&) {
-      if (connection->healthy() || attempt > 0) {
+      if (connection->healthy()) {
+        metrics().add("tessarune_db_errors_total", {{"cause", "read_failed"}});
+        giveBackReader(std::move(connection));
+        throw;
+      }
+      connection.reset();
+      dropReader();
+      if (attempt > 0) {
         metrics().add("tessarune_db_errors_total", {{"cause", "read_failed"}});
         throw;
       }
       // The database dropped this link, and so most likely the idle ones too: start afresh once.
       std::lock_guard lock(readersMutex_);
+      openReaders_ -= static_cast<int>(idleReaders_.size());
       idleReaders_.clear();
+      readerFree_.notify_all();
     }
   }
 }
@@ -132,6 +200,7 @@ void SqlStore::writerLoop(int shard) {
     }
     runBatch(connection, shard, batch);
     batch.clear();
+    walCheck(*connection);
     if (!connection->healthy()) {
       // The database went away (a restart, a dropped link): the next batch gets a fresh connection,
       // or fails as this one did until the database is back.
@@ -222,7 +291,7 @@ std::string SqlStore::fixDayPuzzle(std::int64_t dayId, const std::string& candid
   auto stored = std::make_shared<std::string>();
   auto op = std::make_shared<WriteOp>();
   op->apply = [=](SqlConnection& c, int) {
-    c.run(kInsertDay, {dayId, candidateJson, dayId});
+    c.run(kInsertDay, {dayId, candidateJson});
     auto rows = c.run(kSelectDay, {dayId});
     *stored = rows.empty() ? candidateJson : cellText(rows[0], 0);
   };

@@ -10,6 +10,7 @@
 #include <future>
 #include <memory>
 #include <mutex>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -19,10 +20,15 @@
 namespace tr::gameserver {
 
 struct SqlStoreOptions {
-  int writers = 1;          // SQLite takes one writer at a time: 1 there
-  int shardBase = 0;        // first counter shard of this server's writers
-  int maxBatch = 512;       // writes per transaction at most
-  int maxIdleReaders = 64;  // idle read connections kept open
+  int writers = 1;           // SQLite takes one writer at a time: 1 there
+  int shardBase = 0;         // first counter shard of this server's writers
+  int maxBatch = 512;        // writes per transaction at most
+  int maxIdleReaders = 64;   // idle read connections kept open
+  int maxReaders = 0;        // read connections open at once, 0 for no cap; more readers queue
+  int readerWaitMs = 10000;  // a read waits this long for a connection before it fails
+  // SQLite: the write-ahead log, which the writer empties between batches once it holds this much.
+  std::string walPath;
+  std::int64_t walRestartBytes = 16 << 20;
 };
 
 class SqlStore : public Store {
@@ -54,6 +60,9 @@ class SqlStore : public Store {
 
   std::unique_ptr<SqlConnection> takeReader();
   void giveBackReader(std::unique_ptr<SqlConnection> connection);
+  void dropReader();  // a taken connection was closed instead of given back
+  void checkpointLoop(const std::shared_ptr<SqlConnection>& connection);
+  void walCheck(SqlConnection& connection);
   // Runs `work` on a pooled read connection, once more on a fresh one if the link had broken.
   template <class Work>
   auto read(Work&& work);
@@ -67,7 +76,9 @@ class SqlStore : public Store {
   SqlStoreOptions options_;
 
   std::mutex readersMutex_;
+  std::condition_variable readerFree_;
   std::vector<std::unique_ptr<SqlConnection>> idleReaders_;
+  int openReaders_ = 0;
 
   std::mutex queueMutex_;
   std::condition_variable queueReady_;

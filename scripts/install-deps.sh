@@ -8,7 +8,7 @@ packages=(
   libsdl2-dev libsdl2-mixer-dev libsdl2-image-dev libsdl2-ttf-dev
   libbox2d-dev libcurl4-openssl-dev nlohmann-json3-dev libsqlite3-dev
   libgtest-dev libgmock-dev libbenchmark-dev
-  libcpp-httplib-dev libssl-dev libpq-dev postgresql
+  libcpp-httplib-dev libssl-dev libpq-dev postgresql libboost-dev
   libmaxminddb-dev geoip-database libgeoip-dev
   xvfb xauth tzdata
   python3

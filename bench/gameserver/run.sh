@@ -15,6 +15,10 @@ bank="${BANK:-$root/gameserver/data/puzzle_bank.jsonl}"
 [ -f "$bank" ] || bank="$root/tests/gameserver/data/bank.jsonl"
 day=1784073600
 wrk_args=(-t4 -c64 -d"${duration}s" --latency)
+# All of wrk's devices come from one address: the per-address limits are off unless LIMITS_ON=1,
+# which measures what the buckets cost (raised so that none runs dry).
+limits="--new-device-rate 0 --write-rate 0"
+[ "${LIMITS_ON:-0}" = 1 ] && limits="--new-device-rate 100000000 --write-rate 100000000"
 work="$(mktemp -d /tmp/tessarune-bench-XXXXXX)"
 pids=()
 cleanup() {
@@ -46,7 +50,7 @@ case "$backend" in
 esac
 
 port="$(free_port)"
-"$server_bin" serve --listen "127.0.0.1:$port" --db "$db" --bank "$bank" --clock 2026-07-15T12:00:00Z \
+"$server_bin" serve --listen "127.0.0.1:$port" --db "$db" --bank "$bank" --clock 2026-07-15T12:00:00Z $limits \
   >"$work/server.log" 2>&1 &
 pids+=($!)
 for _ in $(seq 50); do grep -q listening "$work/server.log" && break; sleep 0.1; done
@@ -145,7 +149,7 @@ INSERT OR IGNORE INTO step_counts SELECT $day, step, 0, 0 FROM s;
 UPDATE step_counts SET n = n + 1000000 / 60 WHERE day_id = $day AND shard = 0 AND step < 60;
 COMMIT;
 SQL
-  "$server_bin" serve --listen "127.0.0.1:$port" --db "$db" --bank "$bank" --clock 2026-07-15T12:00:00Z \
+  "$server_bin" serve --listen "127.0.0.1:$port" --db "$db" --bank "$bank" --clock 2026-07-15T12:00:00Z $limits \
     >"$work/server2.log" 2>&1 &
   pids[0]=$!
   for _ in $(seq 50); do grep -q listening "$work/server2.log" && break; sleep 0.1; done

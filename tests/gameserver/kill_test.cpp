@@ -127,7 +127,10 @@ TEST_P(KillTest, AKillDuringLoadLosesNoAnsweredCompletion) {
     GTEST_SKIP() << "TESSARUNE_TEST_PG_URL not set";
   testing::TempDir dir;
   testing::TestDatabase database(GetParam(), dir.path());
-  ServerProcess server(serveArgs(database.url()));
+  // The whole load comes from one address.
+  auto args = serveArgs(database.url());
+  args.insert(args.end(), {"--new-device-rate", "0", "--write-rate", "0"});
+  ServerProcess server(args);
   ASSERT_GT(server.port(), 0);
   std::mutex mutex;
   std::set<std::string> answered;

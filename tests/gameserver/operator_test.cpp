@@ -125,17 +125,24 @@ TEST(MetricsTest, TheServerCountsRequestsOnItsOwnListener) {
   ASSERT_GT(server.metricsPort(), 0);
   const std::string series = "tessarune_requests_total{script=\"zq_get_current\",status=\"200\"}";
   const std::string scrape = "GET /metrics HTTP/1.1\r\nHost: x\r\n\r\n";
-  const double before = sample(testing::rawExchange(server.metricsPort(), scrape), series);
+  const std::string beforeText = testing::rawExchange(server.metricsPort(), scrape);
+  const double before = sample(beforeText, series);
   testing::Client client(server.port());
   ASSERT_TRUE(client.call("zq_get_current", "DEVICEID=m1&CURRENTID=%2D1").ok());
   ASSERT_TRUE(client.call("zq_get_current", "DEVICEID=m2&CURRENTID=%2D1").ok());
   EXPECT_EQ(client.call("zq_get_current", "DEVICEID=m3").httpStatus, 400);
+  // Answered on the I/O thread, never reaching the workers: counted and timed all the same.
+  const std::string checks = "tessarune_request_seconds_count{script=\"zq_check_current\"}";
+  const double checksBefore = std::max(sample(beforeText, checks), 0.0);
+  ASSERT_TRUE(client.call("zq_check_current", "DEVICEID=m1&CURRENTID=" + std::to_string(kDay)).ok());
   const std::string after = testing::rawExchange(server.metricsPort(), scrape);
   EXPECT_EQ(after.rfind("HTTP/1.0 200 OK\r\n", 0), 0u);
   EXPECT_EQ(sample(after, series), std::max(before, 0.0) + 2);
   EXPECT_GE(sample(after, "tessarune_requests_total{script=\"zq_get_current\",status=\"400\"}"), 1);
   EXPECT_GE(sample(after, "tessarune_request_seconds_count{script=\"zq_get_current\"}"), 3);
   EXPECT_NE(after.find("# TYPE tessarune_writer_group_size histogram"), std::string::npos);
+  EXPECT_EQ(sample(after, checks), checksBefore + 1);
+  EXPECT_GE(sample(after, "tessarune_open_connections"), 0);
   EXPECT_EQ(testing::rawExchange(server.metricsPort(), "GET / HTTP/1.0\r\n\r\n").rfind("HTTP/1.0 404", 0),
             0u);
   EXPECT_EQ(

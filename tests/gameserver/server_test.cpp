@@ -132,24 +132,56 @@ TEST_P(ServerTest, TheDayTurnsAtMidnightUtc) {
   EXPECT_EQ(y.body["id"], kDay);
   EXPECT_EQ(y.body["started"], 1);
   EXPECT_EQ(y.body["completed"], 1);
-  // A late answer for the old day is not counted on it.
+  // A late answer for the old day from a device that never started it is refused, not counted.
   ASSERT_TRUE(download("dev2").ok());
   const Answer late = results("dev2", puzzleOf(kDay).answers[0].word, kDay);
-  ASSERT_TRUE(late.ok());
-  EXPECT_EQ(late.body["completed"], 1);
+  EXPECT_EQ(late.httpStatus, 400);
+  EXPECT_EQ(late.body["error"], "PUZZLE HAS ENDED");
+  EXPECT_EQ(call("zq_get_yesterday", "DEVICEID=dev1").body["completed"], 1);
 }
 
-TEST_P(ServerTest, AnAnswerArrivingJustAfterMidnightShowsThePlayersOwnTime) {
-  clock_->set(kDay + kSecondsPerDay - 95);
+TEST_P(ServerTest, LaterDaysAreNeverAnswered) {
+  // A server whose clock ran ahead fixed tomorrow's puzzle in the database already.
+  clock_->set(kNoon + kSecondsPerDay);
+  ASSERT_TRUE(download("ahead").ok());
+  clock_->set(kNoon);
+  ASSERT_TRUE(download("dev1").ok());
+  const std::int64_t tomorrow = kDay + kSecondsPerDay;
+  for (const char* device : {"ahead", "dev1"}) {
+    const Answer a = results(device, puzzleOf(tomorrow).answers[0].word, tomorrow);
+    EXPECT_EQ(a.httpStatus, 400) << device;
+    EXPECT_EQ(a.body["error"], "UNKNOWN PUZZLE") << device;
+    EXPECT_EQ(a.text.find(puzzleOf(tomorrow).answers[0].word), std::string::npos) << a.text;
+  }
+}
+
+TEST_P(ServerTest, AnAnswerArrivingWithinTheGraceAfterMidnightCountsOnItsOwnDay) {
+  const std::string word = puzzleOf(kDay).answers[0].word;
+  const std::int64_t midnight = kDay + kSecondsPerDay;
+  clock_->set(midnight - 95);
   ASSERT_TRUE(download("owl").ok());
-  clock_->set(kDay + kSecondsPerDay + 2);
-  const Answer late = results("owl", puzzleOf(kDay).answers[0].word, kDay);
+  ASSERT_TRUE(download("lark").ok());
+  clock_->set(midnight + 2);
+  const Answer late = results("owl", word, kDay);
   ASSERT_TRUE(late.ok()) << late.text;
   EXPECT_EQ(late.body["id"], kDay);
-  EXPECT_EQ(late.body["completed"], 0);
-  // Not counted, but not shown as a finish in no time either.
+  EXPECT_EQ(late.body["completed"], 1);
   EXPECT_EQ(late.body["timeComplete"], 97);
   EXPECT_EQ(late.body["under"], 10);
+  EXPECT_EQ(late.body["underCount"], 1);
+  EXPECT_EQ(results("owl", word, kDay).body, late.body);  // asked again: the same, counted once
+
+  // Past the 15 minutes it is refused; the new day's figures never saw either.
+  clock_->set(midnight + 900);
+  const Answer tooLate = results("lark", word, kDay);
+  EXPECT_EQ(tooLate.httpStatus, 400);
+  EXPECT_EQ(tooLate.body["error"], "PUZZLE HAS ENDED");
+  ASSERT_TRUE(download("early").ok());
+  const Answer today = results("early", "ZZZZZZZ", midnight);
+  ASSERT_TRUE(today.ok());
+  EXPECT_EQ(today.body["started"], 1);
+  EXPECT_EQ(today.body["completed"], 0);
+  EXPECT_EQ(call("zq_get_yesterday", "DEVICEID=owl").body["completed"], 1);
 }
 
 TEST_P(ServerTest, ADaysPuzzleStaysFixedWhenTheBankChanges) {

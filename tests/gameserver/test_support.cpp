@@ -121,15 +121,27 @@ Answer Client::get(const std::string& target) const {
   return unpack(result->status, result->body);
 }
 
-std::string rawExchange(int port, const std::string& request) {
+namespace {
+
+int connectLoopback(int port, bool& connected) {
   const int fd = socket(AF_INET, SOCK_STREAM, 0);
   sockaddr_in address{};
   address.sin_family = AF_INET;
   address.sin_port = htons(static_cast<std::uint16_t>(port));
   address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  connected = connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof(address)) == 0;
+  return fd;
+}
+
+}  // namespace
+
+std::string rawExchange(int port, const std::string& request) {
+  bool connected = false;
+  const int fd = connectLoopback(port, connected);
   std::string answer;
-  if (connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof(address)) == 0 &&
-      send(fd, request.data(), request.size(), 0) == static_cast<ssize_t>(request.size())) {
+  if (connected &&
+      send(fd, request.data(), request.size(), MSG_NOSIGNAL) == static_cast<ssize_t>(request.size())) {
+    shutdown(fd, SHUT_WR);
     char buffer[4096];
     for (ssize_t n; (n = recv(fd, buffer, sizeof(buffer), 0)) > 0;)
       answer.append(buffer, static_cast<std::size_t>(n));
@@ -137,5 +149,9 @@ std::string rawExchange(int port, const std::string& request) {
   close(fd);
   return answer;
 }
+
+IdleConnection::IdleConnection(int port) { fd_ = connectLoopback(port, connected_); }
+
+IdleConnection::~IdleConnection() { close(fd_); }
 
 }  // namespace tr::gameserver::testing

@@ -83,7 +83,22 @@ class Client {
   int port_;
 };
 
-// Sends raw bytes to 127.0.0.1:port and reads until the server closes the connection.
+// Sends raw bytes to 127.0.0.1:port, ends its side of the connection, and reads until the server
+// closes it.
 std::string rawExchange(int port, const std::string& request);
+
+// A connection to 127.0.0.1:port that sends nothing and stays open until destroyed.
+class IdleConnection {
+ public:
+  explicit IdleConnection(int port);
+  ~IdleConnection();
+  IdleConnection(const IdleConnection&) = delete;
+  IdleConnection& operator=(const IdleConnection&) = delete;
+  bool connected() const { return connected_; }
+
+ private:
+  int fd_ = -1;
+  bool connected_ = false;
+};
 
 }  // namespace tr::gameserver::testing

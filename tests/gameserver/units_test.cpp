@@ -1,16 +1,22 @@
 // The pieces under the scripts: parameter checks, the clock, the envelope, the bank, countries and
 // the command line.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
+#include <atomic>
+#include <ctime>
 #include <fstream>
+#include <thread>
 
 #include "gameserver/clock.hpp"
 #include "gameserver/countries.hpp"
 #include "gameserver/envelope.hpp"
+#include "gameserver/game_service.hpp"
 #include "gameserver/params.hpp"
 #include "gameserver/puzzle_bank.hpp"
 #include "gameserver/query_string.hpp"
 #include "gameserver/server_settings.hpp"
+#include "gameserver/sql_store.hpp"
 #include "gameserver/start_cache.hpp"
 #include "gameserver/store.hpp"
 #include "test_support.hpp"
@@ -246,6 +252,119 @@ TEST(StoreTest, UnknownDatabaseUrlsAreRefused) {
   EXPECT_THROW(openStore("mysql://x"), StoreError);
   EXPECT_THROW(openStore("sqlite:"), StoreError);
   EXPECT_THROW(openStore("sqlite:/nonexistent-folder/x.db"), StoreError);
+}
+
+TEST(StoreTest, SqliteFilesAreTheOwnersAloneAndADayRecordsWhenItWasFixed) {
+  testing::TempDir dir;
+  const auto path = dir.path() / "private.db";
+  {
+    auto store = openStore("sqlite:" + path.string());
+    store->fixDayPuzzle(1784073600, "{}");
+    store->recordStart(1784073600, "d", 1784116800, "XX");
+    for (const char* suffix : {"", "-wal", "-shm"}) {
+      struct stat info {};
+      ASSERT_EQ(stat((path.string() + suffix).c_str(), &info), 0) << suffix;
+      EXPECT_EQ(info.st_mode & 0777, 0600u) << suffix;
+    }
+  }
+  auto db = openSqlite(path.string());
+  const auto fixedAt = cellInt(db->query("SELECT fixed_at FROM days", {}).at(0), 0);
+  EXPECT_LE(std::abs(fixedAt - static_cast<std::int64_t>(std::time(nullptr))), 60);
+}
+
+// Counts the connections open at once through it.
+class CountedConnection : public SqlConnection {
+ public:
+  CountedConnection(std::unique_ptr<SqlConnection> inner, std::atomic<int>& open, std::atomic<int>& most)
+      : inner_(std::move(inner)), open_(open) {
+    const int now = ++open_;
+    for (int seen = most.load(); now > seen && !most.compare_exchange_weak(seen, now);) {
+    }
+  }
+  ~CountedConnection() override { --open_; }
+  SqlDialect dialect() const override { return inner_->dialect(); }
+  void exec(const std::string& sql) override { inner_->exec(sql); }
+  void prepare(int id, const std::string& sql) override { inner_->prepare(id, sql); }
+  SqlRows run(int id, const std::vector<SqlValue>& params) override { return inner_->run(id, params); }
+  SqlRows query(const std::string& sql, const std::vector<SqlValue>& params) override {
+    return inner_->query(sql, params);
+  }
+  bool healthy() const override { return inner_->healthy(); }
+
+ private:
+  std::unique_ptr<SqlConnection> inner_;
+  std::atomic<int>& open_;
+};
+
+TEST(StoreTest, ReadsBeyondTheConnectionCapQueueAndAllSucceed) {
+  testing::TempDir dir;
+  const std::string path = (dir.path() / "pool.db").string();
+  std::atomic<int> open{0}, most{0};
+  SqlStoreOptions options;
+  options.maxReaders = 2;
+  SqlStore store([&] { return std::make_unique<CountedConnection>(openSqlite(path), open, most); }, options);
+  store.recordStart(1784073600, "d", 1784116800, "XX");
+  const int others = open.load();  // the writer's and the checkpointer's
+  most = 0;
+  std::atomic<int> good{0};
+  std::vector<std::thread> readers;
+  for (int t = 0; t < 12; ++t) {
+    readers.emplace_back([&] {
+      for (int i = 0; i < 200; ++i) good += store.dayStats(1784073600)->started == 1;
+    });
+  }
+  for (auto& r : readers) r.join();
+  EXPECT_EQ(good, 12 * 200);
+  EXPECT_LE(most - others, 2);
+}
+
+// A database that fails every call, as a full disk or a read-only file does.
+class FailingStore : public Store {
+ public:
+  [[noreturn]] static void fail() { throw StoreError("SQLite: database or disk is full"); }
+  std::string fixDayPuzzle(std::int64_t, const std::string&) override { fail(); }
+  std::optional<std::string> dayPuzzle(std::int64_t) override { fail(); }
+  StartOutcome recordStart(std::int64_t, const std::string&, std::int64_t, const std::string&) override {
+    fail();
+  }
+  std::optional<std::int64_t> startedAt(std::int64_t, const std::string&) override { fail(); }
+  CompletionOutcome recordCompletion(const CompletionInput&) override { fail(); }
+  std::optional<CompletionRecord> completionOf(std::int64_t, const std::string&) override { fail(); }
+  std::shared_ptr<const DayStats> dayStats(std::int64_t) override { fail(); }
+  void savePushRegistration(const PushRegistration&) override { fail(); }
+  std::optional<PushRegistration> pushRegistration(const std::string&) override { fail(); }
+  int schemaVersion() override { fail(); }
+};
+
+TEST(GameServiceTest, StorageFailuresAreAnsweredBusyAndLoggedWithTheirCauseAtMostOncePerPeriod) {
+  FailingStore store;
+  ManualClock clock(1784116800);
+  const PuzzleBank bank = PuzzleBank::load(testing::fixtureBankPath());
+  const CountryDirectory countries(
+      std::make_shared<testing::TableLocator>(std::map<std::string, std::string>{}), std::nullopt,
+      std::nullopt);
+  std::vector<std::string> lines;
+  ServiceLimits limits;
+  limits.log = [&](const std::string& line) { lines.push_back(line); };
+  GameService service(store, clock, bank, countries, limits);
+  const std::multimap<std::string, std::string> query = {{"DEVICEID", "d"}, {"CURRENTID", "-1"}};
+  ParamLookup params = [&](std::string_view key, bool&) -> std::optional<std::string> {
+    auto it = query.find(std::string(key));
+    if (it == query.end()) return std::nullopt;
+    return it->second;
+  };
+  for (int i = 0; i < 4; ++i) {
+    const Reply r = service.handle("zq_get_current", params, "127.0.0.1");
+    EXPECT_EQ(r.httpStatus, 503);
+    EXPECT_EQ(r.body, errorEnvelope("SERVER BUSY, TRY AGAIN"));
+    clock.advance(2);
+  }
+  ASSERT_EQ(lines.size(), 1u);
+  EXPECT_NE(lines[0].find("database or disk is full"), std::string::npos) << lines[0];
+  clock.advance(10);
+  service.handle("zq_get_yesterday", params, "127.0.0.1");
+  ASSERT_EQ(lines.size(), 2u);
+  EXPECT_NE(lines[1].find("3 more"), std::string::npos) << lines[1];
 }
 
 }  // namespace

@@ -1,0 +1,39 @@
+// Token buckets per client address: each address may spend `burst` at once and earns `perMinute`
+// back each minute. Time is the server clock's, so tests drive it by hand. Bounded: when a shard
+// fills up, the addresses whose buckets are full again (so nothing to remember) are dropped first.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <mutex>
+#include <string>
+#include <unordered_map>
+
+namespace tr::gameserver {
+
+class RateLimiter {
+ public:
+  // perMinute 0 lets everything through.
+  RateLimiter(double perMinute, double burst, std::size_t maxAddressesPerShard = 16384);
+
+  // Takes one token for the address at the given moment; false when its bucket is empty.
+  bool allow(const std::string& address, std::int64_t nowEpochSeconds);
+
+ private:
+  struct Bucket {
+    double tokens = 0;
+    std::int64_t at = 0;
+  };
+  struct Shard {
+    std::mutex mutex;
+    std::unordered_map<std::string, Bucket> buckets;
+  };
+  double refilled(const Bucket& bucket, std::int64_t now) const;
+
+  double perSecond_;
+  double burst_;
+  std::size_t maxPerShard_;
+  std::array<Shard, 32> shards_;
+};
+
+}  // namespace tr::gameserver
