@@ -116,6 +116,24 @@ bool SunbeamImage::place(const SunbeamPlacement& p) {
           static_cast<std::uint16_t>(static_cast<int>(angle / kTwoPi * kAngleBins) & (kAngleBins - 1));
     }
   }
+  // Per-pixel angles near the centre.
+  constexpr int kCentreReach = 48;
+  const int cx = static_cast<int>(std::floor(p.m.a * p.centre.x + p.m.tx)) - p.x;
+  const int cy = static_cast<int>(std::floor(p.m.d * p.centre.y + p.m.ty)) - p.y;
+  centreX_ = std::clamp(cx - kCentreReach, 0, p.w), centreY_ = std::clamp(cy - kCentreReach, 0, p.h);
+  centreW_ = std::clamp(cx + kCentreReach, 0, p.w) - centreX_;
+  centreH_ = std::clamp(cy + kCentreReach, 0, p.h) - centreY_;
+  centreBin_.assign(static_cast<std::size_t>(centreW_) * centreH_, 0);
+  for (int row = 0; row < centreH_; ++row) {
+    const double dy = (p.y + centreY_ + row + 0.5 - p.m.ty) / p.m.d - p.centre.y;
+    for (int col = 0; col < centreW_; ++col) {
+      const double dx = (p.x + centreX_ + col + 0.5 - p.m.tx) / p.m.a - p.centre.x;
+      double angle = fastAtan2(dy / p.stretchY, dx / p.stretchX);
+      if (angle < 0) angle += kTwoPi;
+      centreBin_[static_cast<std::size_t>(row) * centreW_ + col] =
+          static_cast<std::uint16_t>(static_cast<int>(angle / kTwoPi * kAngleBins) & (kAngleBins - 1));
+    }
+  }
   ++tableBuilds_;
   valid_ = true;
   return true;
@@ -171,7 +189,7 @@ void SunbeamImage::blendInto(std::uint32_t* corner, int pitch, std::uint32_t col
   const std::uint32_t crb = colour & 0xFF00FF, cag = (colour >> 8) & 0xFF00FF;
   const std::uint16_t* rays = rays_.data();
   // The rays' brightness for each block of a row pair, each one twice: one per pixel.
-  std::vector<std::uint16_t> shine(static_cast<std::size_t>(blockW_) * 2 + 8, 0);
+  std::vector<std::uint16_t> shine(static_cast<std::size_t>(blockW_) * 2 + 8, 0), centreShine;
 #if defined(__SSE2__)
   const __m128i zero = _mm_setzero_si128();
   const __m128i c16 = _mm_unpacklo_epi8(_mm_set1_epi32(static_cast<int>(colour)), zero);
@@ -181,6 +199,13 @@ void SunbeamImage::blendInto(std::uint32_t* corner, int pitch, std::uint32_t col
     if (row % 2 == 0) {
       const std::uint16_t* bins = &blockBin_[static_cast<std::size_t>(row / 2) * blockW_];
       for (int bx = 0; bx < blockW_; ++bx) shine[2 * bx] = shine[2 * bx + 1] = rays[bins[bx]];
+    }
+    const std::uint16_t* shineRow = shine.data();
+    if (row >= centreY_ && row < centreY_ + centreH_) {
+      centreShine = shine;
+      const std::uint16_t* bins = &centreBin_[static_cast<std::size_t>(row - centreY_) * centreW_];
+      for (int col = 0; col < centreW_; ++col) centreShine[centreX_ + col] = rays[bins[col]];
+      shineRow = centreShine.data();
     }
     const Span span = spans_[row];
     const std::size_t at0 = static_cast<std::size_t>(row) * placed_.w;
@@ -195,7 +220,7 @@ void SunbeamImage::blendInto(std::uint32_t* corner, int pitch, std::uint32_t col
           _mm_unpacklo_epi8(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(base + col)), zero);
       const __m128i g =
           _mm_unpacklo_epi8(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(gain + col)), zero);
-      const __m128i s = _mm_loadu_si128(reinterpret_cast<const __m128i*>(&shine[col]));
+      const __m128i s = _mm_loadu_si128(reinterpret_cast<const __m128i*>(shineRow + col));
       __m128i a = _mm_add_epi16(b, _mm_srli_epi16(_mm_mullo_epi16(g, s), 8));
       a = _mm_add_epi16(a, _mm_srli_epi16(a, 7));  // eight alphas, 0 to 256
       const __m128i a0 = _mm_unpacklo_epi16(a, a), a1 = _mm_unpackhi_epi16(a, a);
@@ -216,7 +241,7 @@ void SunbeamImage::blendInto(std::uint32_t* corner, int pitch, std::uint32_t col
     }
 #endif
     for (; col < span.end; ++col)
-      out[col] = blendPixel(out[col], crb, cag, alphaOf(base[col], gain[col], shine[col]));
+      out[col] = blendPixel(out[col], crb, cag, alphaOf(base[col], gain[col], shineRow[col]));
   }
 }
 
@@ -231,12 +256,18 @@ void SunbeamImage::writeArgb(std::uint32_t* corner, int pitch, std::uint32_t rgb
   }
 }
 
+std::uint16_t SunbeamImage::binAt(int col, int row) const {
+  if (col >= centreX_ && col < centreX_ + centreW_ && row >= centreY_ && row < centreY_ + centreH_)
+    return centreBin_[static_cast<std::size_t>(row - centreY_) * centreW_ + col - centreX_];
+  return blockBin_[static_cast<std::size_t>(row / 2) * blockW_ + col / 2];
+}
+
 int SunbeamImage::alphaAt(int x, int y) const {
   if (!valid_ || rays_.empty()) return 0;
   const int col = x - placed_.x, row = y - placed_.y;
   if (col < 0 || row < 0 || col >= placed_.w || row >= placed_.h) return 0;
   const std::size_t at = static_cast<std::size_t>(row) * placed_.w + col;
-  const std::uint32_t rays = rays_[blockBin_[static_cast<std::size_t>(row / 2) * blockW_ + col / 2]];
+  const std::uint32_t rays = rays_[binAt(col, row)];
   return static_cast<int>(std::min<std::uint32_t>(alphaOf(base_[at], gain_[at], rays), 255));
 }
 

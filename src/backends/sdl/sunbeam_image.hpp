@@ -5,7 +5,8 @@
 // changes size; a frame then costs one look-up of the rays' brightness by angle and one blend per
 // pixel. The rays are those of sunbeamRays (the geometry path draws them too), with soft edges.
 // The angle is taken once for each 2x2 block of pixels (soft rays change little over two pixels);
-// the glow, the rays' falloff and the edge are per pixel, so the rim stays sharp.
+// the glow, the rays' falloff and the edge are per pixel, so the rim stays sharp. Close to the
+// centre, where the rays are only pixels wide, each pixel has its own angle.
 #pragma once
 
 #include <cstdint>
@@ -66,6 +67,9 @@ class SunbeamImage {
   std::vector<std::uint8_t> base_, gain_;
   std::vector<std::uint16_t> blockBin_;
   int blockW_ = 0;
+  std::vector<std::uint16_t> centreBin_;                       // per pixel of the square around the centre
+  int centreX_ = 0, centreY_ = 0, centreW_ = 0, centreH_ = 0;  // that square, in the placement
+  std::uint16_t binAt(int col, int row) const;
   std::vector<Span> spans_;
   std::vector<std::uint16_t> rays_;  // by angle bin, 0 to 256
   double seed_ = 0;
