@@ -117,7 +117,7 @@ bool SunbeamImage::place(const SunbeamPlacement& p) {
     }
   }
   // Per-pixel angles near the centre.
-  constexpr int kCentreReach = 48;
+  constexpr int kCentreReach = 128;
   const int cx = static_cast<int>(std::floor(p.m.a * p.centre.x + p.m.tx)) - p.x;
   const int cy = static_cast<int>(std::floor(p.m.d * p.centre.y + p.m.ty)) - p.y;
   centreX_ = std::clamp(cx - kCentreReach, 0, p.w), centreY_ = std::clamp(cy - kCentreReach, 0, p.h);
