@@ -73,48 +73,60 @@ bool SunbeamImage::place(const SunbeamPlacement& p) {
   // 0.35 to 0.21 and 0.9 to 0.25 from centre to rim, as the geometry's vertex colours give.
   const double op = std::clamp(p.opacity, 0.0, 1.0);
   const double pixelsPerUnit = std::min(p.m.a, p.m.d);
+  const double unitsX = 1 / p.m.a, unitsY = 1 / p.m.d, towardsX = 1 / p.stretchX, towardsY = 1 / p.stretchY;
+  // The angle at the middle of each 2x2 block, and how far the outline lies that way: a pixel's
+  // share of the way to the edge uses its block's, which changes little over two pixels.
+  blockW_ = (p.w + 1) / 2;
+  const int blockH = (p.h + 1) / 2;
+  blockBin_.assign(static_cast<std::size_t>(blockW_) * blockH, 0);
+  std::vector<float> blockReach(static_cast<std::size_t>(blockW_) * blockH);
+  for (int by = 0; by < blockH; ++by) {
+    const double dy = (p.y + 2 * by + 1 - p.m.ty) * unitsY - p.centre.y;
+    for (int bx = 0; bx < blockW_; ++bx) {
+      const double dx = (p.x + 2 * bx + 1 - p.m.tx) * unitsX - p.centre.x;
+      double angle = fastAtan2(dy * towardsY, dx * towardsX);
+      if (angle < 0) angle += kTwoPi;
+      const std::size_t at = static_cast<std::size_t>(by) * blockW_ + bx;
+      blockBin_[at] =
+          static_cast<std::uint16_t>(static_cast<int>(angle * (kAngleBins / kTwoPi)) & (kAngleBins - 1));
+      const double e = angle * (kEdgeBins / kTwoPi);
+      const int e0 = std::min(static_cast<int>(e), kEdgeBins - 1);
+      blockReach[at] = static_cast<float>(edge[e0] + (edge[e0 + 1] - edge[e0]) * (e - e0));
+    }
+  }
+
+  // The glow and the rays' full strength by the share of the way to the edge, in steps.
+  constexpr int kSteps = 1024;
+  std::vector<float> glowAt(kSteps + 1), rayAt(kSteps + 1);
+  for (int i = 0; i <= kSteps; ++i) {
+    const double t = static_cast<double>(i) / kSteps;
+    const double glow = 0.35 * (1 - 0.4 * t) * op;
+    glowAt[i] = static_cast<float>(glow * 255);
+    rayAt[i] = static_cast<float>((1 - glow) * (0.9 - 0.65 * t) * op * 255);
+  }
   const std::size_t pixels = static_cast<std::size_t>(p.w) * p.h;
   base_.assign(pixels, 0);
   gain_.assign(pixels, 0);
   spans_.assign(p.h, {});
   for (int row = 0; row < p.h; ++row) {
-    const double dy = (p.y + row + 0.5 - p.m.ty) / p.m.d - p.centre.y;
+    const double dy = (p.y + row + 0.5 - p.m.ty) * unitsY - p.centre.y;
     const std::size_t at0 = static_cast<std::size_t>(row) * p.w;
+    const float* reachRow = &blockReach[static_cast<std::size_t>(row / 2) * blockW_];
     Span span{p.w, 0};
     for (int col = 0; col < p.w; ++col) {
-      const double dx = (p.x + col + 0.5 - p.m.tx) / p.m.a - p.centre.x;
-      double angle = fastAtan2(dy / p.stretchY, dx / p.stretchX);
-      if (angle < 0) angle += kTwoPi;
-      const double at = angle / kTwoPi * kEdgeBins;
-      const int e0 = std::min(static_cast<int>(at), kEdgeBins - 1);
-      const double reach = edge[e0] + (edge[e0 + 1] - edge[e0]) * (at - e0);
+      const double dx = (p.x + col + 0.5 - p.m.tx) * unitsX - p.centre.x;
+      const double reach = reachRow[col / 2];
       const double r = std::sqrt(dx * dx + dy * dy);
       // Half a pixel of soft edge either side of the outline.
       const double coverage = std::clamp(0.5 + (reach - r) * pixelsPerUnit, 0.0, 1.0);
       if (coverage <= 0 || reach <= 0) continue;
-      const double t = std::min(r / reach, 1.0);
-      const double glow = 0.35 * (1 - 0.4 * t) * op;
-      const double ray = (0.9 - 0.65 * t) * op;
-      base_[at0 + col] = static_cast<std::uint8_t>(glow * coverage * 255 + 0.5);
-      gain_[at0 + col] = static_cast<std::uint8_t>((1 - glow) * ray * coverage * 255 + 0.5);
+      const int step = static_cast<int>(std::min(r / reach, 1.0) * kSteps + 0.5);
+      base_[at0 + col] = static_cast<std::uint8_t>(glowAt[step] * coverage + 0.5);
+      gain_[at0 + col] = static_cast<std::uint8_t>(rayAt[step] * coverage + 0.5);
       span.begin = std::min(span.begin, col);
       span.end = col + 1;
     }
     spans_[row] = span;
-  }
-  // The angle at the middle of each 2x2 block.
-  blockW_ = (p.w + 1) / 2;
-  const int blockH = (p.h + 1) / 2;
-  blockBin_.assign(static_cast<std::size_t>(blockW_) * blockH, 0);
-  for (int by = 0; by < blockH; ++by) {
-    const double dy = (p.y + 2 * by + 1 - p.m.ty) / p.m.d - p.centre.y;
-    for (int bx = 0; bx < blockW_; ++bx) {
-      const double dx = (p.x + 2 * bx + 1 - p.m.tx) / p.m.a - p.centre.x;
-      double angle = fastAtan2(dy / p.stretchY, dx / p.stretchX);
-      if (angle < 0) angle += kTwoPi;
-      blockBin_[static_cast<std::size_t>(by) * blockW_ + bx] =
-          static_cast<std::uint16_t>(static_cast<int>(angle / kTwoPi * kAngleBins) & (kAngleBins - 1));
-    }
   }
   // Per-pixel angles near the centre.
   constexpr int kCentreReach = 128;
