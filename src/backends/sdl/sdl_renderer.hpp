@@ -8,7 +8,8 @@
 // resized once to the size they are drawn at (see SdlTexture::scaledFrame), snapped to whole
 // pixels; a group that lies on an opaque rectangle and does not change from frame to frame (a
 // screen's background wall) is drawn once into a texture of its own and copied from then on; and
-// the clear skips what an opaque rectangle drawn first covers anyway.
+// the clear skips what an opaque rectangle drawn first covers anyway. A sunbeam fill is worked out
+// per pixel on the CPU (SunbeamImage) rather than filled as blended triangles.
 #pragma once
 
 #include <SDL.h>
