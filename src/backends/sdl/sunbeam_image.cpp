@@ -205,7 +205,6 @@ void SunbeamImage::blendInto(std::uint32_t* corner, int pitch, std::uint32_t col
 #if defined(__SSE2__)
   const __m128i zero = _mm_setzero_si128();
   const __m128i c16 = _mm_unpacklo_epi8(_mm_set1_epi32(static_cast<int>(colour)), zero);
-  const __m128i full = _mm_set1_epi16(256);
 #endif
   for (int row = 0; row < placed_.h; ++row) {
     if (row % 2 == 0) {
@@ -234,7 +233,7 @@ void SunbeamImage::blendInto(std::uint32_t* corner, int pitch, std::uint32_t col
           _mm_unpacklo_epi8(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(gain + col)), zero);
       const __m128i s = _mm_loadu_si128(reinterpret_cast<const __m128i*>(shineRow + col));
       __m128i a = _mm_add_epi16(b, _mm_srli_epi16(_mm_mullo_epi16(g, s), 8));
-      a = _mm_add_epi16(a, _mm_srli_epi16(a, 7));  // eight alphas, 0 to 256
+      a = _mm_srli_epi16(_mm_add_epi16(a, _mm_srli_epi16(a, 7)), 1);  // eight alphas, 0 to 128
       const __m128i a0 = _mm_unpacklo_epi16(a, a), a1 = _mm_unpackhi_epi16(a, a);
       const __m128i alphas[4] = {_mm_unpacklo_epi32(a0, a0), _mm_unpackhi_epi32(a0, a0),
                                  _mm_unpacklo_epi32(a1, a1), _mm_unpackhi_epi32(a1, a1)};
@@ -243,10 +242,10 @@ void SunbeamImage::blendInto(std::uint32_t* corner, int pitch, std::uint32_t col
         const __m128i d = _mm_loadu_si128(where);
         __m128i res[2];
         for (int k = 0; k < 2; ++k) {
+          // d + (c - d) * a / 128: the product stays within 16 signed bits.
           const __m128i dk = k == 0 ? _mm_unpacklo_epi8(d, zero) : _mm_unpackhi_epi8(d, zero);
-          const __m128i ak = alphas[2 * half + k];
-          res[k] = _mm_srli_epi16(
-              _mm_add_epi16(_mm_mullo_epi16(c16, ak), _mm_mullo_epi16(dk, _mm_sub_epi16(full, ak))), 8);
+          const __m128i step = _mm_mullo_epi16(_mm_sub_epi16(c16, dk), alphas[2 * half + k]);
+          res[k] = _mm_add_epi16(dk, _mm_srai_epi16(step, 7));
         }
         _mm_storeu_si128(where, _mm_packus_epi16(res[0], res[1]));
       }
