@@ -171,6 +171,7 @@ bool SdlBackend::openVideo(const BackendOptions& options, std::string* error) {
   software_ = SDL_GetRendererInfo(renderer_, &info) != 0 || (info.flags & SDL_RENDERER_SOFTWARE) != 0;
   life_ = std::make_shared<RendererLife>();
   drawer_ = std::make_unique<DisplayRenderer>(renderer_);
+  if (headless_) drawer_->setTargetSurface(surface_);
   return true;
 }
 

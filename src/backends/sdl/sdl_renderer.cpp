@@ -94,6 +94,9 @@ DisplayRenderer::~DisplayRenderer() {
   for (auto& [group, cache] : groupCaches_) {
     if (cache.texture) SDL_DestroyTexture(cache.texture);
   }
+  for (auto& [shape, cache] : sunbeams_) {
+    if (cache.texture) SDL_DestroyTexture(cache.texture);
+  }
 }
 
 void DisplayRenderer::draw(const Group& stage, const ContentArea& area) {
@@ -296,6 +299,14 @@ void DisplayRenderer::pruneGroupCaches() {
       shapePixels_ -= static_cast<long long>(it->second.w) * it->second.h;
     }
     it = shapeCaches_.erase(it);
+  }
+  for (auto it = sunbeams_.begin(); it != sunbeams_.end();) {
+    if (frameNumber_ - it->second.lastFrame < 30) {
+      ++it;
+      continue;
+    }
+    if (it->second.texture) SDL_DestroyTexture(it->second.texture);
+    it = sunbeams_.erase(it);
   }
   for (auto it = groupCaches_.begin(); it != groupCaches_.end();) {
     if (it->second.lastFrame == frameNumber_) {
@@ -595,7 +606,8 @@ void DisplayRenderer::drawShape(const Shape& shape, const std::vector<Point>& ou
   if (outline.size() < 3) return;
   useTexture(nullptr);
   if (shape.sunbeam) {
-    drawSunbeam(shape, outline, shape.localBounds(), m, alpha);
+    if (!drawSunbeamPixels(shape, outline, m, alpha))
+      drawSunbeam(shape, outline, shape.localBounds(), m, alpha);
   } else if (shape.fill.a * alpha > 0) {
     const SDL_Color colour = toSdlColour(shape.fill, alpha);
     if (outline.size() == 4) {
@@ -614,6 +626,91 @@ void DisplayRenderer::drawShape(const Shape& shape, const std::vector<Point>& ou
   if (shape.strokeWidth > 0 && shape.stroke.a * alpha > 0) {
     addTriangles(strokeTriangles(outline, true, shape.strokeWidth), m, toSdlColour(shape.stroke, alpha));
   }
+}
+
+// On the software renderer a sunbeam is worked out per pixel (see SunbeamImage) and blended into
+// the target's own pixels, or copied 1:1 from a texture when those are out of reach. Only the part
+// on the target is worked on: a grown disc reaches far off the screen.
+bool DisplayRenderer::drawSunbeamPixels(const Shape& shape, const std::vector<Point>& outline,
+                                        const Affine& m, double alpha) {
+  if (!software_ || !outputWidth_ || m.b != 0 || m.c != 0 || m.a <= 0 || m.d <= 0) return false;
+  const double opacity = shape.fill.a * alpha;
+  if (opacity <= 0) return true;
+  const SunbeamFill& sb = *shape.sunbeam;
+  const Bounds box = shape.localBounds();
+  const double aspect = sb.aspectRatio > 0 ? sb.aspectRatio : 1;
+  Bounds onScreen = Bounds::none();
+  for (const Point& p : outline) {
+    const Point q = m.apply(p);
+    onScreen = onScreen.united({q.x, q.y, q.x, q.y});
+  }
+  const int x0 = static_cast<int>(std::floor(onScreen.xMin)) - 1,
+            y0 = static_cast<int>(std::floor(onScreen.yMin)) - 1;
+  const SDL_Rect whole{x0, y0, static_cast<int>(std::ceil(onScreen.xMax)) + 1 - x0,
+                       static_cast<int>(std::ceil(onScreen.yMax)) + 1 - y0};
+  SDL_Rect area{0, 0, outputWidth_, outputHeight_}, part;
+  if (clip_ && !SDL_IntersectRect(&area, &*clip_, &area)) return true;
+  if (!SDL_IntersectRect(&area, &whole, &part)) return true;  // off the target: nothing to draw
+
+  SunbeamPlacement placement{m,
+                             outline,
+                             {box.xMin + sb.posX * box.width(), box.yMin + sb.posY * box.height()},
+                             box.width() / aspect,
+                             box.height(),
+                             part.x,
+                             part.y,
+                             part.w,
+                             part.h,
+                             opacity};
+  SunbeamCache& cache = sunbeams_[&shape];
+  cache.lastFrame = frameNumber_;
+  SunbeamImage& image = cache.image;
+  const std::uint64_t tablesBefore = image.tableBuilds(), raysBefore = image.seedBuilds();
+  const bool placed = image.place(placement);
+  if (placed) image.setSeed(sb.seed);
+  sunbeamTables_ += image.tableBuilds() - tablesBefore;
+  sunbeamRayTables_ += image.seedBuilds() - raysBefore;
+  if (!placed) return false;
+  const SDL_Color fill = toSdlColour(shape.fill, 1.0);
+
+  SDL_Surface* surface = targetSurface_;
+  if (surface && surface->format->BytesPerPixel == 4 && !SDL_GetRenderTarget(renderer_)) {
+    flush();
+    SDL_RenderFlush(renderer_);  // what is queued goes under the sunbeam first
+    if (SDL_MUSTLOCK(surface) && SDL_LockSurface(surface) != 0) return false;
+    auto* corner = reinterpret_cast<std::uint32_t*>(static_cast<char*>(surface->pixels) +
+                                                    static_cast<long>(part.y) * surface->pitch) +
+                   part.x;
+    image.blendInto(corner, surface->pitch, SDL_MapRGB(surface->format, fill.r, fill.g, fill.b));
+    if (SDL_MUSTLOCK(surface)) SDL_UnlockSurface(surface);
+    return true;
+  }
+
+  // Written into the texture only when it looks different: after the growth only the seed moves.
+  if (!cache.texture || cache.w != part.w || cache.h != part.h) {
+    if (cache.texture) SDL_DestroyTexture(cache.texture);
+    cache.texture =
+        SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING, part.w, part.h);
+    cache.w = part.w, cache.h = part.h;
+    cache.tables = cache.rays = 0;
+    if (!cache.texture) return false;
+    SDL_SetTextureBlendMode(cache.texture, SDL_BLENDMODE_BLEND);
+  }
+  if (cache.tables != image.tableBuilds() || cache.rays != image.seedBuilds()) {
+    void* pixels = nullptr;
+    int pitch = 0;
+    if (SDL_LockTexture(cache.texture, nullptr, &pixels, &pitch) != 0) return false;
+    image.writeArgb(
+        static_cast<std::uint32_t*>(pixels), pitch,
+        static_cast<std::uint32_t>(fill.r) << 16 | static_cast<std::uint32_t>(fill.g) << 8 | fill.b);
+    SDL_UnlockTexture(cache.texture);
+    cache.tables = image.tableBuilds(), cache.rays = image.seedBuilds();
+    ++sunbeamWrites_;
+  }
+  flush();
+  setAlphaMod(cache.texture, 255);
+  SDL_RenderCopy(renderer_, cache.texture, nullptr, &part);
+  return true;
 }
 
 void DisplayRenderer::drawSunbeam(const Shape& shape, const std::vector<Point>& outline, const Bounds& box,

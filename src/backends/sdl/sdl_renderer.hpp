@@ -8,7 +8,8 @@
 // resized once to the size they are drawn at (see SdlTexture::scaledFrame), snapped to whole
 // pixels; a group that lies on an opaque rectangle and does not change from frame to frame (a
 // screen's background wall) is drawn once into a texture of its own and copied from then on; and
-// the clear skips what an opaque rectangle drawn first covers anyway.
+// the clear skips what an opaque rectangle drawn first covers anyway. A sunbeam fill is worked out
+// per pixel on the CPU (SunbeamImage) rather than filled as blended triangles.
 #pragma once
 
 #include <SDL.h>
@@ -19,6 +20,7 @@
 #include <vector>
 
 #include "backends/sdl/affine.hpp"
+#include "backends/sdl/sunbeam_image.hpp"
 #include "platform/content_area.hpp"
 #include "platform/display.hpp"
 
@@ -44,6 +46,15 @@ class DisplayRenderer {
   std::size_t cachedGroupCount() const { return groupCaches_.size(); }
   std::size_t groupsDrawnFromCache() const { return groupsFromCache_; }  // in the last draw
 
+  // The surface a software renderer draws into, when the caller owns it (headless): sunbeams are
+  // then blended straight into its pixels. Without it they go through a texture of their own.
+  void setTargetSurface(SDL_Surface* surface) { targetSurface_ = surface; }
+  // Sunbeams worked out on the CPU: per-pixel tables and ray tables made so far, and images
+  // written into a texture (each a new look of a sunbeam drawn through a texture).
+  std::uint64_t sunbeamTableBuilds() const { return sunbeamTables_; }
+  std::uint64_t sunbeamRayBuilds() const { return sunbeamRayTables_; }
+  std::uint64_t sunbeamTextureWrites() const { return sunbeamWrites_; }
+
  private:
   struct GroupCache {
     std::uint64_t signature = 0;
@@ -56,6 +67,15 @@ class DisplayRenderer {
     int x = 0, y = 0, w = 0, h = 0;  // the texture's box, pixels from the shape's origin
     std::uint64_t lastFrame = 0;
   };
+  struct SunbeamCache {
+    SunbeamImage image;
+    SDL_Texture* texture = nullptr;
+    int w = 0, h = 0;
+    std::uint64_t tables = 0, rays = 0;  // the image's builds the texture holds
+    std::uint64_t lastFrame = 0;
+  };
+  bool drawSunbeamPixels(const Shape& shape, const std::vector<Point>& outline, const Affine& m,
+                         double alpha);
   bool drawShapeFromCache(const Shape& shape, const Bounds& box, const Affine& m, double alpha);
   void drawShapeDirect(const DisplayObject& obj, const Bounds& box, const Affine& m, double alpha);
   void clearUncovered(const Group& stage, const Affine& toPixels);
@@ -95,6 +115,9 @@ class DisplayRenderer {
   std::size_t groupsFromCache_ = 0;
   const Texture* lastTexture_ = nullptr;
   const SdlTexture* lastSdlTexture_ = nullptr;
+  SDL_Surface* targetSurface_ = nullptr;
+  std::unordered_map<const Shape*, SunbeamCache> sunbeams_;
+  std::uint64_t sunbeamTables_ = 0, sunbeamRayTables_ = 0, sunbeamWrites_ = 0;
   SDL_Texture* modTexture_ = nullptr;  // the texture whose alpha was set last, and to what
   Uint8 modAlpha_ = 255;
 };
