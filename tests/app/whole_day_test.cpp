@@ -20,6 +20,8 @@
 #include <thread>
 #include <vector>
 
+#include "bank_answers.hpp"
+
 namespace tr::testing {
 namespace {
 
@@ -112,23 +114,12 @@ std::optional<Shown> find(const std::vector<Shown>& shown, const std::string& fr
   return std::nullopt;
 }
 
-// A player who knows the word list: the answer of the bank's puzzle with the tiles' letters.
+// The answer for the tiles' letters, as a player who knows the word list would find it.
 std::string answerFor(const std::vector<Shown>& shown) {
   std::string letters;
   for (const auto& s : shown)
     if (s.frame.rfind("tile ", 0) == 0) letters += s.frame[5];
-  if (letters.size() != 7) return "";
-  std::sort(letters.begin(), letters.end());
-  std::ifstream bank(std::string(TESSARUNE_SOURCE_DIR) + "/gameserver/data/puzzle_bank.jsonl");
-  static const std::regex fields(R"x("anagram":"([A-Z]{7})","s1":"([A-Z]{7})")x");
-  for (std::string line; std::getline(bank, line);) {
-    std::smatch m;
-    if (!std::regex_search(line, m, fields)) continue;
-    std::string a = m[1].str();
-    std::sort(a.begin(), a.end());
-    if (a == letters) return m[2].str();
-  }
-  return "";
+  return letters.size() == 7 ? bankAnswerFor(letters) : "";
 }
 
 std::string keysFor(const std::string& word) {

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "bank_answers.hpp"
 #include "scripted_server.hpp"
 
 namespace tr::testing {
@@ -130,21 +131,6 @@ struct LooseTile {
   double x, y;  // centre, content units
 };
 
-// A player who knows the word list: the first answer of the bank's puzzle with these letters.
-std::string answerFor(std::string letters) {
-  std::sort(letters.begin(), letters.end());
-  std::ifstream bank(std::string(TESSARUNE_SOURCE_DIR) + "/gameserver/data/puzzle_bank.jsonl");
-  static const std::regex fields(R"x("anagram":"([A-Z]{7})","s1":"([A-Z]{7})")x");
-  for (std::string line; std::getline(bank, line);) {
-    std::smatch m;
-    if (!std::regex_search(line, m, fields)) continue;
-    std::string a = m[1].str();
-    std::sort(a.begin(), a.end());
-    if (a == letters) return m[2].str();
-  }
-  return "";
-}
-
 TEST_F(DriverRun, TodaysPuzzleIsSolvedWithTapsAndWithKeysAgainstTheEmbeddedServer) {
   const std::string program = std::string(TESSARUNE_BINARY_DIR) + "/src/app/tessarune --headless --script ";
   const std::string clock = " --clock 2025-07-15T03:30:00Z --device-id device-1";
@@ -166,7 +152,7 @@ TEST_F(DriverRun, TodaysPuzzleIsSolvedWithTapsAndWithKeysAgainstTheEmbeddedServe
   ASSERT_EQ(tiles.size(), 7u);
   std::string letters;
   for (const auto& t : tiles) letters += t.letter;
-  const std::string word = answerFor(letters);
+  const std::string word = bankAnswerFor(letters);
   ASSERT_EQ(word.size(), 7u) << letters;
 
   std::string taps, keys;
