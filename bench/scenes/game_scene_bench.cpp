@@ -8,8 +8,7 @@
 #include <memory>
 #include <string>
 
-#include "app/game_setup.hpp"
-#include "app/launch.hpp"
+#include "headless_game.hpp"
 #include "platform/runtime.hpp"
 #include "scenes/play/game_scene.hpp"
 #include "scenes/play/play_button.hpp"
@@ -22,44 +21,22 @@ namespace fs = std::filesystem;
 using tr::platform::Runtime;
 
 struct Game {
-  fs::path dir;
-  std::unique_ptr<tr::app::GameSetup> setup;
-  Runtime& rt() { return setup->runtime(); }
+  std::unique_ptr<tr::bench::HeadlessGame> game;
+  Runtime& rt() { return game->rt(); }
   tr::scenes::GameScene& scene() {
     return dynamic_cast<tr::scenes::GameScene&>(*rt().scenes().scene("sceneGame"));
   }
 };
 
-// A game on the virtual clock, in `sceneGame`; the rack filled with a wrong word when `fullRack`.
+// A game in `sceneGame`; with `fullRack` every tile tapped into the rack (a wrong word).
 std::unique_ptr<Game> startGame(int pixelWidth, int pixelHeight, bool fullRack, std::string* error) {
   auto g = std::make_unique<Game>();
-  g->dir = fs::temp_directory_path() / ("tessarune-game-bench-" + std::to_string(pixelWidth));
-  fs::remove_all(g->dir);
-  tr::app::AppOptions o;
-  o.headless = true;
-  o.dataDir = g->dir.string();
-  o.assetsDir = TESSARUNE_ASSET_DIR;
-  o.clockEpochSeconds = 1784019600;  // 2026-07-14 09:00 UTC
-  o.screenWidth = pixelWidth;
-  o.screenHeight = pixelHeight;
-  o.adverts = tr::app::AppOptions::Adverts::off;
-  auto rt = tr::app::makeRuntime(o, error);
-  if (!rt) return nullptr;
-  g->setup = std::make_unique<tr::app::GameSetup>(std::move(rt), o);
-  if (!g->setup->start(error)) return nullptr;
-  Runtime& r = g->rt();
-  r.advance(500);
-  r.settle(5000);
-  r.advance(300);
-  if (r.scenes().currentSceneName() != "sceneGame") {
-    *error = "the game scene did not open";
-    return nullptr;
-  }
+  g->game =
+      tr::bench::startHeadlessGame("game-" + std::to_string(pixelWidth), pixelWidth, pixelHeight, error);
+  if (!g->game) return nullptr;
   auto* board = g->scene().board();
   if (fullRack)
     for (const auto& t : board->tiles()) board->onTileTap(*t);
-  // Tiles in flight: each one pushed, the placed ones too, so they leave the rack next frame.
-  // With a full rack, they are put back every frame so the disc stays up.
   return g;
 }
 
@@ -89,7 +66,6 @@ void BM_GameFrameDraw(benchmark::State& state) {
   }
   state.SetLabel(fullRack ? "rack full, sunbeam disc" : "tiles scattered, no disc");
   g.reset();
-  tr::shell::resetShared();
 }
 BENCHMARK(BM_GameFrameDraw)->ArgsProduct({{2, 4}, {0, 1}})->Unit(benchmark::kMillisecond)->MinTime(1.0);
 
@@ -103,7 +79,6 @@ void BM_GameFrameWork(benchmark::State& state) {
     g->rt().advance(Runtime::kFrameMs);
   }
   g.reset();
-  tr::shell::resetShared();
 }
 BENCHMARK(BM_GameFrameWork)->Unit(benchmark::kMicrosecond)->MinTime(1.0);
 
@@ -112,20 +87,10 @@ BENCHMARK(BM_GameFrameWork)->Unit(benchmark::kMicrosecond)->MinTime(1.0);
 void BM_LaunchToGameSceneFirstFrame(benchmark::State& state) {
   int run = 0;
   for (auto _ : state) {
-    const fs::path dir = fs::temp_directory_path() / ("tessarune-launch-bench-" + std::to_string(run++));
-    fs::remove_all(dir);
-    tr::app::AppOptions o;
-    o.headless = true;
-    o.dataDir = dir.string();
-    o.assetsDir = TESSARUNE_ASSET_DIR;
-    o.clockEpochSeconds = 1784019600;
-    o.adverts = tr::app::AppOptions::Adverts::off;
     std::string error;
-    auto rt = tr::app::makeRuntime(o, &error);
-    if (!rt) return state.SkipWithError(error.c_str());
-    auto setup = std::make_unique<tr::app::GameSetup>(std::move(rt), o);
-    if (!setup->start(&error)) return state.SkipWithError(error.c_str());
-    Runtime& r = setup->runtime();
+    auto g = tr::bench::launchHeadlessGame("launch-" + std::to_string(run++), 540, 960, &error);
+    if (!g) return state.SkipWithError(error.c_str());
+    Runtime& r = g->rt();
     while (r.scenes().currentSceneName() != "sceneGame" && r.clock().processMs() < 20000) {
       r.advance(Runtime::kFrameMs);
       r.settle(2000);
@@ -133,9 +98,7 @@ void BM_LaunchToGameSceneFirstFrame(benchmark::State& state) {
     r.backend().render(r.stage(), r.area());
     state.PauseTiming();
     if (r.scenes().currentSceneName() != "sceneGame") state.SkipWithError("the game scene did not open");
-    setup.reset();
-    tr::shell::resetShared();
-    fs::remove_all(dir);
+    g.reset();
     state.ResumeTiming();
   }
 }

@@ -7,8 +7,7 @@
 #include <memory>
 #include <string>
 
-#include "app/game_setup.hpp"
-#include "app/launch.hpp"
+#include "headless_game.hpp"
 #include "platform/runtime.hpp"
 #include "scenes/screens/results_scene.hpp"
 #include "shell/stdreq.hpp"
@@ -46,9 +45,8 @@ Json record(std::int64_t id) {
 }
 
 struct Game {
-  fs::path dir;
-  std::unique_ptr<tr::app::GameSetup> setup;
-  Runtime& rt() { return setup->runtime(); }
+  std::unique_ptr<tr::bench::HeadlessGame> game;
+  Runtime& rt() { return game->rt(); }
   tr::scenes::ResultsScene& scene() {
     return dynamic_cast<tr::scenes::ResultsScene&>(*rt().scenes().scene("sceneResults2"));
   }
@@ -57,24 +55,9 @@ struct Game {
 // A game in `sceneResults2` showing the record.
 std::unique_ptr<Game> startResults(std::string* error) {
   auto g = std::make_unique<Game>();
-  g->dir = fs::temp_directory_path() / "tessarune-results-bench";
-  fs::remove_all(g->dir);
-  tr::app::AppOptions o;
-  o.headless = true;
-  o.dataDir = g->dir.string();
-  o.assetsDir = TESSARUNE_ASSET_DIR;
-  o.clockEpochSeconds = 1784019600;  // 2026-07-14 09:00 UTC
-  o.screenWidth = 540;
-  o.screenHeight = 960;
-  o.adverts = tr::app::AppOptions::Adverts::off;
-  auto rt = tr::app::makeRuntime(o, error);
-  if (!rt) return nullptr;
-  g->setup = std::make_unique<tr::app::GameSetup>(std::move(rt), o);
-  if (!g->setup->start(error)) return nullptr;
+  g->game = tr::bench::startHeadlessGame("results", 540, 960, error);
+  if (!g->game) return nullptr;
   Runtime& r = g->rt();
-  r.advance(500);
-  r.settle(5000);
-  r.advance(300);
   auto& globals = tr::shell::stdReq().globals;
   if (!globals.anagram) {
     *error = "no puzzle";
@@ -104,7 +87,6 @@ void BM_ResultsViewBuildAndFirstFrame(benchmark::State& state) {
     state.ResumeTiming();
   }
   g.reset();
-  tr::shell::resetShared();
 }
 BENCHMARK(BM_ResultsViewBuildAndFirstFrame)->Unit(benchmark::kMillisecond)->MinTime(1.0);
 
@@ -122,7 +104,6 @@ void BM_ResultsViewBuild(benchmark::State& state) {
     state.ResumeTiming();
   }
   g.reset();
-  tr::shell::resetShared();
 }
 BENCHMARK(BM_ResultsViewBuild)->Unit(benchmark::kMillisecond)->MinTime(1.0);
 
@@ -142,7 +123,6 @@ void BM_ResultsFrame(benchmark::State& state) {
   }
   state.SetLabel(state.range(0) ? "scrolling" : "still");
   g.reset();
-  tr::shell::resetShared();
 }
 BENCHMARK(BM_ResultsFrame)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->MinTime(1.0);
 

@@ -11,6 +11,7 @@
 #include <set>
 #include <thread>
 
+#include "child_process.hpp"
 #include "gameserver/sql.hpp"
 #include "test_support.hpp"
 
@@ -30,54 +31,8 @@ std::pair<int, std::string> runProgram(const std::string& args) {
   return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, out};
 }
 
-// A server process on a free port; killed on destruction if still running.
-class ServerProcess {
- public:
-  explicit ServerProcess(const std::vector<std::string>& args) {
-    int fds[2];
-    if (pipe(fds) != 0) return;
-    pid_ = fork();
-    if (pid_ == 0) {
-      dup2(fds[1], STDOUT_FILENO);
-      close(fds[0]);
-      close(fds[1]);
-      std::vector<char*> argv{const_cast<char*>(TESSARUNE_SERVER_BINARY)};
-      for (const auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
-      argv.push_back(nullptr);
-      execv(TESSARUNE_SERVER_BINARY, argv.data());
-      _exit(127);
-    }
-    close(fds[1]);
-    // The first line names the port: "... listening on http://127.0.0.1:PORT/".
-    FILE* out = fdopen(fds[0], "r");
-    char line[256];
-    if (out && std::fgets(line, sizeof(line), out)) {
-      std::string text = line;
-      const auto colon = text.rfind(':');
-      if (colon != std::string::npos) port_ = std::atoi(text.c_str() + colon + 1);
-    }
-    if (out) std::fclose(out);
-  }
-  ~ServerProcess() {
-    if (pid_ > 0 && !reaped_) {
-      kill(pid_, SIGKILL);
-      waitpid(pid_, nullptr, 0);
-    }
-  }
-  int port() const { return port_; }
-  int signalAndWait(int signal) {
-    kill(pid_, signal);
-    int status = 0;
-    waitpid(pid_, &status, 0);
-    reaped_ = true;
-    return status;
-  }
-
- private:
-  pid_t pid_ = -1;
-  int port_ = 0;
-  bool reaped_ = false;
-};
+// A server process on a free port (its first line names it); killed on destruction if running.
+using ServerProcess = testing::ChildProcess;
 
 std::vector<std::string> serveArgs(const std::string& databaseUrl) {
   return {"serve",

@@ -12,8 +12,8 @@
 #include "scenes/play/sound_play.hpp"
 #include "scenes/play/tiles.hpp"
 #include "scenes/screens/popup.hpp"
-#include "shell/day.hpp"
 #include "server/results_download.hpp"
+#include "shell/day.hpp"
 #include "ui/backgrounds.hpp"
 #include "ui/button.hpp"
 #include "ui/make_text.hpp"
@@ -233,8 +233,7 @@ void GameScene::show(platform::ScenePhase phase, platform::Group& view, const nl
   view_->rack->start();
   visit_->playReady = false;
   visit_->countDownChannel.reset();
-  visit_->scope.onSystem([](platform::SystemEventType) {});
-  rt.keys();  // the desktop keys are heard through the visit
+  // The desktop keys are heard for the visit only.
   visit_->scope.atEnd(
       [&rt, id = rt.keys().listen([this](const std::string& k) { key(k); })] { rt.keys().ignore(id); });
 }
@@ -319,7 +318,6 @@ void GameScene::rackFull() {
   visit_->playReady = true;
   view_->timer->invisible();
   view_->playButton->visible();
-  std::weak_ptr<bool> alive;
   visit_->countDownChannel = playSound(ctx_.runtime.audio(), sharedSound(ctx_, "countDown"), 1,
                                        [this, visit = visit_.get()](bool completed) {
                                          // Only the visit that started it, and only when it ran out.

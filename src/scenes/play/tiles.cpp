@@ -37,7 +37,7 @@ TileBoard::TileBoard(const SceneContext& ctx, platform::Scope& visit, platform::
       hooks_(std::move(hooks)) {
   bounce_ = std::make_unique<ThrottledSound>(visit_, "Bounce", 0.2, sharedSound(ctx_, "tileBounce"), 400);
   tileSound_ = std::make_unique<ThrottledSound>(visit_, "Tile", 0.5, sharedSound(ctx_, "tileCollision"), 400);
-  contactListener_ = visit_.onContact([this](const platform::Contact& c) { contact(c); });
+  visit_.onContact([this](const platform::Contact& c) { contact(c); });
 }
 
 TileBoard::~TileBoard() { removeAll(); }

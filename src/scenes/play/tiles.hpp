@@ -106,7 +106,6 @@ class TileBoard {
   std::vector<std::shared_ptr<Tile>> tiles_;
   std::vector<int> placementOrder_;  // tile ids, oldest placement first
   std::unique_ptr<ThrottledSound> bounce_, tileSound_;
-  platform::ContactListenerId contactListener_ = 0;
 };
 
 }  // namespace tr::scenes
