@@ -3,18 +3,10 @@
 #include <cctype>
 #include <cstdio>
 
+#include "shell/civil_time.hpp"
+
 namespace tr::app {
 namespace {
-
-// Days from 1970-01-01 to a proleptic Gregorian date (Howard Hinnant's algorithm).
-long long daysFromCivil(long long y, unsigned m, unsigned d) {
-  y -= m <= 2;
-  const long long era = (y >= 0 ? y : y - 399) / 400;
-  const unsigned yoe = static_cast<unsigned>(y - era * 400);
-  const unsigned doy = (153 * (m + (m > 2 ? -3 : 9)) + 2) / 5 + d - 1;
-  const unsigned doe = yoe * 365 + yoe / 4 - yoe / 100 + doy;
-  return era * 146097 + static_cast<long long>(doe) - 719468;
-}
 
 bool digits(const std::string& s, std::size_t at, std::size_t n, int& out) {
   if (at + n > s.size()) return false;
@@ -26,19 +18,13 @@ bool digits(const std::string& s, std::size_t at, std::size_t n, int& out) {
   return true;
 }
 
-int daysInMonth(int y, int m) {
-  static const int days[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
-  const bool leap = (y % 4 == 0 && y % 100 != 0) || y % 400 == 0;
-  return m == 2 && leap ? 29 : days[m - 1];
-}
-
 }  // namespace
 
 std::optional<double> parseIsoTime(const std::string& text) {
   int year, month, day, hour = 0, minute = 0, second = 0;
   if (!digits(text, 0, 4, year) || text.size() < 10 || text[4] != '-' || text[7] != '-') return std::nullopt;
   if (!digits(text, 5, 2, month) || !digits(text, 8, 2, day)) return std::nullopt;
-  if (month < 1 || month > 12 || day < 1 || day > daysInMonth(year, month)) return std::nullopt;
+  if (!shell::isValidDate(year, month, day)) return std::nullopt;
   std::size_t at = 10;
   double fraction = 0;
   if (at < text.size() && (text[at] == 'T' || text[at] == ' ')) {
@@ -77,9 +63,9 @@ std::optional<double> parseIsoTime(const std::string& text) {
       return std::nullopt;
     }
   }
-  const long long days = daysFromCivil(year, static_cast<unsigned>(month), static_cast<unsigned>(day));
-  return static_cast<double>(days * 86400 + hour * 3600LL + minute * 60LL + second - offsetSeconds) +
-         fraction;
+  // A leap second reads as the first second of the next minute.
+  const std::int64_t epoch = shell::epochFromUtc({{year, month, day}, hour, minute, second});
+  return static_cast<double>(epoch - offsetSeconds) + fraction;
 }
 
 }  // namespace tr::app

@@ -2,10 +2,12 @@
 
 #include <charconv>
 #include <cmath>
+#include <cstdio>
 #include <ctime>
 
 #include "platform/clock.hpp"
 #include "platform/runtime.hpp"
+#include "shell/civil_time.hpp"
 #include "shell/stdreq.hpp"
 
 namespace tr::shell {
@@ -14,23 +16,6 @@ namespace {
 
 std::int64_t wholeSeconds(const platform::Clock& clock) {
   return static_cast<std::int64_t>(std::floor(clock.epochSeconds()));
-}
-
-std::tm utcParts(std::int64_t epochSeconds) {
-  std::time_t t = static_cast<std::time_t>(epochSeconds);
-  std::tm tm{};
-  ::gmtime_r(&t, &tm);
-  return tm;
-}
-
-// Days from 1970-01-01 to a proleptic Gregorian date (no zone involved).
-std::int64_t daysFromCivil(std::int64_t y, unsigned m, unsigned d) {
-  y -= m <= 2;
-  const std::int64_t era = (y >= 0 ? y : y - 399) / 400;
-  const unsigned yoe = static_cast<unsigned>(y - era * 400);
-  const unsigned doy = (153 * (m + (m > 2 ? -3 : 9)) + 2) / 5 + d - 1;
-  const unsigned doe = yoe * 365 + yoe / 4 - yoe / 100 + doy;
-  return era * 146097 + static_cast<std::int64_t>(doe) - 719468;
 }
 
 bool isDigit(char c) { return c >= '0' && c <= '9'; }
@@ -92,17 +77,14 @@ std::optional<DateParts> dateParts(std::string_view timestamp) {
 }
 
 std::string utcTimestamp(const platform::Clock& clock) {
-  const std::tm tm = utcParts(wholeSeconds(clock));
-  char buf[32];
-  std::strftime(buf, sizeof buf, "%Y-%m-%dT%H:%M:%SZ", &tm);
+  const UtcTime t = utcFromEpoch(wholeSeconds(clock));
+  char buf[40];
+  std::snprintf(buf, sizeof buf, "%04lld-%02d-%02dT%02d:%02d:%02dZ", static_cast<long long>(t.date.year),
+                t.date.month, t.date.day, t.hour, t.minute, t.second);
   return buf;
 }
 
-std::int64_t todayId(const platform::Clock& clock) {
-  const auto p = dateParts(utcTimestamp(clock));
-  if (!p) return wholeSeconds(clock) / kDaySeconds * kDaySeconds;  // cannot happen: we wrote the text
-  return daysFromCivil(p->year, static_cast<unsigned>(p->month), static_cast<unsigned>(p->day)) * kDaySeconds;
-}
+std::int64_t todayId(const platform::Clock& clock) { return startOfUtcDay(wholeSeconds(clock)); }
 
 bool needToDownload(const std::optional<platform::Json>& anagram, const platform::Clock& clock) {
   if (!anagram || !anagram->is_object()) return true;
@@ -114,7 +96,14 @@ bool needToDownload(const std::optional<platform::Json>& anagram, const platform
 std::int64_t tzOffset(const platform::Clock& clock) {
   // Now, less the UTC wall time read as local standard time: the zone's standard offset.
   const std::int64_t now = wholeSeconds(clock);
-  std::tm utc = utcParts(now);
+  const UtcTime t = utcFromEpoch(now);
+  std::tm utc{};
+  utc.tm_year = static_cast<int>(t.date.year - 1900);
+  utc.tm_mon = t.date.month - 1;
+  utc.tm_mday = t.date.day;
+  utc.tm_hour = t.hour;
+  utc.tm_min = t.minute;
+  utc.tm_sec = t.second;
   utc.tm_isdst = 0;
   const std::time_t asLocalStandard = std::mktime(&utc);
   return now - static_cast<std::int64_t>(asLocalStandard);
@@ -126,7 +115,7 @@ std::int64_t tzOffset(const platform::DeviceInfo& device, const platform::Clock&
 
 std::int64_t gmtNow(const platform::Clock& clock) { return wholeSeconds(clock); }
 
-int minutes(const platform::Clock& clock) { return utcParts(wholeSeconds(clock)).tm_min; }
+int minutes(const platform::Clock& clock) { return utcFromEpoch(wholeSeconds(clock)).minute; }
 
 std::int64_t getSecondsCountdownGMT(const platform::Clock& clock) {
   return todayId(clock) + kDaySeconds - gmtNow(clock);

@@ -2,9 +2,9 @@
 
 #include <algorithm>
 #include <cmath>
-#include <ctime>
 
 #include "platform/runtime.hpp"
+#include "shell/civil_time.hpp"
 #include "shell/day.hpp"
 #include "shell/stdreq.hpp"
 #include "ui/formatting.hpp"
@@ -15,12 +15,10 @@
 namespace tr::ui {
 
 ScrollerTexts scrollerTextsAt(double epochSeconds, std::int64_t secondsToMidnight) {
-  const std::time_t t = static_cast<std::time_t>(std::floor(epochSeconds));
-  std::tm utc{};
-  gmtime_r(&t, &utc);
+  const shell::CivilDate date = shell::utcFromEpoch(static_cast<std::int64_t>(std::floor(epochSeconds))).date;
   ScrollerTexts texts;
-  texts.dateGMT = addOrdinalIndicator(utc.tm_mday) + " " + months[utc.tm_mon] + " " +
-                  std::to_string(utc.tm_year + 1900) + " GMT";
+  texts.dateGMT =
+      addOrdinalIndicator(date.day) + " " + months[date.month - 1] + " " + std::to_string(date.year) + " GMT";
 
   const auto minutesLeft = static_cast<std::int64_t>(std::ceil(secondsToMidnight / 60.0));
   const auto hoursLeft = static_cast<std::int64_t>(std::ceil(minutesLeft / 60.0));

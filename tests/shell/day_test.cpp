@@ -6,6 +6,7 @@
 #include <ctime>
 
 #include "platform/clock.hpp"
+#include "shell/civil_time.hpp"
 
 namespace tr::shell {
 namespace {
@@ -153,6 +154,44 @@ TEST(DateParts, ReadsTheTimestamp) {
   for (const char* bad : {"", "garbage", "2025-07-15 03:30:00Z", "2025-07-15T03:30Z", "2025-07-15T03:30:00",
                           "2025-07-15T03:30:..Z", "99999999999-01-01T00:00:00Z", "2025-07-15T03:30:00Z junk"})
     EXPECT_FALSE(dateParts(bad)) << bad;
+}
+
+}  // namespace
+}  // namespace tr::shell
+
+namespace tr::shell {
+namespace {
+
+// The C library's UTC conversions are the reference: every hour from 1899 to 2101 (leap centuries,
+// the epoch and the seconds before it included) must read and write back alike.
+TEST(CivilTime, AgreesWithTheCLibraryAcrossTwoCenturies) {
+  const std::int64_t from = utc(1899, 12, 31, 23, 59, 59), to = utc(2101, 3, 1);
+  for (std::int64_t t = from; t <= to; t += 3599) {
+    const std::time_t tt = static_cast<std::time_t>(t);
+    std::tm ref{};
+    ::gmtime_r(&tt, &ref);
+    const UtcTime mine = utcFromEpoch(t);
+    ASSERT_EQ(mine.date.year, ref.tm_year + 1900) << t;
+    ASSERT_EQ(mine.date.month, ref.tm_mon + 1) << t;
+    ASSERT_EQ(mine.date.day, ref.tm_mday) << t;
+    ASSERT_EQ(mine.hour * 3600 + mine.minute * 60 + mine.second,
+              ref.tm_hour * 3600 + ref.tm_min * 60 + ref.tm_sec)
+        << t;
+    ASSERT_EQ(epochFromUtc(mine), t);
+    ASSERT_EQ(startOfUtcDay(t), utc(ref.tm_year + 1900, ref.tm_mon + 1, ref.tm_mday)) << t;
+  }
+}
+
+TEST(CivilTime, KnowsWhichDatesExist) {
+  struct Case {
+    std::int64_t year;
+    int month, day;
+    bool valid;
+  } cases[] = {{2024, 2, 29, true},  {2023, 2, 29, false}, {1900, 2, 29, false},
+               {2000, 2, 29, true},  {2026, 4, 31, false}, {2026, 12, 31, true},
+               {2026, 13, 1, false}, {2026, 0, 10, false}, {2026, 1, 0, false}};
+  for (const Case& c : cases)
+    EXPECT_EQ(isValidDate(c.year, c.month, c.day), c.valid) << c.year << "-" << c.month << "-" << c.day;
 }
 
 }  // namespace
