@@ -17,7 +17,7 @@ int hexDigit(char c) {
 
 constexpr std::string_view kHexMessage = "The hex value must be passed in the form of #XXXXXX";
 
-std::map<std::string, platform::Color> makeColors() {
+ColorTable makeColors() {
   return {{"BACKGROUND_LETTER_TEXT", hexColor("#161650")},
           {"BACKGROUND_LETTER_FILL", hexColor("#212178")},
           {"YELLOW_LETTER_TEXT", hexColor("#ffab2a")},
@@ -59,7 +59,6 @@ Constants makeConstants(const Settings& settings, const LayoutInputs& layout) {
   c.APPLE_URL = settings.appleUrl;
   c.GOOGLE_STORE_URL = settings.googleStoreUrl;
   c.FACEBOOK_PAGE = settings.facebookPage;
-  c.deployment = settings;
 
   const double W = layout.width, H = layout.height;
   c.TOP_INSET = insetOr10(layout.topInset);
@@ -86,57 +85,26 @@ Constants makeConstants(const Settings& settings, const LayoutInputs& layout) {
   return c;
 }
 
+namespace {
+
+platform::Json tableValue(const ColorTable& colors) {
+  platform::Json table = platform::Json::object();
+  for (const auto& [name, col] : colors) table[name] = {col.r, col.g, col.b};
+  return table;
+}
+template <class T>
+platform::Json tableValue(const T& value) {
+  return value;
+}
+
+}  // namespace
+
 std::optional<platform::Json> Constants::find(std::string_view key) const {
-  platform::Json colors = platform::Json::object();
-  for (const auto& [name, col] : COLORS) colors[name] = {col.r, col.g, col.b};
-  const platform::Json table = {
-      {"TEST", TEST},
-      {"API_VERSION", API_VERSION},
-      {"FBAPPID", FBAPPID},
-      {"AD_TYPE", AD_TYPE},
-      {"IOS_AD_ID", IOS_AD_ID},
-      {"GOOGLE_AD_ID", GOOGLE_AD_ID},
-      {"GOOGLE_APP_ID", GOOGLE_APP_ID},
-      {"APPLE_APP_ID", APPLE_APP_ID},
-      {"GOOGLE_URL", GOOGLE_URL},
-      {"APPLE_URL", APPLE_URL},
-      {"GOOGLE_STORE_URL", GOOGLE_STORE_URL},
-      {"FACEBOOK_PAGE", FACEBOOK_PAGE},
-      {"OWNER", OWNER},
-      {"APP_NAME", APP_NAME},
-      {"TADJ", TADJ},
-      {"IMAGE_SHEET_DIR", IMAGE_SHEET_DIR},
-      {"FONTS_DIR", FONTS_DIR},
-      {"BACKGROUND_TILE_SIZE", BACKGROUND_TILE_SIZE},
-      {"PLAYING_TILE_SIZE", PLAYING_TILE_SIZE},
-      {"PLAYING_TILE_LIFTED_SIZE", PLAYING_TILE_LIFTED_SIZE},
-      {"LINEAR_DAMPING", LINEAR_DAMPING},
-      {"ANGULAR_DAMPING", ANGULAR_DAMPING},
-      {"SCALEUP", SCALEUP},
-      {"SCALEBACK", SCALEBACK},
-      {"HAND_BUTTON_SIZE", HAND_BUTTON_SIZE},
-      {"BAR_BUTTON_SIZE", BAR_BUTTON_SIZE},
-      {"BAR_SPACER_SIZE", BAR_SPACER_SIZE},
-      {"BAR_BOTTOM_SPACER_SIZE", BAR_BOTTOM_SPACER_SIZE},
-      {"EDGE_GAP", EDGE_GAP},
-      {"SOLUTION_TILE_SIZE", SOLUTION_TILE_SIZE},
-      {"TOP_INSET", TOP_INSET},
-      {"BOTTOM_INSET", BOTTOM_INSET},
-      {"LEFT_INSET", LEFT_INSET},
-      {"RIGHT_INSET", RIGHT_INSET},
-      {"RACK_CENTER_Y", RACK_CENTER_Y},
-      {"RACK_PLACE_SIZE", RACK_PLACE_SIZE},
-      {"COLORS", colors},
-      {"SOURCE_WIDTH", SOURCE_WIDTH},
-      {"SOURCE_HEIGHT", SOURCE_HEIGHT},
-      {"S_DATA_FILE", S_DATA_FILE},
-      {"S_SEPERATOR", S_SEPERATOR},
-      {"NULL", NULL_CHAR},
-      {"LAST", LAST},
-  };
-  auto it = table.find(std::string(key));
-  if (it == table.end()) return std::nullopt;
-  return *it;
+#define TR_CONSTANTS_READ(type, name, tableKey, value) \
+  if (key == tableKey) return tableValue(name);
+  TR_CONSTANTS_TABLE(TR_CONSTANTS_READ)
+#undef TR_CONSTANTS_READ
+  return std::nullopt;
 }
 
 }  // namespace tr::shell

@@ -28,7 +28,7 @@ bool isNetwork(const std::string& host, int port, const Dbug& dbug) {
 
 bool isNetwork() {
   const auto req = stdReq();
-  const ProbeTarget target = probeTarget(req.constants.deployment);
+  const ProbeTarget target = probeTarget(req.settings);
   return isNetwork(target.host, target.port, req.dbug);
 }
 

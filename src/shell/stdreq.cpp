@@ -10,6 +10,7 @@ namespace {
 
 struct Shared {
   std::optional<Constants> constants;
+  std::optional<Settings> settings;
   Dbug dbug;
   Globals globals;
   Utils utils;
@@ -25,13 +26,14 @@ Shared& shared() {
 StdReq stdReq() {
   Shared& s = shared();
   if (!s.constants) stopProgram("constants not loaded");
-  return {*s.constants, s.globals, s.utils, s.dbug};
+  return {*s.constants, *s.settings, s.globals, s.utils, s.dbug};
 }
 
 bool constantsLoaded() { return shared().constants.has_value(); }
 
 const Constants& loadConstants(const Settings& settings, const LayoutInputs& layout) {
   Shared& s = shared();
+  s.settings.emplace(settings);
   s.constants.emplace(makeConstants(settings, layout));
   s.globals.SQUASH = s.constants->squash;
   s.dbug.test = s.constants->TEST;
@@ -53,6 +55,7 @@ platform::Runtime& runtime() {
 void resetShared() {
   Shared& s = shared();
   s.constants.reset();
+  s.settings.reset();
   s.globals = Globals{};
   s.dbug = Dbug{};
 }

@@ -19,6 +19,7 @@ struct Utils {};  // see above: utils.X is tr::server::X or tr::ui::X
 
 struct StdReq {
   const Constants& constants;
+  const Settings& settings;  // the deployment the constants were made from
   Globals& globals;
   const Utils& utils;
   Dbug& dbug;

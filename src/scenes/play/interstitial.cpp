@@ -47,7 +47,7 @@ void prepareInterstitial(const SceneContext& ctx, DeviceLog log) {
     return;
   }
   std::vector<std::string> testDevices;
-  if (ctx.constants.TEST) testDevices = ctx.constants.deployment.adTestDevices;
+  if (ctx.constants.TEST) testDevices = ctx.settings.adTestDevices;
   client->init([ctx, placementId, log = std::move(log)](
                    const platform::AdvertEvent& event) { onAdvertEvent(ctx, placementId, log, event); },
                testDevices);

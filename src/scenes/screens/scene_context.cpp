@@ -6,7 +6,7 @@ namespace tr::scenes {
 
 SceneContext sceneContext(platform::Runtime& runtime) {
   const shell::StdReq req = shell::stdReq();
-  return SceneContext{runtime, req.constants, req.globals, req.dbug};
+  return SceneContext{runtime, req.constants, req.settings, req.globals, req.dbug};
 }
 
 }  // namespace tr::scenes

@@ -17,6 +17,7 @@ namespace tr::scenes {
 struct SceneContext {
   platform::Runtime& runtime;
   const shell::Constants& constants;
+  const shell::Settings& settings;
   shell::Globals& globals;
   shell::Dbug& dbug;
 

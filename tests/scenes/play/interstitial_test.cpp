@@ -37,7 +37,7 @@ class AdvertWorld {
     globals_.adverts = client;
   }
 
-  scenes::SceneContext ctx() { return {*rt_, constants_, globals_, dbug_}; }
+  scenes::SceneContext ctx() { return {*rt_, constants_, settings_, globals_, dbug_}; }
   void show() {
     scenes::prepareInterstitial(ctx(), [this](const std::string& line) { deviceLog.push_back(line); });
   }
