@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "app/iso_time.hpp"
+#include "shell/config.hpp"
 
 namespace tr::app {
 namespace {
@@ -82,9 +83,15 @@ std::optional<long long> parseUtcOffset(const std::string& text) {
   return seconds;
 }
 
+std::string versionText() {
+  using namespace shell::config;
+  return std::string(kAppName) + " " + std::string(kAppVersion) + " (" + std::string(kAppMode) + ")";
+}
+
 std::string usageText() {
   return "usage: tessarune [options]\n"
          "  --help                 this text\n"
+         "  --version              the game's name, version and build mode\n"
          "  --headless             no window; the clock is virtual (see --script)\n"
          "  --script FILE          play from commands, one a line (FILE '-' reads standard input);\n"
          "                         a trace of events goes to standard output\n"
@@ -129,6 +136,8 @@ ParsedCommandLine parseCommandLine(int argc, const char* const* argv) {
     std::string v;
     if (arg == "--help" || arg == "-h") {
       o.help = true;
+    } else if (arg == "--version") {
+      o.version = true;
     } else if (arg == "--headless") {
       o.headless = true;
     } else if (arg == "--software") {

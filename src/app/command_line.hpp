@@ -10,6 +10,7 @@ namespace tr::app {
 
 struct AppOptions {
   bool help = false;
+  bool version = false;
   bool headless = false;
   bool softwareRenderer = false;
   std::optional<std::string> script;          // file, or "-" for standard input
@@ -46,5 +47,7 @@ std::optional<long long> parseUtcOffset(const std::string& text);
 
 ParsedCommandLine parseCommandLine(int argc, const char* const* argv);
 std::string usageText();
+// "Tessarune 1.0 (release)".
+std::string versionText();
 
 }  // namespace tr::app

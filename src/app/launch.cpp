@@ -1,7 +1,6 @@
 #include "app/launch.hpp"
 
 #include <ctime>
-#include <filesystem>
 
 #include "shell/config.hpp"
 
@@ -15,9 +14,8 @@ std::unique_ptr<platform::Runtime> makeRuntime(const AppOptions& o, std::string*
   platform::RuntimeOptions ro;
   ro.documentsDir = o.dataDir.value_or(platform::Files::defaultDocumentsDir());
   ro.assetsDir = o.assetsDir.value_or(TESSARUNE_ASSET_DIR);
-  std::error_code ec;
-  std::filesystem::create_directories(ro.documentsDir, ec);
-  if (!std::filesystem::is_directory(ro.documentsDir))
+  // The backend keeps the window size there, before the Runtime exists.
+  if (!platform::Files(ro.documentsDir, ro.assetsDir).ensureDocumentsDir())
     return fail("cannot create the data folder " + ro.documentsDir);
   if (!std::filesystem::is_directory(ro.assetsDir)) return fail("no assets folder at " + ro.assetsDir);
 
@@ -32,7 +30,7 @@ std::unique_ptr<platform::Runtime> makeRuntime(const AppOptions& o, std::string*
   ro.device.screenPixelHeight = o.screenHeight;
   ro.device.safeArea = {o.insetTop, o.insetLeft, o.insetBottom, o.insetRight};
   ro.device.utcOffsetSeconds = o.utcOffsetSeconds;
-  ro.device.identifier = o.deviceId.value_or(platform::loadOrMakeDeviceId(ro.documentsDir + "/device_id"));
+  if (o.deviceId) ro.device.identifier = *o.deviceId;  // else the Runtime's stored one
   ro.renderEveryFrame = !o.headless;
 
   platform::BackendOptions bo;
@@ -42,6 +40,7 @@ std::unique_ptr<platform::Runtime> makeRuntime(const AppOptions& o, std::string*
   bo.softwareRenderer = o.softwareRenderer;
   bo.fitToDisplay = true;  // a phone is taller than most desktop screens
   bo.windowSizeFile = ro.documentsDir + "/window_size";
+  bo.title = shell::config::kAppName;
   std::string backendError;
   auto backend = platform::makeSdlBackend(bo, &backendError);
   if (!backend) return fail("cannot start the display: " + backendError);

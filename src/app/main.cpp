@@ -26,6 +26,10 @@ int main(int argc, char** argv) {
     std::cout << app::usageText();
     return 0;
   }
+  if (o.version) {
+    std::cout << app::versionText() << "\n";
+    return 0;
+  }
 
   std::ifstream scriptFile;
   std::istream* script = nullptr;

@@ -10,14 +10,13 @@ const SheetFrame* ImageSheet::frame(int number) const {
 ImageVariant chooseImageVariant(double deviceScale) {
   // A little slack, so a scale computed as 959.9999 / 480 still picks @2_0x.
   constexpr double kSlack = 1e-9;
-  for (int factor : {4, 3, 2}) {
-    if (deviceScale + kSlack >= factor) return {"@" + std::to_string(factor) + "_0x", factor};
-  }
-  return {"", 1};
+  for (const ImageVariant& v : kImageVariants)
+    if (deviceScale + kSlack >= v.factor) return v;
+  return kImageVariants.back();
 }
 
 std::string variantPath(const std::string& pathWithoutExtension, const ImageVariant& variant) {
-  return pathWithoutExtension + variant.suffix + ".png";
+  return pathWithoutExtension + std::string(variant.suffix) + ".png";
 }
 
 }  // namespace tr::platform

@@ -1,9 +1,11 @@
 // Packed image sheets: a description of frame rectangles plus the loaded pixels of one image file.
 #pragma once
 
+#include <array>
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace tr::platform {
@@ -43,9 +45,12 @@ class ImageSheet {
 // The resolution variant for a device scale (pixels per content unit): the largest of 2, 3, 4 that
 // does not exceed it, else the base image.
 struct ImageVariant {
-  std::string suffix;  // "", "@2_0x", "@3_0x" or "@4_0x"
-  int factor;          // 1, 2, 3 or 4
+  std::string_view suffix;  // "", "@2_0x", "@3_0x" or "@4_0x"
+  int factor;               // 1, 2, 3 or 4
 };
+// The variants on disk for dense screens, densest first; the base images last.
+inline constexpr std::array<ImageVariant, 4> kImageVariants{
+    {{"@4_0x", 4}, {"@3_0x", 3}, {"@2_0x", 2}, {"", 1}}};
 ImageVariant chooseImageVariant(double deviceScale);
 
 // "dir/name.png" with the variant's suffix before ".png".

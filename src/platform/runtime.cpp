@@ -51,9 +51,8 @@ std::vector<ImageVariant> Runtime::sheetVariants(bool variants) const {
   std::vector<ImageVariant> order;
   // Without the variant on disk the next lower one still draws, only less sharply; the base last.
   const int best = variants ? chooseImageVariant(area_.scale).factor : 1;
-  for (int factor = best; factor > 1; --factor)
-    order.push_back({"@" + std::to_string(factor) + "_0x", factor});
-  order.push_back(ImageVariant{"", 1});
+  for (const ImageVariant& v : kImageVariants)
+    if (v.factor <= best) order.push_back(v);
   return order;
 }
 
@@ -115,13 +114,13 @@ void Runtime::pass() {
 void Runtime::frame() {
   const double now = clock_.processMs();
   // The boundary after now; a real loop that fell behind skips the frames it missed.
-  frameIndex_ =
-      std::max<std::uint64_t>(frameIndex_ + 1, static_cast<std::uint64_t>(std::floor(now * 30 / 1000)) + 1);
-  // k * 1000 / 30 rather than k * kFrameMs: whole seconds land exactly on a boundary.
-  nextFrameMs_ = static_cast<double>(frameIndex_) * 1000.0 / 30.0;
+  frameIndex_ = std::max<std::uint64_t>(frameIndex_ + 1,
+                                        static_cast<std::uint64_t>(std::floor(now * kFrameRate / 1000)) + 1);
+  // k * 1000 / rate rather than k * kFrameMs: whole seconds land exactly on a boundary.
+  nextFrameMs_ = static_cast<double>(frameIndex_) * 1000.0 / kFrameRate;
   transitions_.step();
   sceneTransitions_.step();
-  physics_->step(1.0 / 30.0);
+  physics_->step(1.0 / kFrameRate);
   frames_.run(now);
   if (renderEveryFrame_) backend_->render(*stage_, area_);
   ++frames_run_;

@@ -40,7 +40,8 @@ struct RuntimeOptions {
 
 class Runtime {
  public:
-  static constexpr double kFrameMs = 1000.0 / 30.0;
+  static constexpr int kFrameRate = 30;  // frames a second
+  static constexpr double kFrameMs = 1000.0 / kFrameRate;
 
   Runtime(RuntimeOptions options, std::unique_ptr<Backend> backend, std::unique_ptr<Http> http);
   ~Runtime();
