@@ -21,16 +21,24 @@ std::shared_ptr<BitmapText> makeText(const std::string& style, double x, double 
   return makeText(sharedTextRenderer(), style, x, y, text, hOrigin, vOrigin, align, wrapWidth);
 }
 
+std::shared_ptr<BitmapText> makeTitle(TextRenderer& renderer, const shell::Constants& c, double width,
+                                      const std::string& style, const std::string& text) {
+  return renderer.newBitmapText(style, width / 2 * c.TADJ, c.TOP_INSET, text, HOrigin::CENTER, VOrigin::TOP,
+                                LineAlign::CENTER, width, kTitleCharSpacing, kTitleLineSpacing);
+}
+
 std::shared_ptr<BitmapText> makeTitle(const std::string& style, const std::string& text) {
-  const shell::Constants& c = shell::stdReq().constants;
-  const double width = shell::runtime().area().width;
-  return sharedTextRenderer().newBitmapText(style, width / 2 * c.TADJ, c.TOP_INSET, text, HOrigin::CENTER,
-                                            VOrigin::TOP, LineAlign::CENTER, width, kTitleCharSpacing,
-                                            kTitleLineSpacing);
+  return makeTitle(sharedTextRenderer(), shell::stdReq().constants, shell::runtime().area().width, style,
+                   text);
 }
 
 std::shared_ptr<BitmapText> ownText(platform::Scope& scope, std::shared_ptr<BitmapText> text) {
-  std::weak_ptr<TextRenderer> renderer = shell::stdReq().globals.textRenderer;
+  return ownText(scope, shell::stdReq().globals.textRenderer, std::move(text));
+}
+
+std::shared_ptr<BitmapText> ownText(platform::Scope& scope, const std::shared_ptr<TextRenderer>& shared,
+                                    std::shared_ptr<BitmapText> text) {
+  std::weak_ptr<TextRenderer> renderer = shared;
   scope.atEnd([renderer, weak = std::weak_ptr<BitmapText>(text)] {
     auto r = renderer.lock();
     if (auto t = weak.lock(); r && t) r->deleteBitmapText(t);

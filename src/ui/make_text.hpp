@@ -10,6 +10,9 @@
 namespace tr::platform {
 class Scope;
 }
+namespace tr::shell {
+struct Constants;
+}
 
 namespace tr::ui {
 
@@ -29,10 +32,17 @@ std::shared_ptr<BitmapText> makeText(const std::string& style, double x, double 
 // TADJ, its top at TOP_INSET, wrapped at the content width, character spacing -14, line spacing -10.
 inline constexpr double kTitleCharSpacing = -14;
 inline constexpr double kTitleLineSpacing = -10;
+std::shared_ptr<BitmapText> makeTitle(TextRenderer& renderer, const shell::Constants& constants, double width,
+                                      const std::string& style, const std::string& text);
+// The same with the shared renderer, constants and content width.
 std::shared_ptr<BitmapText> makeTitle(const std::string& style, const std::string& text);
 
-// Ties the text to the scope: deleted from the shared renderer when the scope ends (unless it
-// was deleted before). Returns the text.
+// Ties the text to the scope: deleted from this renderer when the scope ends (unless it was
+// deleted before). Returns the text.
+std::shared_ptr<BitmapText> ownText(platform::Scope& scope, const std::shared_ptr<TextRenderer>& renderer,
+                                    std::shared_ptr<BitmapText> text);
+
+// The same with the shared renderer.
 std::shared_ptr<BitmapText> ownText(platform::Scope& scope, std::shared_ptr<BitmapText> text);
 
 // The shared renderer and registry; stop the program when start-up has not made them.

@@ -13,7 +13,6 @@
 #include "scenes/play/tiles.hpp"
 #include "scenes/screens/popup.hpp"
 #include "server/results_download.hpp"
-#include "shell/day.hpp"
 #include "ui/backgrounds.hpp"
 #include "ui/button.hpp"
 #include "ui/make_text.hpp"
@@ -92,9 +91,9 @@ void GameScene::create(platform::Group& view, const nlohmann::json&) {
   view_->group = &view;
   rt.physics().start();
   rt.physics().pause();
-  view.insert(ui::makeBackground(ctx_.width(), ctx_.height()));
+  view.insert(ctx_.background());
   createBorders(view);
-  view_->header = ui::ownText(view_->scope, ui::makeTitle(ui::LargeRed, "TESSARUNE"));
+  view_->header = ctx_.title(view_->scope, ui::LargeRed, "TESSARUNE");
   view.insert(view_->header);
   view_->bottomOfHeader = ctx_.constants.TOP_INSET + view_->header->height();
   createBar(view);
@@ -340,7 +339,7 @@ void GameScene::bounceTiles() {
 }
 
 void GameScene::checkAnswer() {
-  if (!visit_ || !puzzle_ || shell::needToDownload()) return;
+  if (!visit_ || !puzzle_ || ctx_.newDayDue()) return;
   // One right answer, one results request and one change of scene, however often it is tapped.
   if (visit_->answered) return;
   const std::optional<std::string> answer = view_->rack->getAnswer();
@@ -389,8 +388,7 @@ void GameScene::key(const std::string& name) {
   } else if (name == "Return") {
     if (visit_->playReady) checkAnswer();
   } else if (name == "Space") {
-    if (view_->shuffle && !view_->shuffle->isInactive() && !shell::needToDownload())
-      visit_->board->scatterTiles();
+    if (view_->shuffle && !view_->shuffle->isInactive() && !ctx_.newDayDue()) visit_->board->scatterTiles();
   }
 }
 

@@ -43,14 +43,14 @@ void CountdownScene::build(platform::Group& view) {
   platform::Scope& visit = *visit_;
   const double W = ctx_.width(), H = ctx_.height();
   auto text = [&](double x, double y, const std::string& s, ui::HOrigin h) {
-    auto t = ui::ownText(visit, ui::makeText(renderer, ui::SmallYellowHead, x, y, s, h, ui::VOrigin::TOP,
-                                             ui::LineAlign::LEFT));
+    auto t = ctx_.own(visit, ui::makeText(renderer, ui::SmallYellowHead, x, y, s, h, ui::VOrigin::TOP,
+                                          ui::LineAlign::LEFT));
     view.insert(t);
     return t;
   };
 
-  view.insert(ui::makeBackground(W, H));
-  auto title = ui::ownText(visit, ui::makeTitle(ui::MedRed, "COUNTDOWN"));
+  view.insert(ctx_.background());
+  auto title = ctx_.title(visit, ui::MedRed, "COUNTDOWN");
   view.insert(title);
 
   const double B = c.BAR_BUTTON_SIZE;
@@ -88,7 +88,7 @@ void CountdownScene::update() {
 }
 
 void CountdownScene::close() {
-  if (shell::needToDownload(ctx_.globals.anagram, ctx_.runtime.clock())) return;
+  if (ctx_.newDayDue()) return;
   ctx_.runtime.scenes().gotoScene("sceneResults2", {{"ad", false}});
 }
 

@@ -2,31 +2,24 @@
 
 #include "platform/runtime.hpp"
 #include "server/download_anagram.hpp"
-#include "shell/day.hpp"
-#include "shell/stdreq.hpp"
-#include "ui/backgrounds.hpp"
 #include "ui/make_text.hpp"
 #include "ui/text_renderer.hpp"
 #include "ui/text_styles.hpp"
 
 namespace tr::scenes {
 
-LoadingScene::LoadingScene(platform::Runtime& runtime) : rt_(runtime) {}
-
 void LoadingScene::show(platform::ScenePhase phase, platform::Group& view, const nlohmann::json&) {
   if (phase != platform::ScenePhase::will) return;
-  const shell::StdReq req = shell::stdReq();
-  const double width = rt_.area().width, height = rt_.area().height;
-  visit_ = std::make_unique<platform::Scope>(rt_);
+  visit_ = std::make_unique<platform::Scope>(ctx_.runtime);
   view_ = &view;
-  view.insert(ui::makeBackground(width, height));
-  view.insert(ui::ownText(*visit_, ui::makeTitle(ui::LargeRed, "TESSARUNE")));
+  view.insert(ctx_.background());
+  view.insert(ctx_.title(*visit_, ui::LargeRed, "TESSARUNE"));
 
-  if (!shell::needToDownload()) {
-    rt_.scenes().gotoScene("sceneGame");
+  if (!ctx_.newDayDue()) {
+    ctx_.runtime.scenes().gotoScene("sceneGame");
     return;
   }
-  req.globals.doNotCall = kLoadingDoNotCallTicks;
+  ctx_.globals.doNotCall = kLoadingDoNotCallTicks;
   showStatus("DOWNLOADING TODAY'S ANAGRAM...");
   visit_->after(server::kFirstRequestDelayMs, [this] {
     visit_->keep(server::downloadAnagram([this](const std::string& message) { showStatus(message); }));
@@ -42,10 +35,10 @@ void LoadingScene::hide(platform::ScenePhase phase, platform::Group&) {
 
 void LoadingScene::showStatus(const std::string& text) {
   if (!view_ || !visit_) return;
-  ui::TextRenderer& renderer = ui::sharedTextRenderer();
+  ui::TextRenderer& renderer = ctx_.texts();
   if (status_) renderer.deleteBitmapText(status_);
-  const double width = rt_.area().width, height = rt_.area().height;
-  status_ = ui::ownText(
+  const double width = ctx_.width(), height = ctx_.height();
+  status_ = ctx_.own(
       *visit_, ui::makeText(renderer, ui::SmallYellowHead, width / 2, height / 2, text, ui::HOrigin::CENTER,
                             ui::VOrigin::CENTER, ui::LineAlign::LEFT, 0.8 * width));
   view_->insert(status_);
@@ -53,7 +46,7 @@ void LoadingScene::showStatus(const std::string& text) {
 
 void openLoadingScene(platform::Runtime& runtime) {
   if (!runtime.scenes().has("sceneLoading"))
-    runtime.scenes().registerScene("sceneLoading", std::make_shared<LoadingScene>(runtime));
+    runtime.scenes().registerScene("sceneLoading", std::make_shared<LoadingScene>(sceneContext(runtime)));
   runtime.scenes().gotoScene("sceneLoading");
 }
 

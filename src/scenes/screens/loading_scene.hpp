@@ -8,13 +8,7 @@
 
 #include "platform/scenes.hpp"
 #include "platform/scope.hpp"
-
-namespace tr::platform {
-class Runtime;
-}
-namespace tr::ui {
-class BitmapText;
-}
+#include "scenes/screens/scene_context.hpp"
 
 namespace tr::scenes {
 
@@ -22,7 +16,7 @@ inline constexpr int kLoadingDoNotCallTicks = 60;  // the freshness loop waits t
 
 class LoadingScene : public platform::Scene {
  public:
-  explicit LoadingScene(platform::Runtime& runtime);
+  explicit LoadingScene(SceneContext context) : ctx_(context) {}
 
   void show(platform::ScenePhase phase, platform::Group& view, const nlohmann::json& params) override;
   void hide(platform::ScenePhase phase, platform::Group& view) override;
@@ -30,7 +24,7 @@ class LoadingScene : public platform::Scene {
  private:
   void showStatus(const std::string& text);
 
-  platform::Runtime& rt_;
+  SceneContext ctx_;
   platform::Group* view_ = nullptr;  // the visit's view, while shown
   // What one visit started: the first-request delay, the download, the texts. A visit that ends
   // mid-download (the freshness check reopening the scene) ends its download too.

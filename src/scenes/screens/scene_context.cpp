@@ -1,12 +1,32 @@
 #include "scenes/screens/scene_context.hpp"
 
+#include "shell/day.hpp"
 #include "shell/stdreq.hpp"
+#include "ui/backgrounds.hpp"
+#include "ui/make_text.hpp"
 
 namespace tr::scenes {
 
 SceneContext sceneContext(platform::Runtime& runtime) {
   const shell::StdReq req = shell::stdReq();
   return SceneContext{runtime, req.constants, req.settings, req.globals, req.dbug};
+}
+
+bool SceneContext::newDayDue() const { return shell::needToDownload(globals.anagram, runtime.clock()); }
+
+std::shared_ptr<platform::Group> SceneContext::background() const {
+  return ui::makeBackground(sheets(), width(), height(), constants.BACKGROUND_TILE_SIZE,
+                            constants.COLORS.at("BACKGROUND_LETTER_FILL"), rng());
+}
+
+std::shared_ptr<ui::BitmapText> SceneContext::title(platform::Scope& scope, const std::string& style,
+                                                    const std::string& text) const {
+  return own(scope, ui::makeTitle(texts(), constants, width(), style, text));
+}
+
+std::shared_ptr<ui::BitmapText> SceneContext::own(platform::Scope& scope,
+                                                  std::shared_ptr<ui::BitmapText> text) const {
+  return ui::ownText(scope, globals.textRenderer, std::move(text));
 }
 
 }  // namespace tr::scenes

@@ -5,6 +5,7 @@
 #include <random>
 
 #include "platform/runtime.hpp"
+#include "platform/scope.hpp"
 #include "shell/constants.hpp"
 #include "shell/dbug.hpp"
 #include "shell/fatal.hpp"
@@ -32,6 +33,16 @@ struct SceneContext {
   std::mt19937& rng() const { return globals.rng; }
   double width() const { return runtime.area().width; }    // Wc
   double height() const { return runtime.area().height; }  // Hc
+
+  // A new day's puzzle is due: the controls of every screen ignore taps then.
+  bool newDayDue() const;
+  // The letter-tile wall over the whole content area.
+  std::shared_ptr<platform::Group> background() const;
+  // The scene's title, deleted from the renderer when the scope ends.
+  std::shared_ptr<ui::BitmapText> title(platform::Scope& scope, const std::string& style,
+                                        const std::string& text) const;
+  // Any text of the visit, the same way.
+  std::shared_ptr<ui::BitmapText> own(platform::Scope& scope, std::shared_ptr<ui::BitmapText> text) const;
 };
 
 // The context of the process's shared modules (stdReq) on this runtime.
