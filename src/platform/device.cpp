@@ -29,8 +29,9 @@ std::string trimmed(const std::string& s) {
   return s.substr(first, last - first + 1);
 }
 
-// A random version-4 UUID, lower case.
-std::string makeRandomId() {
+}  // namespace
+
+std::string makeRandomUuid() {
   std::random_device rd;
   std::array<unsigned char, 16> b{};
   for (std::size_t i = 0; i < b.size(); i += 4) {
@@ -46,8 +47,6 @@ std::string makeRandomId() {
   return out;
 }
 
-}  // namespace
-
 std::string loadOrMakeDeviceId(const std::string& path) {
   {
     std::ifstream in(path, std::ios::binary);
@@ -59,7 +58,7 @@ std::string loadOrMakeDeviceId(const std::string& path) {
     }
   }
   // Missing or damaged: a new one, written through a temporary file so a crash leaves no half id.
-  const std::string id = makeRandomId();
+  const std::string id = makeRandomUuid();
   std::error_code ec;
   const std::filesystem::path p(path);
   if (p.has_parent_path()) std::filesystem::create_directories(p.parent_path(), ec);

@@ -22,6 +22,9 @@ struct DeviceInfo {
   std::optional<std::int64_t> utcOffsetSeconds;
 };
 
+// A random version-4 UUID, lower case.
+std::string makeRandomUuid();
+
 // Reads the stored identifier from `path`, or makes a random one and stores it there.
 std::string loadOrMakeDeviceId(const std::string& path);
 

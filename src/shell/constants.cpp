@@ -3,17 +3,12 @@
 #include <cmath>
 
 #include "shell/fatal.hpp"
+#include "shell/url_encoding.hpp"
 
 namespace tr::shell {
 
 namespace {
 
-int hexDigit(char c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-  return -1;
-}
 
 constexpr std::string_view kHexMessage = "The hex value must be passed in the form of #XXXXXX";
 
@@ -40,7 +35,7 @@ platform::Color hexColor(std::string_view hex) {
   if (digits.size() != 6) stopProgram(kHexMessage);
   double parts[3];
   for (int i = 0; i < 3; ++i) {
-    int hi = hexDigit(digits[2 * i]), lo = hexDigit(digits[2 * i + 1]);
+    int hi = hexDigitValue(digits[2 * i]), lo = hexDigitValue(digits[2 * i + 1]);
     if (hi < 0 || lo < 0) stopProgram(kHexMessage);
     parts[i] = (hi * 16 + lo) / 255.0;
   }

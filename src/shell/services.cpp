@@ -2,8 +2,8 @@
 
 #include <cctype>
 #include <fstream>
-#include <random>
 
+#include "platform/device.hpp"
 #include "platform/input.hpp"
 #include "platform/timers.hpp"
 
@@ -33,31 +33,12 @@ bool looksLikeUuid(const std::string& s) {
   return true;
 }
 
-std::string randomUuid() {
-  std::random_device device;
-  std::uniform_int_distribution<int> nibble(0, 15);
-  static constexpr char kHex[] = "0123456789abcdef";
-  std::string id;
-  for (int i = 0; i < 36; ++i) {
-    if (i == 8 || i == 13 || i == 18 || i == 23) {
-      id += '-';
-    } else if (i == 14) {
-      id += '4';  // version 4: random
-    } else if (i == 19) {
-      id += kHex[8 + nibble(device) % 4];
-    } else {
-      id += kHex[nibble(device)];
-    }
-  }
-  return id;
-}
-
 // The stored identifier, or a new one (kept in memory only when the file cannot be written).
 std::string loadOrMakePushId(const std::string& path) {
   std::string id;
   if (std::ifstream in(path); in) std::getline(in, id);
   if (looksLikeUuid(id)) return id;
-  id = randomUuid();
+  id = platform::makeRandomUuid();
   if (std::ofstream out(path, std::ios::trunc); out) out << id << '\n';
   return id;
 }

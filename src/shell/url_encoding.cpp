@@ -17,14 +17,15 @@ void escape(std::string& out, unsigned char c) {
   out += kHex[c & 15];
 }
 
-int hexValue(char c) {
+
+}  // namespace
+
+int hexDigitValue(char c) {
   if (c >= '0' && c <= '9') return c - '0';
   if (c >= 'a' && c <= 'f') return c - 'a' + 10;
   if (c >= 'A' && c <= 'F') return c - 'A' + 10;
   return -1;
 }
-
-}  // namespace
 
 std::string formEncode(std::string_view text) {
   std::string out;
@@ -51,7 +52,7 @@ std::optional<std::string> formDecode(std::string_view text) {
       out += ' ';
     } else if (text[i] == '%') {
       if (i + 2 >= text.size()) return std::nullopt;
-      const int hi = hexValue(text[i + 1]), lo = hexValue(text[i + 2]);
+      const int hi = hexDigitValue(text[i + 1]), lo = hexDigitValue(text[i + 2]);
       if (hi < 0 || lo < 0) return std::nullopt;
       out += static_cast<char>(hi * 16 + lo);
       i += 2;

@@ -1,5 +1,5 @@
-// Percent-encoding, the one home of it: the game server's query values, a path segment for the
-// push service, and the trimming of answers.
+// Hex digits and percent-encoding, the one home of them: the game server's query values, a path
+// segment for the push service, colour constants, and the trimming of answers.
 #pragma once
 
 #include <optional>
@@ -7,6 +7,9 @@
 #include <string_view>
 
 namespace tr::shell {
+
+// 0..15 for a hex digit of either case, -1 for anything else.
+int hexDigitValue(char c);
 
 // Every byte but ASCII letters, digits and space as %XX (upper-case hex), spaces as "+", a line
 // feed as CR LF: the form the game server reads.
