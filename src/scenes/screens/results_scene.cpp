@@ -4,12 +4,12 @@
 
 #include "platform/runtime.hpp"
 #include "scenes/screens/advert_step.hpp"
-#include "scenes/screens/record_fields.hpp"
 #include "scenes/screens/results_lines.hpp"
 #include "scenes/screens/screen_list.hpp"
 #include "scenes/screens/sharing_actions.hpp"
 #include "scenes/screens/text_metrics.hpp"
 #include "scenes/screens/time_chart.hpp"
+#include "server/record_checks.hpp"
 #include "server/results_download.hpp"
 #include "server/screen_requests.hpp"
 #include "ui/backgrounds.hpp"
@@ -19,6 +19,8 @@
 namespace tr::scenes {
 
 namespace {
+
+static_assert(kChartSteps == server::kTimesKept, "the record keeps as many times as the chart has steps");
 
 constexpr double kCountryHandHeight = 3.5;  // hands
 constexpr double kRowPitch = 1.5;           // action rows, in buttons
@@ -134,9 +136,11 @@ void ResultsScene::openYesterday() {
 }
 
 std::unique_ptr<ResultsView> ResultsScene::makeResultsScrollView() {
-  if (!ctx_.globals.anagram || !ctx_.globals.results || !ctx_.globals.results->is_object()) return nullptr;
-  const platform::Json record = *ctx_.globals.results;
-  const bool server = fromServer(record);
+  if (!ctx_.globals.anagram || !ctx_.globals.results) return nullptr;
+  const std::optional<server::Results> read = server::readResults(*ctx_.globals.results);
+  if (!read) return nullptr;
+  const server::Results& record = *read;
+  const bool server = record.fromServer;
   const shell::Constants& c = ctx_.constants;
   const double Wc = ctx_.width(), Hc = ctx_.height();
   const platform::Color yellow = tableColour(ctx_.constants, "YELLOW_LETTER_TEXT");
@@ -167,10 +171,11 @@ std::unique_ptr<ResultsView> ResultsScene::makeResultsScrollView() {
       list.y -= 0.2 * t->height();
     }
     list.line(ui::SmallYellowBody, totalsLine(record));
-    list.line(ui::SmallYellowBody, difficultyLine(ctx_.globals.anagram));
+    const auto puzzle = server::readPuzzle(*ctx_.globals.anagram);
+    list.line(ui::SmallYellowBody, difficultyLine(puzzle ? puzzle->difficulty : std::nullopt));
     list.countryBlock(record, kCountryHandHeight);
   }
-  list.solutions(record);
+  list.solutions(record.solutions);
   if (server) {
     addTimeChart(*view, list, record);
     if (auto line = timeLine(record)) list.line(ui::SmallYellowBody, *line);
@@ -183,11 +188,11 @@ std::unique_ptr<ResultsView> ResultsScene::makeResultsScrollView() {
   return view;
 }
 
-void ResultsScene::addTimeChart(ResultsView& view, ScreenList& list, const platform::Json& record) {
+void ResultsScene::addTimeChart(ResultsView& view, ScreenList& list, const server::Results& record) {
   platform::Group& group = list.group();
   const platform::Color yellow = tableColour(ctx_.constants, "YELLOW_LETTER_TEXT");
-  const ChartGeometry g = chartGeometry(smoothTimes(chartTimes(record)), numberField(record, "under"),
-                                        ctx_.width(), ctx_.height(), list.y);
+  const ChartGeometry g =
+      chartGeometry(smoothTimes(record.times), record.under, ctx_.width(), ctx_.height(), list.y);
   addLine(group, {{g.right, g.baselineY}, {g.baselineLeft, g.baselineY}}, yellow, 1, "chartBaseline");
   double labelHeight = 0;
   for (const ChartTick& tick : g.ticks) {

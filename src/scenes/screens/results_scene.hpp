@@ -13,6 +13,7 @@
 #include "platform/scroll_view.hpp"
 #include "scenes/screens/scene_context.hpp"
 #include "scenes/screens/screens.hpp"
+#include "server/record_checks.hpp"
 #include "ui/button.hpp"
 
 namespace tr::scenes {
@@ -60,7 +61,7 @@ class ResultsScene : public platform::Scene {
   void showView();
   void refresh();
   void openYesterday();
-  void addTimeChart(ResultsView& view, class ScreenList& list, const platform::Json& record);
+  void addTimeChart(ResultsView& view, class ScreenList& list, const server::Results& record);
   void addActionRows(ResultsView& view, class ScreenList& list);
 
   SceneContext ctx_;
