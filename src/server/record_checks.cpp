@@ -68,6 +68,27 @@ bool readId(const platform::Json& record, std::optional<std::int64_t>& out) {
   return true;
 }
 
+// A number, or a text of digits (a time has always been taken either way).
+std::optional<double> lenientNumber(const platform::Json& record, const std::string& key) {
+  if (!record.is_object()) return std::nullopt;
+  auto it = record.find(key);
+  if (it == record.end()) return std::nullopt;
+  if (it->is_number()) {
+    const double v = it->get<double>();
+    return std::isfinite(v) ? std::optional<double>(v) : std::nullopt;
+  }
+  if (it->is_string()) {
+    const std::string& s = it->get_ref<const std::string&>();
+    try {
+      std::size_t used = 0;
+      const double v = std::stod(s, &used);
+      if (used == s.size() && std::isfinite(v)) return v;
+    } catch (...) {
+    }
+  }
+  return std::nullopt;
+}
+
 // Tiles exist for A to Z only: a word is shown in capitals, other characters left out.
 std::string tileWord(const std::string& word) {
   std::string out;
@@ -127,26 +148,6 @@ std::optional<Puzzle> readPuzzle(const platform::Json& record) {
   p.hint = optionalString(record, "hint");
   p.difficulty = optionalString(record, "difficulty");
   return p;
-}
-
-std::optional<double> lenientNumber(const platform::Json& record, const std::string& key) {
-  if (!record.is_object()) return std::nullopt;
-  auto it = record.find(key);
-  if (it == record.end()) return std::nullopt;
-  if (it->is_number()) {
-    const double v = it->get<double>();
-    return std::isfinite(v) ? std::optional<double>(v) : std::nullopt;
-  }
-  if (it->is_string()) {
-    const std::string& s = it->get_ref<const std::string&>();
-    try {
-      std::size_t used = 0;
-      const double v = std::stod(s, &used);
-      if (used == s.size() && std::isfinite(v)) return v;
-    } catch (...) {
-    }
-  }
-  return std::nullopt;
 }
 
 std::optional<std::string> lenientText(const platform::Json& record, const std::string& key) {

@@ -33,9 +33,8 @@ struct Puzzle {
 // Absent unless isValidPuzzleRecord.
 std::optional<Puzzle> readPuzzle(const platform::Json& record);
 
-// A field read leniently, as the screens always have: a number may come as a number or as a text
-// of digits, a text as a text or a number; anything else (null included) reads as absent.
-std::optional<double> lenientNumber(const platform::Json& record, const std::string& key);
+// A text field read leniently, as the screens always have: a text, or a number written out;
+// anything else (null included) reads as absent.
 std::optional<std::string> lenientText(const platform::Json& record, const std::string& key);
 
 // One of the three leading countries.

@@ -6,10 +6,6 @@
 
 namespace tr::scenes {
 
-std::optional<double> numberField(const platform::Json& record, const std::string& key) {
-  return server::lenientNumber(record, key);
-}
-
 std::optional<std::string> textField(const platform::Json& record, const std::string& key) {
   return server::lenientText(record, key);
 }
