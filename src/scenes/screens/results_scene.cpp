@@ -140,7 +140,7 @@ std::unique_ptr<ResultsView> ResultsScene::makeResultsScrollView() {
   const std::optional<server::Results> read = server::readResults(*ctx_.globals.results);
   if (!read) return nullptr;
   const server::Results& record = *read;
-  const bool server = record.fromServer;
+  const bool fromServer = record.fromServer;
   const shell::Constants& c = ctx_.constants;
   const double Wc = ctx_.width(), Hc = ctx_.height();
   const platform::Color yellow = tableColour(ctx_.constants, "YELLOW_LETTER_TEXT");
@@ -165,7 +165,7 @@ std::unique_ptr<ResultsView> ResultsScene::makeResultsScrollView() {
   addLine(group, {{0, scrollTop + scrollHeight + 1}, {Wc, scrollTop + scrollHeight + 1}}, yellow, 1, "rule");
 
   ScreenList list(ctx_, view->scroll_->content(), view->scope_);
-  if (server) {
+  if (fromServer) {
     if (auto share = completionShareLine(record)) {
       auto t = list.line(ui::SmallYellowBody, *share);
       list.y -= 0.2 * t->height();
@@ -176,12 +176,12 @@ std::unique_ptr<ResultsView> ResultsScene::makeResultsScrollView() {
     list.countryBlock(record, kCountryHandHeight);
   }
   list.solutions(record.solutions);
-  if (server) {
+  if (fromServer) {
     addTimeChart(*view, list, record);
     if (auto line = timeLine(record)) list.line(ui::SmallYellowBody, *line);
   }
   list.y += c.BAR_BUTTON_SIZE / 2;
-  if (server) addActionRows(*view, list);
+  if (fromServer) addActionRows(*view, list);
 
   view->scroll_->setScrollHeight(list.y);
   view->scroll_->setLocked(list.y - 4 <= Hc - scrollTop);

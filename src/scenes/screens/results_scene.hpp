@@ -50,7 +50,7 @@ class ResultsScene : public platform::Scene {
   void hide(platform::ScenePhase phase, platform::Group& view) override;
   void destroy(platform::Group& view) override;
 
-  // Built from the shared `results`; null when there is no puzzle or no results record.
+  // Built from the shared `results`; null when there is no puzzle or no results record it can read.
   std::unique_ptr<ResultsView> makeResultsScrollView();
 
   const ResultsView* currentView() const { return view_.get(); }
