@@ -1,8 +1,11 @@
 #include "server/record_checks.hpp"
 
+#include <cctype>
 #include <cmath>
 #include <limits>
 #include <string>
+
+#include "ui/formatting.hpp"
 
 namespace tr::server {
 
@@ -34,9 +37,66 @@ bool optionalText(const platform::Json& record, const std::string& key) {
   return !v || v->is_string();
 }
 
-bool optionalWhole(const platform::Json& record, const std::string& key) {
+// A whole number when present: false when the field is there but not one.
+bool readWhole(const platform::Json& record, const std::string& key, std::optional<double>& out) {
   const platform::Json* v = field(record, key);
-  return !v || isWholeNumber(*v);
+  if (!v) return true;
+  if (!isWholeNumber(*v)) return false;
+  out = v->get<double>();
+  return true;
+}
+
+// `id`, when present, must be a whole number a 64-bit request parameter can carry.
+bool readId(const platform::Json& record, std::optional<std::int64_t>& out) {
+  const platform::Json* v = field(record, "id");
+  if (!v) return true;
+  if (v->is_number_unsigned()) {
+    if (v->get<std::uint64_t>() > static_cast<std::uint64_t>(std::numeric_limits<std::int64_t>::max()))
+      return false;
+    out = static_cast<std::int64_t>(v->get<std::uint64_t>());
+    return true;
+  }
+  if (v->is_number_integer()) {
+    out = v->get<std::int64_t>();
+    return true;
+  }
+  if (!isWholeNumber(*v)) return false;
+  const double d = v->get<double>();
+  constexpr double kLimit = 9223372036854775808.0;  // 2^63
+  if (d < -kLimit || d >= kLimit) return false;
+  out = static_cast<std::int64_t>(d);
+  return true;
+}
+
+// A number, or a text of digits (a time has always been taken either way).
+std::optional<double> lenientNumber(const platform::Json& record, const std::string& key) {
+  if (!record.is_object()) return std::nullopt;
+  auto it = record.find(key);
+  if (it == record.end()) return std::nullopt;
+  if (it->is_number()) {
+    const double v = it->get<double>();
+    return std::isfinite(v) ? std::optional<double>(v) : std::nullopt;
+  }
+  if (it->is_string()) {
+    const std::string& s = it->get_ref<const std::string&>();
+    try {
+      std::size_t used = 0;
+      const double v = std::stod(s, &used);
+      if (used == s.size() && std::isfinite(v)) return v;
+    } catch (...) {
+    }
+  }
+  return std::nullopt;
+}
+
+// Tiles exist for A to Z only: a word is shown in capitals, other characters left out.
+std::string tileWord(const std::string& word) {
+  std::string out;
+  for (char c : word) {
+    const char up = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    if (up >= 'A' && up <= 'Z') out += up;
+  }
+  return out;
 }
 
 std::optional<std::string> optionalString(const platform::Json& record, const std::string& key) {
@@ -90,24 +150,66 @@ std::optional<Puzzle> readPuzzle(const platform::Json& record) {
   return p;
 }
 
-bool isShowableResults(const platform::Json& record) {
-  if (!record.is_object()) return false;
-  auto solutions = record.find("solutions");
-  if (solutions == record.end() || !solutions->is_array()) return false;
-  for (const auto& entry : *solutions) {
-    if (!entry.is_object()) return false;
-    auto word = entry.find("word");
-    if (word == entry.end() || !word->is_string()) return false;
-    if (!optionalWhole(entry, "count")) return false;
-  }
-  for (const char* key : {"id", "started", "completed", "c1n", "c2n", "c3n", "under", "underCount"})
-    if (!optionalWhole(record, key)) return false;
-  return true;
+std::optional<std::string> lenientText(const platform::Json& record, const std::string& key) {
+  if (!record.is_object()) return std::nullopt;
+  auto it = record.find(key);
+  if (it == record.end()) return std::nullopt;
+  if (it->is_string()) return it->get<std::string>();
+  if (it->is_number()) return ui::plainNumber(it->get<double>());
+  return std::nullopt;
 }
 
-bool isShowableYesterday(const platform::Json& record) {
-  return isShowableResults(record) && field(record, "id") != nullptr;
+std::optional<Results> readResults(const platform::Json& record) {
+  if (!record.is_object()) return std::nullopt;
+  const platform::Json* list = field(record, "solutions");
+  if (!list || !list->is_array()) return std::nullopt;
+  Results r;
+  for (const auto& entry : *list) {
+    if (!entry.is_object()) return std::nullopt;
+    auto word = entry.find("word");
+    if (word == entry.end() || !word->is_string()) return std::nullopt;
+    std::optional<double> count;
+    if (!readWhole(entry, "count", count)) return std::nullopt;
+    Solution s{tileWord(word->get<std::string>()), lenientText(entry, "def").value_or(""),
+               count.value_or(-1)};
+    if (!s.word.empty()) r.solutions.push_back(std::move(s));
+  }
+  if (!readId(record, r.id) || !readWhole(record, "started", r.started) ||
+      !readWhole(record, "completed", r.completed) || !readWhole(record, "under", r.under) ||
+      !readWhole(record, "underCount", r.underCount))
+    return std::nullopt;
+  for (std::size_t i = 0; i < r.countries.size(); ++i) {
+    const std::string key = "c" + std::to_string(i + 1);
+    std::optional<double> count;
+    if (!readWhole(record, key + "n", count)) return std::nullopt;
+    const auto code = lenientText(record, key);
+    if (code && !code->empty() && *code != "XX")
+      r.countries[i] = CountryEntry{*code, lenientText(record, key + "en").value_or(""), count.value_or(0)};
+  }
+  auto from = record.find("fromServer");
+  r.fromServer = from != record.end() && from->is_boolean() && from->get<bool>();
+  r.timeComplete = lenientNumber(record, "timeComplete");
+  if (auto times = record.find("times"); times != record.end() && times->is_array()) {
+    for (const auto& entry : *times) {
+      if (r.times.size() == kTimesKept) break;
+      const double v = entry.is_number() ? entry.get<double>() : 0;
+      r.times.push_back(std::isfinite(v) && v > 0 ? v : 0);
+    }
+  }
+  return r;
 }
+
+std::optional<Yesterday> readYesterday(const platform::Json& record) {
+  auto results = readResults(record);
+  if (!results || !results->id) return std::nullopt;
+  Yesterday y;
+  static_cast<Standings&>(y) = std::move(*results);
+  return y;
+}
+
+bool isShowableResults(const platform::Json& record) { return readResults(record).has_value(); }
+
+bool isShowableYesterday(const platform::Json& record) { return readYesterday(record).has_value(); }
 
 bool isCountryList(const platform::Json& body) { return body.is_array(); }
 

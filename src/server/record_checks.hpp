@@ -1,8 +1,10 @@
 // The checks a decoded answer passes before the game keeps it: a puzzle record that can be laid
 // out as seven tiles, a results record whose solutions can be listed, a country list. A record
 // that fails is handled like a body that does not decode, so no screen meets one it cannot show.
+// The screens read the records that pass in their typed forms below.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -31,11 +33,53 @@ struct Puzzle {
 // Absent unless isValidPuzzleRecord.
 std::optional<Puzzle> readPuzzle(const platform::Json& record);
 
-// An object whose `solutions` is a list of objects, each with a text `word`; `id`, when present, a
-// whole number, and the counts (`started`, `completed`, `c1n`..`c3n`, `under`, `underCount`, each
-// solution's `count`) whole numbers when present.
+// A text field read leniently, as the screens always have: a text, or a number written out;
+// anything else (null included) reads as absent.
+std::optional<std::string> lenientText(const platform::Json& record, const std::string& key);
+
+// One of the three leading countries.
+struct CountryEntry {
+  std::string code;  // never empty, never "XX"
+  std::string name;  // `cNen`, "" when absent
+  double count = 0;  // `cNn`, a whole number; 0 when absent
+};
+
+struct Solution {
+  std::string word;   // capitals A-Z only, never empty
+  std::string def;    // "" when absent
+  double count = -1;  // a whole number; -1 when absent, as in the fallback record
+};
+
+// What the results and the yesterday records share.
+struct Standings {
+  std::optional<std::int64_t> id;
+  std::optional<double> started, completed;              // whole numbers
+  std::array<std::optional<CountryEntry>, 3> countries;  // `c1`..`c3`; absent for none or "XX"
+  std::vector<Solution> solutions;                       // in order; a word with no A-Z is left out
+};
+
+inline constexpr std::size_t kTimesKept = 30;  // the chart's five minutes in 10-second steps
+
+// Today's results as the results screen reads them.
+struct Results : Standings {
+  bool fromServer = false;                  // only the boolean true counts
+  std::optional<double> timeComplete;       // seconds, as it comes
+  std::optional<double> under, underCount;  // whole numbers
+  std::vector<double> times;                // at most 30 entries, each 0 or more (anything else 0)
+};
+
+// Yesterday's results: the same fields as far as its screen reads them, and its `id` is there.
+struct Yesterday : Standings {};
+
+// Read only from an object whose `solutions` is a list of objects, each with a text `word`, whose
+// `id`, when present, is a whole number that fits 64 bits, and whose counts (`started`,
+// `completed`, `c1n`..`c3n`, `under`, `underCount`, each solution's `count`) are whole numbers when
+// present; absent for any other record. A JSON null counts as absent.
+std::optional<Results> readResults(const platform::Json& record);
+// The same checks, and `id` must be there.
+std::optional<Yesterday> readYesterday(const platform::Json& record);
+// Whether the reader above gives a record: the download keeps nothing a screen cannot read.
 bool isShowableResults(const platform::Json& record);
-// Yesterday's record: the same checks, and `id` must be there.
 bool isShowableYesterday(const platform::Json& record);
 
 // A list (its entries are the flags popup's business).

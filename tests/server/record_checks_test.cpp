@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <limits>
+
 #include "server/download_anagram.hpp"
 
 namespace tr::server {
@@ -125,6 +128,109 @@ TEST(YesterdayRecordCheck, LikeResultsAndItMustHaveAnId) {
   };
   for (const auto& [text, showable] : cases)
     EXPECT_EQ(isShowableYesterday(Json::parse(text)), showable) << text;
+}
+
+Json fullResults() {
+  Json times = Json::array();
+  for (int i = 0; i < 35; ++i) times.push_back(i);
+  times[1] = "9";
+  times[2] = -4;
+  Json r = Json::parse(R"({"fromServer":true,"id":1752537600,"timeComplete":"187","started":3000,
+      "completed":2000,"c1":"us","c1en":"United States","c1n":1234,"c2":"XX","c2en":"","c2n":0,
+      "c3":7,"c3n":5.0,"under":19,"underCount":340,
+      "solutions":[{"word":"ANGLERS","def":"(NOUN) X","count":300},{"word":"lar-gens"},
+                   {"word":"123","def":"gone","count":2}]})");
+  r["times"] = times;
+  return r;
+}
+
+TEST(ResultsRecord, ReadsTheFieldsTheScreensUse) {
+  const auto r = readResults(fullResults());
+  ASSERT_TRUE(r);
+  EXPECT_TRUE(r->fromServer);
+  EXPECT_EQ(r->id, 1752537600);
+  EXPECT_EQ(r->timeComplete, 187);  // a time may come as digits
+  EXPECT_EQ(r->started, 3000);
+  EXPECT_EQ(r->completed, 2000);
+  EXPECT_EQ(r->under, 19);
+  EXPECT_EQ(r->underCount, 340);
+  ASSERT_TRUE(r->countries[0]);
+  EXPECT_EQ(r->countries[0]->code, "us");
+  EXPECT_EQ(r->countries[0]->name, "United States");
+  EXPECT_EQ(r->countries[0]->count, 1234);
+  EXPECT_FALSE(r->countries[1]);  // "XX"
+  ASSERT_TRUE(r->countries[2]);
+  EXPECT_EQ(r->countries[2]->code, "7");
+  EXPECT_EQ(r->countries[2]->name, "");
+  EXPECT_EQ(r->countries[2]->count, 5);
+  ASSERT_EQ(r->solutions.size(), 2u);  // "123" has no letter to show
+  EXPECT_EQ(r->solutions[0].word, "ANGLERS");
+  EXPECT_EQ(r->solutions[0].def, "(NOUN) X");
+  EXPECT_EQ(r->solutions[0].count, 300);
+  EXPECT_EQ(r->solutions[1].word, "LARGENS");
+  EXPECT_EQ(r->solutions[1].def, "");
+  EXPECT_EQ(r->solutions[1].count, -1);
+  ASSERT_EQ(r->times.size(), 30u);
+  EXPECT_EQ(r->times[0], 0);
+  EXPECT_EQ(r->times[1], 0);  // not a number
+  EXPECT_EQ(r->times[2], 0);  // below 0
+  EXPECT_EQ(r->times[29], 29);
+
+  // Nulls, and what the fallback record leaves out, read as absent.
+  const auto bare = readResults(Json::parse(
+      R"({"fromServer":"true","id":null,"started":null,"c1":null,"c1n":null,"times":null,
+          "solutions":[{"word":"ANGLERS","def":null,"count":null}]})"));
+  ASSERT_TRUE(bare);
+  EXPECT_FALSE(bare->fromServer);
+  EXPECT_FALSE(bare->id);
+  EXPECT_FALSE(bare->started);
+  EXPECT_FALSE(bare->completed);
+  EXPECT_FALSE(bare->timeComplete);
+  EXPECT_FALSE(bare->under);
+  EXPECT_FALSE(bare->countries[0]);
+  EXPECT_TRUE(bare->times.empty());
+  ASSERT_EQ(bare->solutions.size(), 1u);
+  EXPECT_EQ(bare->solutions[0].count, -1);
+  EXPECT_FALSE(readYesterday(Json::parse(R"({"id":null,"solutions":[]})")));
+
+  const auto y = readYesterday(fullResults());
+  ASSERT_TRUE(y);
+  EXPECT_EQ(y->id, 1752537600);
+  EXPECT_EQ(y->completed, 2000);
+  EXPECT_EQ(y->solutions.size(), 2u);
+  EXPECT_EQ(readResults(Json::parse(R"({"id":9223372036854775807,"solutions":[]})"))->id,
+            std::numeric_limits<std::int64_t>::max());
+}
+
+TEST(ResultsRecord, NeitherReaderTakesABadRecord) {
+  const std::pair<const char*, const char*> cases[] = {
+      {"no solutions", R"({"solutions":null})"},
+      {"solutions not a list", R"({"solutions":{"word":"ANGLERS"}})"},
+      {"an entry not an object", R"({"solutions":["ANGLERS"]})"},
+      {"a word not a text", R"({"solutions":[{"word":7}]})"},
+      {"a count with a fraction", R"({"solutions":[{"word":"ANGLERS","count":1.5}]})"},
+      {"a count as digits", R"({"solutions":[{"word":"ANGLERS","count":"3"}]})"},
+      {"id as digits", R"({"id":"1752537600"})"},
+      {"id with a fraction", R"({"id":1752537600.5})"},
+      {"id past 64 bits", R"({"id":9223372036854775808})"},
+      {"id past 64 bits as a float", R"({"id":1e19})"},
+      {"started with a fraction", R"({"started":2.5})"},
+      {"completed a boolean", R"({"completed":true})"},
+      {"c2n as digits", R"({"c2n":"56"})"},
+      {"under as digits", R"({"under":"3"})"},
+      {"underCount with a fraction", R"({"underCount":0.5})"},
+  };
+  for (const auto& [what, patch] : cases) {
+    Json record = fullResults();
+    const Json change = Json::parse(patch);
+    for (auto it = change.begin(); it != change.end(); ++it) record[it.key()] = it.value();
+    EXPECT_FALSE(readResults(record)) << what;
+    EXPECT_FALSE(readYesterday(record)) << what;
+  }
+  for (const char* text : {"[]", R"("x")", "null", "3"}) {
+    EXPECT_FALSE(readResults(Json::parse(text))) << text;
+    EXPECT_FALSE(readYesterday(Json::parse(text))) << text;
+  }
 }
 
 TEST(CountryListCheck, IsAList) {

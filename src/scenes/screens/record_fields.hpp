@@ -1,5 +1,6 @@
-// Reading the fields of a server record leniently: a number may come as a number or as a string
-// of digits, a text as a text or a number; anything else reads as absent.
+// Reading the fields of the records the screens are still handed as JSON (the popup's parameters,
+// the country list) leniently: a text may come as a text or a number; anything else reads as
+// absent.
 #pragma once
 
 #include <optional>
@@ -9,7 +10,6 @@
 
 namespace tr::scenes {
 
-std::optional<double> numberField(const platform::Json& record, const std::string& key);
 std::optional<std::string> textField(const platform::Json& record, const std::string& key);
 std::string upper(std::string text);
 

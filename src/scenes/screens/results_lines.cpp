@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cmath>
 
-#include "scenes/screens/record_fields.hpp"
 #include "ui/formatting.hpp"
 
 namespace tr::scenes {
@@ -21,56 +20,48 @@ int percentCut(double part, double whole) {
 
 int percentUp(double part, double whole) { return static_cast<int>(std::ceil(part / whole * 100 - kSlack)); }
 
-std::optional<std::string> completionShareLine(const platform::Json& record) {
-  const auto started = numberField(record, "started");
-  if (!started || *started <= 0) return std::nullopt;
-  const double completed = std::max(0.0, numberField(record, "completed").value_or(0));
+std::optional<std::string> completionShareLine(const server::Standings& record) {
+  if (!record.started || *record.started <= 0) return std::nullopt;
+  const double completed = std::max(0.0, record.completed.value_or(0));
   // More completions than starts (a record out of step) is shown as everybody.
-  const int share = std::min(100, percentCut(completed, *started));
+  const int share = std::min(100, percentCut(completed, *record.started));
   return std::to_string(share) + "% OF PLAYERS COMPLETED";
 }
 
-std::string totalsLine(const platform::Json& record) {
-  return ui::prettyNumber(numberField(record, "completed").value_or(0)) + " OUT OF " +
-         ui::prettyNumber(numberField(record, "started").value_or(0));
+std::string totalsLine(const server::Standings& record) {
+  return ui::prettyNumber(record.completed.value_or(0)) + " OUT OF " +
+         ui::prettyNumber(record.started.value_or(0));
 }
 
-std::string difficultyLine(const std::optional<platform::Json>& anagram) {
-  std::string difficulty = anagram ? textField(*anagram, "difficulty").value_or("") : "";
+std::string difficultyLine(const std::optional<std::string>& given) {
+  std::string difficulty = given.value_or("");
   if (difficulty.empty() || difficulty == "MEDIUM") difficulty = "AVERAGE";
   return "-- DIFFICULTY: " + difficulty + " --";
 }
 
-bool fromServer(const platform::Json& record) {
-  auto it = record.find("fromServer");
-  return it != record.end() && it->is_boolean() && it->get<bool>();
+std::string headline(const server::Results& record) {
+  if (!record.fromServer || !record.timeComplete) return "ANAGRAM COMPLETED";
+  return "YOU COMPLETED IN " + ui::secondsToDisplayNLZ(std::max(0.0, *record.timeComplete));
 }
 
-std::string headline(const platform::Json& record) {
-  const auto seconds = numberField(record, "timeComplete");
-  if (!fromServer(record) || !seconds) return "ANAGRAM COMPLETED";
-  return "YOU COMPLETED IN " + ui::secondsToDisplayNLZ(std::max(0.0, *seconds));
+bool isQuick(const server::Results& record) {
+  return record.fromServer && record.timeComplete && *record.timeComplete <= kQuickSeconds;
 }
 
-bool isQuick(const platform::Json& record) {
-  const auto seconds = numberField(record, "timeComplete");
-  return fromServer(record) && seconds && *seconds <= kQuickSeconds;
-}
-
-std::optional<std::string> timeLine(const platform::Json& record) {
-  const auto under = numberField(record, "under");
-  if (!under) return std::nullopt;
+std::optional<std::string> timeLine(const server::Results& record) {
+  if (!record.under) return std::nullopt;
+  const double under = *record.under;
   const std::string exceeded = "YOUR TIME EXCEEDED 10 MINUTES";
-  if (*under > kTimeLineSteps) return exceeded;
-  const double completed = numberField(record, "completed").value_or(0);
+  if (under > kTimeLineSteps) return exceeded;
+  const double completed = record.completed.value_or(0);
   if (completed > 0) {
     // The player is among those under the bound, so the share is at least 1%.
-    const int p = std::max(1, percentUp(numberField(record, "underCount").value_or(0), completed));
+    const int p = std::max(1, percentUp(record.underCount.value_or(0), completed));
     if (p <= kTopShare) return "YOUR TIME IN THE TOP " + std::to_string(p) + "%";
   }
   if (isQuick(record)) {
     // `under` 0 has no step of its own: it reads as the first.
-    return "YOUR TIME - UNDER " + ui::mkUnderString(std::max(1, static_cast<int>(*under)));
+    return "YOUR TIME - UNDER " + ui::mkUnderString(static_cast<int>(std::max(1.0, under)));
   }
   return exceeded;
 }

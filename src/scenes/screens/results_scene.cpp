@@ -4,12 +4,12 @@
 
 #include "platform/runtime.hpp"
 #include "scenes/screens/advert_step.hpp"
-#include "scenes/screens/record_fields.hpp"
 #include "scenes/screens/results_lines.hpp"
 #include "scenes/screens/screen_list.hpp"
 #include "scenes/screens/sharing_actions.hpp"
 #include "scenes/screens/text_metrics.hpp"
 #include "scenes/screens/time_chart.hpp"
+#include "server/record_checks.hpp"
 #include "server/results_download.hpp"
 #include "server/screen_requests.hpp"
 #include "ui/backgrounds.hpp"
@@ -19,6 +19,8 @@
 namespace tr::scenes {
 
 namespace {
+
+static_assert(kChartSteps == server::kTimesKept, "the record keeps as many times as the chart has steps");
 
 constexpr double kCountryHandHeight = 3.5;  // hands
 constexpr double kRowPitch = 1.5;           // action rows, in buttons
@@ -134,9 +136,11 @@ void ResultsScene::openYesterday() {
 }
 
 std::unique_ptr<ResultsView> ResultsScene::makeResultsScrollView() {
-  if (!ctx_.globals.anagram || !ctx_.globals.results || !ctx_.globals.results->is_object()) return nullptr;
-  const platform::Json record = *ctx_.globals.results;
-  const bool server = fromServer(record);
+  if (!ctx_.globals.anagram || !ctx_.globals.results) return nullptr;
+  const std::optional<server::Results> read = server::readResults(*ctx_.globals.results);
+  if (!read) return nullptr;
+  const server::Results& record = *read;
+  const bool fromServer = record.fromServer;
   const shell::Constants& c = ctx_.constants;
   const double Wc = ctx_.width(), Hc = ctx_.height();
   const platform::Color yellow = tableColour(ctx_.constants, "YELLOW_LETTER_TEXT");
@@ -161,33 +165,34 @@ std::unique_ptr<ResultsView> ResultsScene::makeResultsScrollView() {
   addLine(group, {{0, scrollTop + scrollHeight + 1}, {Wc, scrollTop + scrollHeight + 1}}, yellow, 1, "rule");
 
   ScreenList list(ctx_, view->scroll_->content(), view->scope_);
-  if (server) {
+  if (fromServer) {
     if (auto share = completionShareLine(record)) {
       auto t = list.line(ui::SmallYellowBody, *share);
       list.y -= 0.2 * t->height();
     }
     list.line(ui::SmallYellowBody, totalsLine(record));
-    list.line(ui::SmallYellowBody, difficultyLine(ctx_.globals.anagram));
+    const auto puzzle = server::readPuzzle(*ctx_.globals.anagram);
+    list.line(ui::SmallYellowBody, difficultyLine(puzzle ? puzzle->difficulty : std::nullopt));
     list.countryBlock(record, kCountryHandHeight);
   }
-  list.solutions(record);
-  if (server) {
+  list.solutions(record.solutions);
+  if (fromServer) {
     addTimeChart(*view, list, record);
     if (auto line = timeLine(record)) list.line(ui::SmallYellowBody, *line);
   }
   list.y += c.BAR_BUTTON_SIZE / 2;
-  if (server) addActionRows(*view, list);
+  if (fromServer) addActionRows(*view, list);
 
   view->scroll_->setScrollHeight(list.y);
   view->scroll_->setLocked(list.y - 4 <= Hc - scrollTop);
   return view;
 }
 
-void ResultsScene::addTimeChart(ResultsView& view, ScreenList& list, const platform::Json& record) {
+void ResultsScene::addTimeChart(ResultsView& view, ScreenList& list, const server::Results& record) {
   platform::Group& group = list.group();
   const platform::Color yellow = tableColour(ctx_.constants, "YELLOW_LETTER_TEXT");
-  const ChartGeometry g = chartGeometry(smoothTimes(chartTimes(record)), numberField(record, "under"),
-                                        ctx_.width(), ctx_.height(), list.y);
+  const ChartGeometry g =
+      chartGeometry(smoothTimes(record.times), record.under, ctx_.width(), ctx_.height(), list.y);
   addLine(group, {{g.right, g.baselineY}, {g.baselineLeft, g.baselineY}}, yellow, 1, "chartBaseline");
   double labelHeight = 0;
   for (const ChartTick& tick : g.ticks) {

@@ -13,6 +13,7 @@
 #include "platform/scroll_view.hpp"
 #include "scenes/screens/scene_context.hpp"
 #include "scenes/screens/screens.hpp"
+#include "server/record_checks.hpp"
 #include "ui/button.hpp"
 
 namespace tr::scenes {
@@ -49,7 +50,7 @@ class ResultsScene : public platform::Scene {
   void hide(platform::ScenePhase phase, platform::Group& view) override;
   void destroy(platform::Group& view) override;
 
-  // Built from the shared `results`; null when there is no puzzle or no results record.
+  // Built from the shared `results`; null when there is no puzzle or no results record it can read.
   std::unique_ptr<ResultsView> makeResultsScrollView();
 
   const ResultsView* currentView() const { return view_.get(); }
@@ -60,7 +61,7 @@ class ResultsScene : public platform::Scene {
   void showView();
   void refresh();
   void openYesterday();
-  void addTimeChart(ResultsView& view, class ScreenList& list, const platform::Json& record);
+  void addTimeChart(ResultsView& view, class ScreenList& list, const server::Results& record);
   void addActionRows(ResultsView& view, class ScreenList& list);
 
   SceneContext ctx_;

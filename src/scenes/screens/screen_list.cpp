@@ -4,11 +4,11 @@
 #include <vector>
 
 #include "scenes/screens/popup.hpp"
-#include "scenes/screens/record_fields.hpp"
 #include "scenes/screens/text_metrics.hpp"
-#include "shell/day.hpp"
 #include "server/screen_requests.hpp"
+#include "shell/day.hpp"
 #include "ui/flag_entry.hpp"
+#include "ui/formatting.hpp"
 #include "ui/make_text.hpp"
 #include "ui/solution_button.hpp"
 #include "ui/text_styles.hpp"
@@ -18,16 +18,6 @@ namespace tr::scenes {
 namespace {
 
 constexpr double kCloseLines = 0.2;  // the next country entry starts this share of a line higher
-
-// Tiles exist for A to Z only: a word from the server is shown in capitals, other characters left out.
-std::string tileWord(const std::string& word) {
-  std::string out;
-  for (char c : upper(word))
-    if (c >= 'A' && c <= 'Z') out += c;
-  return out;
-}
-
-bool isCountry(const std::optional<std::string>& code) { return code && !code->empty() && *code != "XX"; }
 
 }  // namespace
 
@@ -48,8 +38,8 @@ void ScreenList::blankLine(const std::string& style) {
   y += height;
 }
 
-void ScreenList::countryBlock(const platform::Json& record, double handHeight) {
-  if (!isCountry(textField(record, "c1"))) return;
+void ScreenList::countryBlock(const server::Standings& record, double handHeight) {
+  if (!record.countries[0]) return;
   const double x = ctx_.width() / 2;
   const double H = ctx_.constants.HAND_BUTTON_SIZE;
   ui::TextList labels;
@@ -58,13 +48,11 @@ void ScreenList::countryBlock(const platform::Json& record, double handHeight) {
   double firstHeight = 0;
   bool secondShown = false;  // the hand is level with c2's entry, else with c1's
   for (int place = 1; place <= 3; ++place) {
-    const std::string key = "c" + std::to_string(place);
-    const auto code = textField(record, key);
-    if (!isCountry(code)) continue;  // c3 does not depend on c2
+    const auto& country = record.countries[static_cast<std::size_t>(place - 1)];
+    if (!country) continue;  // c3 does not depend on c2
     if (place > 1) y -= kCloseLines * firstHeight;
-    ui::FlagEntry entry =
-        ui::makeFlagEntry(ctx_.sheets(), ctx_.texts(), H, *code, textField(record, key + "en").value_or(""),
-                          textField(record, key + "n").value_or("0"), x, y, &labels);
+    ui::FlagEntry entry = ui::makeFlagEntry(ctx_.sheets(), ctx_.texts(), H, country->code, country->name,
+                                            ui::plainNumber(country->count), x, y, &labels);
     group_.insert(entry.group());
     if (place == 1) firstHeight = entry.height();
     if (place == 2) secondShown = true;
@@ -96,7 +84,7 @@ void ScreenList::countryBlock(const platform::Json& record, double handHeight) {
   area->isVisible = false;
   area->isHitTestable = true;
   area->name = "countryArea";
-  const auto id = numberField(record, "id");
+  const std::optional<std::int64_t> id = record.id;
   std::weak_ptr<platform::RectShape> weak = area;
   platform::Scope* scope = &scope_;
   platform::Runtime* rt = &ctx_.runtime;
@@ -109,24 +97,15 @@ void ScreenList::countryBlock(const platform::Json& record, double handHeight) {
     };
     self->isHitTestable = false;
     scope->keep(server::getCountryResultsList(
-                    server::ParamValue(static_cast<std::int64_t>(*id)),
-                    [rt, takeTaps] { makeFlagsPopup(*rt, takeTaps); }, takeTaps),
+                    server::ParamValue(*id), [rt, takeTaps] { makeFlagsPopup(*rt, takeTaps); }, takeTaps),
                 kCountryRequestKey);
     return true;
   };
 }
 
-void ScreenList::solutions(const platform::Json& record) {
+void ScreenList::solutions(const std::vector<server::Solution>& solutions) {
   std::vector<ui::SolutionRecord> rows;
-  if (auto it = record.find("solutions"); it != record.end() && it->is_array()) {
-    for (const auto& entry : *it) {
-      ui::SolutionRecord row;
-      row.word = tileWord(textField(entry, "word").value_or(""));
-      row.def = textField(entry, "def").value_or("");
-      row.count = numberField(entry, "count").value_or(-1);
-      if (!row.word.empty()) rows.push_back(std::move(row));
-    }
-  }
+  for (const server::Solution& s : solutions) rows.push_back({s.word, s.def, s.count});
   line(ui::SmallYellowHead, rows.size() == 1 ? "SOLUTION" : "SOLUTIONS");
   const ui::SolutionRowMetrics metrics{ctx_.width(), ctx_.constants.SOLUTION_TILE_SIZE,
                                        ctx_.constants.HAND_BUTTON_SIZE};

@@ -5,10 +5,12 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "platform/display.hpp"
 #include "platform/scope.hpp"
 #include "scenes/screens/scene_context.hpp"
+#include "server/record_checks.hpp"
 #include "ui/bitmap_text.hpp"
 
 namespace tr::scenes {
@@ -24,12 +26,12 @@ class ScreenList {
   // A line holding one blank: as high as a line of the style, though it draws nothing.
   void blankLine(const std::string& style);
 
-  // The three leading countries (`c1`..`c3`, "XX" for none) with the hand, `handHeight` hands
-  // high, to the left of the widest; a tap asks for the list by country of the record's `id` and
-  // opens the flags popup. Nothing when `c1` is "XX" or missing.
-  void countryBlock(const platform::Json& record, double handHeight);
-  // "SOLUTION" or "SOLUTIONS", then one row per entry of `solutions`.
-  void solutions(const platform::Json& record);
+  // The three leading countries with the hand, `handHeight` hands high, to the left of the widest;
+  // a tap asks for the list by country of the record's `id` and opens the flags popup. Nothing
+  // without a first country.
+  void countryBlock(const server::Standings& record, double handHeight);
+  // "SOLUTION" or "SOLUTIONS", then one row per solution.
+  void solutions(const std::vector<server::Solution>& solutions);
 
   double y = 0;
   const SceneContext& ctx() const { return ctx_; }

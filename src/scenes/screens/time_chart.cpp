@@ -28,18 +28,6 @@ std::vector<double> trimPeaks(const std::vector<double>& v) {
 
 std::vector<double> smoothTimes(const std::vector<double>& values) { return trimPeaks(fillDips(values)); }
 
-std::vector<double> chartTimes(const platform::Json& record) {
-  std::vector<double> out;
-  auto it = record.find("times");
-  if (it == record.end() || !it->is_array()) return out;
-  for (const auto& entry : *it) {
-    if (out.size() == kChartSteps) break;
-    const double v = entry.is_number() ? entry.get<double>() : 0;
-    out.push_back(std::isfinite(v) && v > 0 ? v : 0);
-  }
-  return out;
-}
-
 ChartGeometry chartGeometry(const std::vector<double>& smoothed, std::optional<double> under,
                             double contentWidth, double contentHeight, double top) {
   ChartGeometry g;

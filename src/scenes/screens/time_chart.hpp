@@ -1,5 +1,6 @@
 // The results screen's chart of completion times: the smoothing of the counts, and where the
 // curve, baseline, ticks and the player's marker go. Time runs from right (0) to left (5 minutes).
+// The counts come from the results record, already cut to the chart's 30 steps.
 #pragma once
 
 #include <optional>
@@ -7,7 +8,6 @@
 #include <vector>
 
 #include "platform/display.hpp"
-#include "platform/json.hpp"
 
 namespace tr::scenes {
 
@@ -20,9 +20,6 @@ std::vector<double> fillDips(const std::vector<double>& values);
 // From the 13th entry, interior peaks higher than both neighbours come down to 3 above the higher.
 std::vector<double> trimPeaks(const std::vector<double>& values);
 std::vector<double> smoothTimes(const std::vector<double>& values);  // dips, then peaks
-
-// The record's `times`: at most the first 30 entries; anything but a number of 0 or more is 0.
-std::vector<double> chartTimes(const platform::Json& record);
 
 struct ChartTick {
   double x;

@@ -4,6 +4,7 @@
 #include "scenes/screens/results_lines.hpp"
 #include "scenes/screens/screen_list.hpp"
 #include "scenes/screens/text_metrics.hpp"
+#include "server/record_checks.hpp"
 #include "ui/backgrounds.hpp"
 #include "ui/make_text.hpp"
 #include "ui/text_styles.hpp"
@@ -54,8 +55,10 @@ void YesterdayScene::cleanupView() {
 
 void YesterdayScene::makeResultsScrollView() {
   cleanupView();
-  if (!ctx_.globals.yesterday || !ctx_.globals.yesterday->is_object()) return;
-  const platform::Json record = *ctx_.globals.yesterday;
+  if (!ctx_.globals.yesterday) return;
+  const std::optional<server::Yesterday> read = server::readYesterday(*ctx_.globals.yesterday);
+  if (!read) return;
+  const server::Yesterday& record = *read;
   view_ = std::make_unique<platform::Scope>(ctx_.runtime);
   const double bottom = ctx_.height();
   scroll_ = std::make_shared<platform::ScrollView>(ctx_.width(), std::max(1.0, bottom - titleBottom_));
@@ -71,7 +74,7 @@ void YesterdayScene::makeResultsScrollView() {
   list.line(ui::SmallYellowBody, totalsLine(record));
   list.countryBlock(record, kCountryHandHeight);
   list.blankLine(ui::SmallYellowHead);
-  list.solutions(record);
+  list.solutions(record.solutions);
 
   scroll_->setScrollHeight(list.y);
   scroll_->setLocked(list.y - 4 <= scroll_->frameHeight());

@@ -26,7 +26,8 @@ class YesterdayScene : public platform::Scene {
   ui::Button* closeButton() const { return close_.get(); }
 
  private:
-  // `makeResultsScrollView` of this scene: the view from `yesterday`, none without a record.
+  // `makeResultsScrollView` of this scene: the view from `yesterday`, none without a record it
+  // can read.
   void makeResultsScrollView();
   void cleanupView();
 

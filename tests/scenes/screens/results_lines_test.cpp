@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <stdexcept>
 
 #include "scenes/screens/time_chart.hpp"
 
@@ -13,37 +14,47 @@ namespace {
 
 using platform::Json;
 
-Json server(Json fields) {
+// The record as the screens read it; a record the reader refuses fails the test that builds it.
+server::Results results(Json fields) {
+  if (!fields.contains("solutions")) fields["solutions"] = Json::array();
+  auto read = server::readResults(fields);
+  if (!read) throw std::invalid_argument("not a results record: " + fields.dump());
+  return *read;
+}
+
+server::Results server(Json fields) {
   fields["fromServer"] = true;
-  return fields;
+  return results(std::move(fields));
 }
 
 TEST(ResultsLines, ShareTotalsDifficultyAndHeadline) {
-  EXPECT_EQ(completionShareLine(Json{{"started", 3}, {"completed", 2}}), "66% OF PLAYERS COMPLETED");  // cut
-  EXPECT_EQ(completionShareLine(Json{{"started", 100}, {"completed", 29}}), "29% OF PLAYERS COMPLETED");
-  EXPECT_EQ(completionShareLine(Json{{"started", "7"}, {"completed", "7"}}), "100% OF PLAYERS COMPLETED");
-  EXPECT_EQ(completionShareLine(Json{{"started", 2}, {"completed", 5}}), "100% OF PLAYERS COMPLETED");
-  EXPECT_EQ(completionShareLine(Json{{"started", 0}, {"completed", 0}}), std::nullopt);  // never nan or inf
-  EXPECT_EQ(completionShareLine(Json{{"completed", 4}}), std::nullopt);
-  EXPECT_EQ(totalsLine(Json{{"started", 5678}, {"completed", 1234}}), "1,234 OUT OF 5,678");
-  EXPECT_EQ(totalsLine(Json::object()), "0 OUT OF 0");
+  EXPECT_EQ(completionShareLine(results({{"started", 3}, {"completed", 2}})),
+            "66% OF PLAYERS COMPLETED");  // cut
+  EXPECT_EQ(completionShareLine(results({{"started", 100}, {"completed", 29}})), "29% OF PLAYERS COMPLETED");
+  EXPECT_EQ(completionShareLine(results({{"started", 7}, {"completed", 7}})), "100% OF PLAYERS COMPLETED");
+  EXPECT_EQ(completionShareLine(results({{"started", 2}, {"completed", 5}})), "100% OF PLAYERS COMPLETED");
+  EXPECT_EQ(completionShareLine(results({{"started", 0}, {"completed", 0}})),
+            std::nullopt);  // never nan or inf
+  EXPECT_EQ(completionShareLine(results({{"completed", 4}})), std::nullopt);
+  EXPECT_EQ(totalsLine(results({{"started", 5678}, {"completed", 1234}})), "1,234 OUT OF 5,678");
+  EXPECT_EQ(totalsLine(results(Json::object())), "0 OUT OF 0");
 
-  EXPECT_EQ(difficultyLine(Json{{"difficulty", "MEDIUM"}}), "-- DIFFICULTY: AVERAGE --");
-  EXPECT_EQ(difficultyLine(Json{{"difficulty", "EASY"}}), "-- DIFFICULTY: EASY --");
-  EXPECT_EQ(difficultyLine(Json{{"difficulty", "medium"}}), "-- DIFFICULTY: medium --");
+  EXPECT_EQ(difficultyLine("MEDIUM"), "-- DIFFICULTY: AVERAGE --");
+  EXPECT_EQ(difficultyLine("EASY"), "-- DIFFICULTY: EASY --");
+  EXPECT_EQ(difficultyLine("medium"), "-- DIFFICULTY: medium --");
   EXPECT_EQ(difficultyLine(std::nullopt), "-- DIFFICULTY: AVERAGE --");
 
   EXPECT_EQ(headline(server({{"timeComplete", 187}})), "YOU COMPLETED IN 3:07");
   EXPECT_EQ(headline(server({{"timeComplete", 3600}})), "YOU COMPLETED IN 59:59+");
   EXPECT_EQ(headline(server({{"timeComplete", 86400}})), "YOU COMPLETED IN 59:59+");
   EXPECT_EQ(headline(server({})), "ANAGRAM COMPLETED");  // no time: no crash on "NO SECONDS"
-  EXPECT_EQ(headline(Json{{"fromServer", false}, {"timeComplete", 5}}), "ANAGRAM COMPLETED");
-  EXPECT_EQ(headline(Json{{"fromServer", "true"}, {"timeComplete", 5}}), "ANAGRAM COMPLETED");
+  EXPECT_EQ(headline(results({{"fromServer", false}, {"timeComplete", 5}})), "ANAGRAM COMPLETED");
+  EXPECT_EQ(headline(results({{"fromServer", "true"}, {"timeComplete", 5}})), "ANAGRAM COMPLETED");
 }
 
 TEST(ResultsLines, TimeLine) {
   struct Row {
-    Json record;
+    server::Results record;
     std::optional<std::string> line;
   };
   const std::string exceeded = "YOUR TIME EXCEEDED 10 MINUTES";
@@ -67,7 +78,8 @@ TEST(ResultsLines, TimeLine) {
        "YOUR TIME - UNDER 0:10"},
       {server({{"timeComplete", 45}, {"completed", 10}}), std::nullopt},
   };
-  for (const Row& r : rows) EXPECT_EQ(timeLine(r.record), r.line) << r.record.dump();
+  for (std::size_t i = 0; i < rows.size(); ++i)
+    EXPECT_EQ(timeLine(rows[i].record), rows[i].line) << "row " << i;
 }
 
 std::vector<double> thirty(std::vector<std::pair<int, double>> set, double fill = 10) {
@@ -102,9 +114,9 @@ TEST(TimeChart, DipsThenPeaks) {
 TEST(TimeChart, TimesAreCutToThirtyAndCleaned) {
   Json times = Json::array();
   for (int i = 0; i < 40; ++i) times.push_back(i);
-  EXPECT_EQ(chartTimes(Json{{"times", times}}).size(), 30u);
-  EXPECT_EQ(chartTimes(Json{{"times", {3, "x", -4, nullptr, 2.5}}}), (std::vector<double>{3, 0, 0, 0, 2.5}));
-  EXPECT_TRUE(chartTimes(Json{{"times", "many"}}).empty());
+  EXPECT_EQ(results({{"times", times}}).times.size(), 30u);
+  EXPECT_EQ(results({{"times", {3, "x", -4, nullptr, 2.5}}}).times, (std::vector<double>{3, 0, 0, 0, 2.5}));
+  EXPECT_TRUE(results({{"times", "many"}}).times.empty());
 }
 
 TEST(TimeChart, GeometryTicksAndMarker) {
