@@ -1,7 +1,6 @@
 #include "ui/button.hpp"
 
 #include "platform/runtime.hpp"
-#include "shell/day.hpp"
 #include "shell/stdreq.hpp"
 #include "ui/graphic_sheets.hpp"
 #include "ui/make_text.hpp"
@@ -54,7 +53,7 @@ void Button::active() {
 // Each tap runs its own sequence: flash, then after 100 ms clear the flash and, 50 ms later, the
 // action of the state that was tapped.
 void Button::tapped() {
-  if (inactive_ || shell::needToDownload()) return;
+  if (inactive_ || (ignoreTaps_ && ignoreTaps_())) return;
   shell::Globals& globals = shell::stdReq().globals;
   platform::Runtime& rt = shell::runtime();
   if (globals.Sounds) {
@@ -101,6 +100,7 @@ std::shared_ptr<Button> makeButton(platform::Group* group, const std::string& im
   if (group) button->groupAlive_ = group->weak_from_this();
   button->func1_ = std::move(func1);
   button->func2_ = std::move(options.func2);
+  button->ignoreTaps_ = std::move(options.ignoreTaps);
   button->position_ = {x, y, width, height, kButtonCornerRadius};
 
   auto image1 = gsi.getImage(imageName, width, height, group);

@@ -1,6 +1,6 @@
 // `makeButton`: an image button with an optional second state (two images that swap on each tap),
-// a press flash, and an inactive cover. Taps are ignored while inactive and while a new day's
-// puzzle is due.
+// a press flash, and an inactive cover. Taps are ignored while inactive and while the maker's
+// `ignoreTaps` says so (the screens pass "a new day's puzzle is due").
 #pragma once
 
 #include <functional>
@@ -28,6 +28,7 @@ struct ButtonOptions {
   std::optional<std::string> image2;        // a two-state button's second image
   std::function<void()> func2;              // and its action
   std::optional<std::string> initialState;  // "off": start in state 2
+  std::function<bool()> ignoreTaps;         // asked on each tap; empty: never ignore
 };
 
 class Button;
@@ -60,6 +61,7 @@ class Button {
   void showState(int state);
 
   std::function<void()> func1_, func2_;
+  std::function<bool()> ignoreTaps_;
   int state_ = 1;
   // The display tree owns the images; the tap listeners own this record.
   std::weak_ptr<platform::Image> image1_, image2_;

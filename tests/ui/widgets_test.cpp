@@ -247,7 +247,7 @@ TEST_F(ButtonTest, OneStateTapFlashesThenActs) {
 TEST_F(ButtonTest, TwoStatesSwapAndCallTheTappedStatesAction) {
   std::vector<std::string> calls;
   auto b = makeButton(view_.get(), "soundon", 50, 50, 40, 40, [&] { calls.push_back("off"); },
-                      {"soundoff", [&] { calls.push_back("on"); }, std::nullopt});
+                      {"soundoff", [&] { calls.push_back("on"); }, std::nullopt, {}});
   EXPECT_EQ(b->image2()->alpha, 0);
   tapAt(50, 50);
   advance(100);
@@ -269,7 +269,7 @@ TEST_F(ButtonTest, TwoStatesSwapAndCallTheTappedStatesAction) {
 TEST_F(ButtonTest, OffStartsInTheSecondState) {
   std::vector<std::string> calls;
   auto b = makeButton(view_.get(), "soundon", 50, 50, 40, 40, [&] { calls.push_back("first"); },
-                      {"soundoff", [&] { calls.push_back("second"); }, "off"});
+                      {"soundoff", [&] { calls.push_back("second"); }, "off", {}});
   EXPECT_EQ(b->state(), 2);
   EXPECT_EQ(b->image1()->alpha, 0);
   EXPECT_EQ(b->image2()->alpha, 1);
@@ -331,14 +331,21 @@ TEST_F(ButtonTest, WithoutAGroupItCannotBeMadeInactive) {
   EXPECT_EQ(calls, 1);
 }
 
-TEST_F(ButtonTest, TapsWaitForTheNewDaysPuzzle) {
-  shell::stdReq().globals.anagram.reset();  // needToDownload() is true
+TEST_F(ButtonTest, TapsAreIgnoredWhileTheMakerSaysSo) {
+  bool ignore = true;  // as while a new day's puzzle is due
   int calls = 0;
-  auto b = makeButton(view_.get(), "close", 50, 50, 40, 40, [&] { ++calls; });
+  ButtonOptions options;
+  options.ignoreTaps = [&] { return ignore; };
+  auto b = makeButton(
+      view_.get(), "close", 50, 50, 40, 40, [&] { ++calls; }, options);
   tapAt(50, 50);
   advance(200);
   EXPECT_EQ(calls, 0);
   EXPECT_EQ(world_->soundsPlayed(), 0);
+  ignore = false;
+  tapAt(50, 50);
+  advance(200);
+  EXPECT_EQ(calls, 1);
 }
 
 TEST_F(ButtonTest, AButtonLeftAloneStaysAliveWithItsView) {
@@ -381,7 +388,7 @@ TEST_F(ButtonTest, ADiscardedViewCancelsThePendingAction) {
 TEST_F(ButtonTest, AKeptButtonDoesNotActAfterItsViewIsGone) {
   int calls = 0;
   auto b = makeButton(view_.get(), "soundon", 50, 50, 40, 40, [&] { ++calls; },
-                      {"soundoff", [&] { ++calls; }, std::nullopt});
+                      {"soundoff", [&] { ++calls; }, std::nullopt, {}});
   tapAt(50, 50);
   advance(120);   // flash over, action pending
   tapAt(50, 50);  // and a second tap whose flash is still running

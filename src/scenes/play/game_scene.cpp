@@ -146,7 +146,7 @@ std::shared_ptr<ui::Button> GameScene::makeBarButton(platform::Group& group, con
   options.image2 = std::move(image2);
   options.func2 = std::move(action2);
   options.initialState = std::move(initialState);
-  return ui::makeButton(&group, image, x, y, b, b, std::move(action), std::move(options));
+  return ctx_.button(&group, image, x, y, b, b, std::move(action), std::move(options));
 }
 
 void GameScene::createBar(platform::Group& view) {

@@ -54,7 +54,7 @@ void CountdownScene::build(platform::Group& view) {
   view.insert(title);
 
   const double B = c.BAR_BUTTON_SIZE;
-  auto closeButton = ui::makeButton(&view, "close", W - c.RIGHT_INSET - c.EDGE_GAP - B / 2,
+  auto closeButton = ctx_.button(&view, "close", W - c.RIGHT_INSET - c.EDGE_GAP - B / 2,
                                     c.TOP_INSET + c.EDGE_GAP + B / 2, B, B, [this] { close(); });
   visit.atEnd([closeButton] { closeButton->cleanup(); });
 

@@ -66,8 +66,8 @@ void ResultsScene::create(platform::Group& view, const nlohmann::json&) {
   const double B = c.BAR_BUTTON_SIZE;
   const double top = c.TOP_INSET + B / 2;
   refresh_ =
-      ui::makeButton(&view, "recall", c.LEFT_INSET + c.EDGE_GAP + B / 2, top, B, B, [this] { refresh(); });
-  close_ = ui::makeButton(&view, "close", ctx_.width() - c.RIGHT_INSET - c.EDGE_GAP - B / 2, top, B, B,
+      ctx_.button(&view, "recall", c.LEFT_INSET + c.EDGE_GAP + B / 2, top, B, B, [this] { refresh(); });
+  close_ = ctx_.button(&view, "close", ctx_.width() - c.RIGHT_INSET - c.EDGE_GAP - B / 2, top, B, B,
                           [this] { ctx_.runtime.scenes().gotoScene("sceneCountdown"); });
 }
 
@@ -232,7 +232,7 @@ void ResultsScene::addActionRows(ResultsView& view, ScreenList& list) {
   const double buttonX = kRowInset * B + B / 2, labelX = kRowInset * B + B + kRowInset * B;
   for (std::size_t i = 0; i < rows.size(); ++i) {
     const double y = list.y + B / 2 + static_cast<double>(i) * kRowPitch * B;
-    auto button = ui::makeButton(&group, rows[i].image, buttonX, y, B, B, rows[i].action);
+    auto button = ctx_.button(&group, rows[i].image, buttonX, y, B, B, rows[i].action);
     view.actions_.push_back(button);
     auto label =
         ui::ownText(view.scope_, ui::makeText(ctx_.texts(), ui::SmallYellowTiny, labelX, y, rows[i].label,

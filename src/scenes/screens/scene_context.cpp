@@ -24,6 +24,18 @@ std::shared_ptr<ui::BitmapText> SceneContext::title(platform::Scope& scope, cons
   return own(scope, ui::makeTitle(texts(), constants, width(), style, text));
 }
 
+std::shared_ptr<ui::Button> SceneContext::button(platform::Group* group, const std::string& image, double x,
+                                                 double y, double width, double height,
+                                                 std::function<void()> action,
+                                                 ui::ButtonOptions options) const {
+  if (!options.ignoreTaps) {
+    options.ignoreTaps = [&globals = globals, &runtime = runtime] {
+      return shell::needToDownload(globals.anagram, runtime.clock());
+    };
+  }
+  return ui::makeButton(group, image, x, y, width, height, std::move(action), std::move(options));
+}
+
 std::shared_ptr<ui::BitmapText> SceneContext::own(platform::Scope& scope,
                                                   std::shared_ptr<ui::BitmapText> text) const {
   return ui::ownText(scope, globals.textRenderer, std::move(text));

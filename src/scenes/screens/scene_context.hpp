@@ -10,6 +10,7 @@
 #include "shell/dbug.hpp"
 #include "shell/fatal.hpp"
 #include "shell/globals.hpp"
+#include "ui/button.hpp"
 #include "ui/graphic_sheets.hpp"
 #include "ui/text_renderer.hpp"
 
@@ -41,6 +42,10 @@ struct SceneContext {
   // The scene's title, deleted from the renderer when the scope ends.
   std::shared_ptr<ui::BitmapText> title(platform::Scope& scope, const std::string& style,
                                         const std::string& text) const;
+  // A button of a screen: it ignores taps while a new day's puzzle is due.
+  std::shared_ptr<ui::Button> button(platform::Group* group, const std::string& image, double x, double y,
+                                     double width, double height, std::function<void()> action,
+                                     ui::ButtonOptions options = {}) const;
   // Any text of the visit, the same way.
   std::shared_ptr<ui::BitmapText> own(platform::Scope& scope, std::shared_ptr<ui::BitmapText> text) const;
 };

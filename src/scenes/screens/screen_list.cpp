@@ -88,9 +88,9 @@ void ScreenList::countryBlock(const server::Standings& record, double handHeight
   std::weak_ptr<platform::RectShape> weak = area;
   platform::Scope* scope = &scope_;
   platform::Runtime* rt = &ctx_.runtime;
-  area->onTap = [weak, scope, rt, id](const platform::TapEvent&) {
+  area->onTap = [weak, scope, rt, id, ctx = ctx_](const platform::TapEvent&) {
     auto self = weak.lock();
-    if (!self || shell::needToDownload() || scope->running(kCountryRequestKey)) return true;
+    if (!self || ctx.newDayDue() || scope->running(kCountryRequestKey)) return true;
     if (!id) return true;  // a record without its day cannot ask for the list
     auto takeTaps = [weak] {
       if (auto a = weak.lock()) a->isHitTestable = true;
@@ -116,7 +116,7 @@ void ScreenList::solutions(const std::vector<server::Solution>& solutions) {
         [rt](const std::string& word, const std::optional<std::string>& subhead, const std::string& def) {
           makeDefPopup(*rt, word, subhead, def);
         },
-        [] { return shell::needToDownload(); });
+        [ctx = ctx_] { return ctx.newDayDue(); });
     row.getGroup()->name = "solution";
     group_.insert(row.getGroup());
     y += row.height();

@@ -25,7 +25,7 @@ void YesterdayScene::create(platform::Group& view, const nlohmann::json&) {
   titleBottom_ = c.TOP_INSET + title->height();
   holder_ = view.add<platform::Group>();  // the view goes here, below the close button
   const double B = c.BAR_BUTTON_SIZE;
-  close_ = ui::makeButton(&view, "close", ctx_.width() - c.RIGHT_INSET - c.EDGE_GAP - B / 2,
+  close_ = ctx_.button(&view, "close", ctx_.width() - c.RIGHT_INSET - c.EDGE_GAP - B / 2,
                           c.TOP_INSET + B / 2, B, B, [this] {
                             ctx_.runtime.scenes().gotoScene("sceneResults2", {{"ad", false}, {"ft", false}});
                           });
