@@ -40,7 +40,54 @@ bool collect(const DisplayObject& o, Point p, Out& out) {
   return any;
 }
 
+bool isUnder(const DisplayObject& o, const Group& root) {
+  const DisplayObject* at = &o;
+  while (at->parent()) at = at->parent();
+  return at == &root;
+}
+
+// Child indices from the root down: of two objects in one tree, the one with the larger path is
+// drawn later, so in front.
+std::vector<std::size_t> drawingPath(const DisplayObject& o) {
+  std::vector<std::size_t> path;
+  for (const DisplayObject* at = &o; at->parent(); at = at->parent()) {
+    const auto& kids = at->parent()->children();
+    const auto it =
+        std::find_if(kids.begin(), kids.end(), [at](const DisplayHandle& k) { return k.get() == at; });
+    path.push_back(static_cast<std::size_t>(it - kids.begin()));
+  }
+  std::reverse(path.begin(), path.end());
+  return path;
+}
+
 }  // namespace
+
+void InputDispatcher::addModalLayer(Group* layer) {
+  if (!layer) return;
+  removeModalLayer(layer);
+  modals_.push_back({layer, layer->weak_from_this()});
+}
+
+void InputDispatcher::removeModalLayer(Group* layer) {
+  modals_.erase(std::remove_if(modals_.begin(), modals_.end(),
+                               [layer](const Modal& m) { return m.raw == layer || m.weak.expired(); }),
+                modals_.end());
+}
+
+Group* InputDispatcher::modalLayer() const {
+  Group* best = nullptr;
+  std::vector<std::size_t> bestPath;
+  for (const Modal& m : modals_) {
+    auto alive = m.weak.lock();
+    if (!alive || !m.raw->isShownInTree() || !isUnder(*m.raw, root_)) continue;
+    std::vector<std::size_t> path = drawingPath(*m.raw);
+    if (!best || path > bestPath) {
+      best = m.raw;
+      bestPath = std::move(path);
+    }
+  }
+  return best;
+}
 
 void InputDispatcher::setFocus(DisplayObject* object, int touchId) {
   if (!object) {
@@ -58,7 +105,7 @@ DisplayObject* InputDispatcher::focus(int touchId) const {
 
 std::vector<InputDispatcher::Hit> InputDispatcher::hits(Point p) const {
   const Group* top = &root_;
-  if (modal_ && modal_->isShownInTree()) top = modal_;
+  if (Group* modal = modalLayer()) top = modal;
   for (const DisplayObject* o = top->parent(); o; o = o->parent()) {
     if (!takesEvents(*o)) return {};
   }

@@ -39,12 +39,16 @@ struct RawTouch {
 
 class InputDispatcher {
  public:
-  // Objects under a point are found in `root`; when `modalLayer` is set and shown, nothing below
-  // it gets an event (touches that miss its children are swallowed).
+  // Objects under a point are found in `root`.
   explicit InputDispatcher(Group& root) : root_(root) {}
 
-  void setModalLayer(Group* layer) { modal_ = layer; }
-  Group* modalLayer() const { return modal_; }
+  // Modal layers (an overlay, a permission prompt, an advert card): while any added layer is
+  // shown, the one drawn frontmost takes every touch and nothing outside it gets one (touches that
+  // miss its children are swallowed). Each opener adds its layer and removes it when it closes,
+  // in any order; a layer that is destroyed drops out by itself. Layers must be shared-owned.
+  void addModalLayer(Group* layer);
+  void removeModalLayer(Group* layer);
+  Group* modalLayer() const;  // the layer in charge now, or nullptr
   // The focused object gets every later phase of that touch, wherever the finger goes, and only
   // it. Released by nullptr, and when the touch ends or is cancelled. Objects must be shared-owned
   // (every display object is); the focus does not keep its object alive.
@@ -73,7 +77,11 @@ class InputDispatcher {
   };
   std::vector<Hit> hits(Point p) const;
   Group& root_;
-  Group* modal_ = nullptr;
+  struct Modal {
+    Group* raw;
+    std::weak_ptr<DisplayObject> weak;
+  };
+  std::vector<Modal> modals_;
   std::map<int, std::weak_ptr<DisplayObject>> focus_;
   std::map<int, Tracked> tracked_;
 };

@@ -160,7 +160,7 @@ struct SceneManager::Impl : std::enable_shared_from_this<Impl> {
     const std::uint64_t gen = ov.generation;
     overlayLayer.insert(ov.view);
     overlay = ov;
-    if (modal) input.setModalLayer(&overlayLayer);
+    if (modal) input.addModalLayer(&overlayLayer);
     target->create(*ov.view, ov.params);
     if (!isCurrentOverlay(gen)) return;  // its own handlers closed or replaced it
     target->show(ScenePhase::will, *ov.view, ov.params);
@@ -201,7 +201,7 @@ struct SceneManager::Impl : std::enable_shared_from_this<Impl> {
     }
     OverlayVisit ov = std::move(*overlay);
     overlay.reset();
-    if (input.modalLayer() == &overlayLayer) input.setModalLayer(nullptr);
+    input.removeModalLayer(&overlayLayer);
     ov.generation = ++generation;
     closing = ov;
     ov.scene->hide(ScenePhase::will, *ov.view);

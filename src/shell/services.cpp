@@ -195,20 +195,13 @@ void DesktopPushClient::showPrompt() {
   }
 
   options_.stage->insert(prompt_);
-  if (options_.input) {
-    modalBefore_ = options_.input->modalLayer();
-    options_.input->setModalLayer(prompt_.get());
-  }
+  if (options_.input) options_.input->addModalLayer(prompt_.get());
   trace("prompt shown");
 }
 
 void DesktopPushClient::closePrompt() {
   if (!prompt_) return;
-  // The layer that was modal before gets it back only while it still holds something (an overlay
-  // that closed meanwhile must not leave an empty layer swallowing every touch).
-  if (options_.input && options_.input->modalLayer() == prompt_.get())
-    options_.input->setModalLayer(modalBefore_ && modalBefore_->numChildren() > 0 ? modalBefore_ : nullptr);
-  modalBefore_ = nullptr;
+  if (options_.input) options_.input->removeModalLayer(prompt_.get());
   prompt_->removeSelf();
   prompt_.reset();
 }

@@ -104,7 +104,6 @@ class DesktopPushClient : public PushClient {
   std::function<void(const platform::Json&)> onNotification_;
   int clears_ = 0, registrations_ = 0;
   std::shared_ptr<platform::Group> prompt_;
-  platform::Group* modalBefore_ = nullptr;
   std::vector<std::function<void(const PushIdentifiers&)>> waiting_;  // until the prompt is answered
   std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
 };

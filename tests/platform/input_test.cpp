@@ -121,7 +121,7 @@ TEST_F(InputFixture, ModalLayerSwallowsTouchesAboveTheSceneBelow) {
   auto overlay = root->add<Group>();
   square(*scene, "scene", 50, 50);
   square(*overlay, "card", 300, 300);
-  input.setModalLayer(overlay.get());
+  input.addModalLayer(overlay.get());
   touch(TouchPhase::began, 50, 50);
   touch(TouchPhase::ended, 50, 50);
   EXPECT_TRUE(log.empty());
@@ -132,6 +132,48 @@ TEST_F(InputFixture, ModalLayerSwallowsTouchesAboveTheSceneBelow) {
   overlay->isVisible = false;  // a hidden modal layer keeps nothing away
   touch(TouchPhase::began, 50, 50);
   EXPECT_EQ(log, (std::vector<std::string>{"scene:began"}));
+}
+
+// An overlay, then a prompt over it, then an advert card under the prompt: whichever is drawn in
+// front takes the touches, and closing one in any order hands them to the next one still open.
+TEST_F(InputFixture, TheFrontmostModalLayerTakesTheTouchesWhateverTheOrderTheyOpenAndClose) {
+  auto scene = root->add<Group>();
+  square(*scene, "scene", 50, 50);
+  auto overlay = root->add<Group>();
+  square(*overlay, "overlay", 50, 50);
+  auto card = root->add<Group>();
+  square(*card, "card", 50, 50);
+  auto prompt = std::make_shared<Group>();
+  square(*prompt, "prompt", 50, 50);
+  root->insert(prompt);
+
+  auto tapper = [&] {
+    log.clear();
+    touch(TouchPhase::began, 50, 50);
+    return log.empty() ? std::string("none") : log.front();
+  };
+  input.addModalLayer(overlay.get());
+  input.addModalLayer(prompt.get());
+  input.addModalLayer(card.get());  // added last, drawn below the prompt
+  EXPECT_EQ(input.modalLayer(), prompt.get());
+  EXPECT_EQ(tapper(), "prompt:began");
+  touch(TouchPhase::ended, 50, 50);
+
+  input.removeModalLayer(overlay.get());  // closed underneath: changes nothing on top
+  EXPECT_EQ(tapper(), "prompt:began");
+  touch(TouchPhase::ended, 50, 50);
+
+  prompt->removeSelf();  // taken off the stage without being removed: it no longer counts
+  EXPECT_EQ(input.modalLayer(), card.get());
+  EXPECT_EQ(tapper(), "card:began");
+  touch(TouchPhase::ended, 50, 50);
+
+  {
+    std::shared_ptr<Group> last = std::move(card);
+    last->removeSelf();  // the card destroyed with nobody removing it
+  }
+  EXPECT_EQ(input.modalLayer(), nullptr);
+  EXPECT_EQ(tapper(), "overlay:began");  // no modal left: the frontmost object under the finger
 }
 
 TEST_F(InputFixture, ListenerMayDestroyObjectsFurtherDown) {

@@ -110,36 +110,27 @@ void HouseAdverts::show(const std::string& type, const std::string& placementId)
 
 void HouseAdverts::close() {
   if (!card_) return;
+  rt_.input().removeModalLayer(card_.get());
   card_->removeSelf();
   card_.reset();
   if (modalKeeper_) rt_.frames().remove(modalKeeper_);
   modalKeeper_ = 0;
-  platform::InputDispatcher& input = rt_.input();
-  // Give the overlay its hold back only while it is still open.
-  const bool overlayOpen = rt_.scenes().overlayName().has_value();
-  input.setModalLayer(modalBefore_ == &rt_.overlayLayer() && overlayOpen ? modalBefore_ : nullptr);
-  modalBefore_ = nullptr;
   platform::AdvertEvent e;
   e.phase = "closed";
   e.placementId = shownPlacement_;
   report(std::move(e));
 }
 
-// The card is the modal layer while it shows. An overlay opened meanwhile takes that place, so
-// each frame takes it back (and remembers the overlay's claim for the close).
+// The card is a modal layer while it shows, and stays in front of whatever opens on the stage
+// meanwhile (an overlay, a prompt), so it keeps the touches until it is closed.
 void HouseAdverts::holdTouches() {
-  platform::InputDispatcher& input = rt_.input();
-  modalBefore_ = input.modalLayer();
-  input.setModalLayer(card_.get());
+  rt_.input().addModalLayer(card_.get());
   std::weak_ptr<HouseAdverts> weak = weak_from_this();
   modalKeeper_ = rt_.frames().add([weak](double) {
     auto self = weak.lock();
     if (!self || !self->card_) return;
-    platform::InputDispatcher& in = self->rt_.input();
-    if (in.modalLayer() == self->card_.get()) return;
-    self->modalBefore_ = in.modalLayer();
-    self->card_->toFront();
-    in.setModalLayer(self->card_.get());
+    const auto& onStage = self->rt_.stage().children();
+    if (onStage.empty() || onStage.back() != self->card_) self->card_->toFront();
   });
 }
 

@@ -61,7 +61,6 @@ class HouseAdverts final : public platform::AdvertClient, public std::enable_sha
   std::shared_ptr<platform::Group> card_;
   std::string shownPlacement_;
   std::weak_ptr<platform::DisplayObject> closeButton_;
-  platform::Group* modalBefore_ = nullptr;
   platform::ListenerId modalKeeper_ = 0;
 };
 
