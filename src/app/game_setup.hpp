@@ -20,7 +20,7 @@ class Shell;
 namespace tr::desktop {
 class DesktopSocial;
 class HouseAdverts;
-}
+}  // namespace tr::desktop
 
 namespace tr::app {
 

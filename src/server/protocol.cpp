@@ -53,8 +53,7 @@ std::string buildApiUrl(const std::string& baseUrl, const std::string& deviceId,
 
 std::string buildApiUrl(std::string_view script, const Params& params) {
   const auto req = shell::stdReq();
-  return buildApiUrl(req.settings.serverBaseUrl, shell::runtime().device().identifier, script,
-                     params);
+  return buildApiUrl(req.settings.serverBaseUrl, shell::runtime().device().identifier, script, params);
 }
 
 std::string valueText(const ParamValue& value) {

@@ -1,9 +1,9 @@
 #include "server/server_check.hpp"
 
 #include "platform/runtime.hpp"
-#include "shell/day.hpp"
 #include "server/protocol.hpp"
 #include "server/record_checks.hpp"
+#include "shell/day.hpp"
 #include "shell/stdreq.hpp"
 
 namespace tr::server {

@@ -9,7 +9,6 @@ namespace tr::shell {
 
 namespace {
 
-
 constexpr std::string_view kHexMessage = "The hex value must be passed in the form of #XXXXXX";
 
 ColorTable makeColors() {

@@ -18,7 +18,7 @@
 namespace tr::platform {
 class Runtime;
 class AdvertClient;
-}
+}  // namespace tr::platform
 
 namespace tr::ui {
 class GraphicSheets;  // the image-sheet registry
@@ -59,7 +59,7 @@ struct Globals {
   std::shared_ptr<PushClient> pushClient;
   std::shared_ptr<AnalyticsClient> analytics;
   std::shared_ptr<platform::AdvertClient> adverts;  // the interstitial-advert client
-  std::mt19937 rng{0};  // seeded with the start-up time in whole seconds
+  std::mt19937 rng{0};                              // seeded with the start-up time in whole seconds
 };
 
 }  // namespace tr::shell

@@ -7,9 +7,9 @@
 #include <fstream>
 
 #include "platform/runtime.hpp"
+#include "shell/constants.hpp"
 #include "shell/day.hpp"
 #include "shell/network.hpp"
-#include "shell/constants.hpp"
 #include "shell/push_record.hpp"
 #include "shell/push_record_standin.hpp"
 #include "shell/stdreq.hpp"

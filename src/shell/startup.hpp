@@ -10,10 +10,10 @@
 
 #include "platform/events.hpp"
 #include "platform/http.hpp"
-#include "shell/network.hpp"
 #include "shell/dbug.hpp"
 #include "shell/freshness.hpp"
 #include "shell/globals.hpp"
+#include "shell/network.hpp"
 #include "shell/services.hpp"
 #include "shell/settings.hpp"
 

@@ -17,7 +17,6 @@ void escape(std::string& out, unsigned char c) {
   out += kHex[c & 15];
 }
 
-
 }  // namespace
 
 int hexDigitValue(char c) {

@@ -112,7 +112,7 @@ TEST_F(DriverTest, ScriptDrivesScenesTapsTimeAndTexts) {
   EXPECT_TRUE(has("0 scene sceneDemo")) << out_.str();
   EXPECT_TRUE(has("0 scene sceneDemo overlay none")) << out_.str();
   EXPECT_TRUE(has("0 text 100.0 20.0 TAPS 0")) << out_.str();
-  EXPECT_TRUE(has("500 half a second")) << out_.str();  // the timer fires at its exact time
+  EXPECT_TRUE(has("500 half a second")) << out_.str();           // the timer fires at its exact time
   EXPECT_TRUE(has("500 text 100.0 20.0 TAPS 1")) << out_.str();  // the tap hit, the miss did not
   EXPECT_TRUE(has("500 error unknown command: bogus")) << out_.str();
   EXPECT_TRUE(has("500 error advance: expected milliseconds (0 to 1e9)")) << out_.str();
@@ -142,7 +142,8 @@ TEST_F(DriverTest, RequestsAndTheirCompletionsAreTraced) {
   });
   const int port = server.bind_to_any_port("127.0.0.1");
   std::thread thread([&] { server.listen_after_bind(); });
-  const std::string url = "http://127.0.0.1:" + std::to_string(port) + "/zq_check_current.php?DEVICEID=d&CURRENTID=%2D1";
+  const std::string url =
+      "http://127.0.0.1:" + std::to_string(port) + "/zq_check_current.php?DEVICEID=d&CURRENTID=%2D1";
   std::string body;
   rt_->http().request("POST", url, 15000, [&](const HttpResult& r) { body = r.response; });
   driver_->run("settle 5000");

@@ -9,9 +9,9 @@
 #include "local_server.hpp"
 #include "scenes/screens/loading_scene.hpp"
 #include "server/server_check.hpp"
-#include "stand_in_game_scene.hpp"
 #include "shell/constants.hpp"
 #include "shell/stdreq.hpp"
+#include "stand_in_game_scene.hpp"
 #include "ui/startup_hooks.hpp"
 
 namespace tr::testing {

@@ -11,8 +11,8 @@
 #include <vector>
 
 #include "runtime_world.hpp"
-#include "shell/day.hpp"
 #include "shell/app_events.hpp"
+#include "shell/day.hpp"
 #include "shell/stdreq.hpp"
 
 namespace tr::shell {

@@ -9,8 +9,8 @@
 
 #include "glyph_tables.hpp"
 #include "platform/backend.hpp"
-#include "shell/day.hpp"
 #include "shell/constants.hpp"
+#include "shell/day.hpp"
 #include "shell/stdreq.hpp"
 #include "ui/startup_hooks.hpp"
 #include "ui/text_renderer.hpp"

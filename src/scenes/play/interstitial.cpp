@@ -35,7 +35,7 @@ void writeDeviceLog(const std::string& line) { std::cerr << line << std::endl; }
 
 std::string advertPlacementId(const SceneContext& ctx) {
   return shell::getPlatform(ctx.runtime.device().platformName) == "apple" ? ctx.constants.IOS_AD_ID
-                                                                           : ctx.constants.GOOGLE_AD_ID;
+                                                                          : ctx.constants.GOOGLE_AD_ID;
 }
 
 void prepareInterstitial(const SceneContext& ctx, DeviceLog log) {

@@ -9,7 +9,7 @@ namespace tr::scenes {
 
 std::string resultsPlacementId(const SceneContext& ctx) {
   return shell::getPlatform(ctx.runtime.device().platformName) == "apple" ? ctx.constants.IOS_AD_ID
-                                                                           : ctx.constants.GOOGLE_AD_ID;
+                                                                          : ctx.constants.GOOGLE_AD_ID;
 }
 
 bool countsAsGame(const nlohmann::json& params) {

@@ -55,7 +55,7 @@ void CountdownScene::build(platform::Group& view) {
 
   const double B = c.BAR_BUTTON_SIZE;
   auto closeButton = ctx_.button(&view, "close", W - c.RIGHT_INSET - c.EDGE_GAP - B / 2,
-                                    c.TOP_INSET + c.EDGE_GAP + B / 2, B, B, [this] { close(); });
+                                 c.TOP_INSET + c.EDGE_GAP + B / 2, B, B, [this] { close(); });
   visit.atEnd([closeButton] { closeButton->cleanup(); });
 
   text(W / 2, c.TOP_INSET + 1.2 * title->height(), "CLOSE APP AND WAIT...", ui::HOrigin::CENTER);

@@ -1,8 +1,8 @@
 #include "scenes/screens/push_registration.hpp"
 
 #include "scenes/screens/popup.hpp"
-#include "shell/day.hpp"
 #include "server/screen_requests.hpp"
+#include "shell/day.hpp"
 #include "shell/services.hpp"
 
 namespace tr::scenes {

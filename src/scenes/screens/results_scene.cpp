@@ -68,7 +68,7 @@ void ResultsScene::create(platform::Group& view, const nlohmann::json&) {
   refresh_ =
       ctx_.button(&view, "recall", c.LEFT_INSET + c.EDGE_GAP + B / 2, top, B, B, [this] { refresh(); });
   close_ = ctx_.button(&view, "close", ctx_.width() - c.RIGHT_INSET - c.EDGE_GAP - B / 2, top, B, B,
-                          [this] { ctx_.runtime.scenes().gotoScene("sceneCountdown"); });
+                       [this] { ctx_.runtime.scenes().gotoScene("sceneCountdown"); });
 }
 
 void ResultsScene::show(platform::ScenePhase phase, platform::Group&, const nlohmann::json& params) {

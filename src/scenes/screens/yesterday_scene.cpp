@@ -25,10 +25,10 @@ void YesterdayScene::create(platform::Group& view, const nlohmann::json&) {
   titleBottom_ = c.TOP_INSET + title->height();
   holder_ = view.add<platform::Group>();  // the view goes here, below the close button
   const double B = c.BAR_BUTTON_SIZE;
-  close_ = ctx_.button(&view, "close", ctx_.width() - c.RIGHT_INSET - c.EDGE_GAP - B / 2,
-                          c.TOP_INSET + B / 2, B, B, [this] {
-                            ctx_.runtime.scenes().gotoScene("sceneResults2", {{"ad", false}, {"ft", false}});
-                          });
+  close_ = ctx_.button(&view, "close", ctx_.width() - c.RIGHT_INSET - c.EDGE_GAP - B / 2, c.TOP_INSET + B / 2,
+                       B, B, [this] {
+                         ctx_.runtime.scenes().gotoScene("sceneResults2", {{"ad", false}, {"ft", false}});
+                       });
 }
 
 void YesterdayScene::show(platform::ScenePhase phase, platform::Group&, const nlohmann::json&) {

@@ -190,7 +190,8 @@ TEST_F(GameSceneTest, TheStoredSoundSettingAppliesAtCreateAndTheButtonSwapsIt) {
 TEST_F(GameSceneTest, TheScrollerIsRebuiltEvery45SecondsUnderTheTiles) {
   auto scrollerNow = [this]() -> const platform::DisplayObject* {
     for (const auto& child : rt().scenes().currentView()->children())
-      if (auto text = child->textContent(); text && text->find("GMT") != std::string::npos) return child.get();
+      if (auto text = child->textContent(); text && text->find("GMT") != std::string::npos)
+        return child.get();
     return nullptr;
   };
   const platform::DisplayObject* first = scrollerNow();
