@@ -18,6 +18,10 @@ struct HttpResult {
 
 using RequestId = std::uint64_t;
 
+// The method of a probe: the URL's host and port are connected to and the connection is closed
+// again, nothing sent; the completion's isError tells whether it could not be opened.
+inline constexpr const char* kConnectOnly = "CONNECT";
+
 class Http {
  public:
   virtual ~Http() = default;

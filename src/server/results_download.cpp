@@ -94,13 +94,20 @@ void requestResults(const Work& work, std::shared_ptr<std::function<void()>> don
 platform::RequestHandle downloadResults(std::function<void()> done) {
   platform::Runtime& rt = shell::runtime();
   auto work = std::make_shared<platform::PendingWork>(rt.http(), rt.timers());
-  if (!shell::isNetwork()) {
-    giveUp();
-    callBackLater(work, std::move(done));
-    return platform::RequestHandle(work);
-  }
-  shell::stdReq().globals.downloadCount = 0;
-  requestResults(work, std::make_shared<std::function<void()>>(std::move(done)));
+  // The probe is a step of the chain, so a player on a network that swallows packets does not
+  // see the game stand still for its time-out.
+  auto callback = std::make_shared<std::function<void()>>(std::move(done));
+  shell::probeNetwork(*work, [w = std::weak_ptr(work), callback](bool reachable) {
+    auto work = w.lock();
+    if (!work) return;
+    if (!reachable) {
+      giveUp();
+      callBackLater(work, *callback);
+      return;
+    }
+    shell::stdReq().globals.downloadCount = 0;
+    requestResults(work, callback);
+  });
   return platform::RequestHandle(work);
 }
 

@@ -1,11 +1,13 @@
 #include "shell/network.hpp"
 
+#include <cctype>
 #include <chrono>
 #include <condition_variable>
 #include <mutex>
 #include <thread>
 
 #include "platform/http.hpp"
+#include "platform/request_handle.hpp"
 #include "platform/runtime.hpp"
 #include "shell/dbug.hpp"
 #include "shell/stdreq.hpp"
@@ -26,10 +28,36 @@ bool isNetwork(const std::string& host, int port, const Dbug& dbug) {
   return reachable;
 }
 
-bool isNetwork() {
+namespace {
+
+bool isPlainHost(const std::string& host) {
+  if (host.empty() || host.size() > 253) return false;
+  for (unsigned char c : host)
+    if (!std::isalnum(c) && c != '.' && c != '-' && c != ':') return false;
+  return true;
+}
+
+}  // namespace
+
+void probeNetwork(platform::PendingWork& work, const std::string& host, int port, const Dbug& dbug,
+                  std::function<void(bool)> then, double timeoutMs) {
+  if (!isPlainHost(host) || port < 1 || port > 65535) {
+    logOutcome(false, dbug);
+    work.after(0, [then = std::move(then)] { then(false); });
+    return;
+  }
+  const std::string authority = host.find(':') != std::string::npos ? "[" + host + "]" : host;
+  work.request(platform::kConnectOnly, "http://" + authority + ":" + std::to_string(port) + "/", timeoutMs,
+               [&dbug, then = std::move(then)](const platform::HttpResult& r) {
+                 logOutcome(!r.isError, dbug);
+                 then(!r.isError);
+               });
+}
+
+void probeNetwork(platform::PendingWork& work, std::function<void(bool)> then) {
   const auto req = stdReq();
   const ProbeTarget target = probeTarget(req.settings);
-  return isNetwork(target.host, target.port, req.dbug);
+  probeNetwork(work, target.host, target.port, req.dbug, std::move(then));
 }
 
 struct BackgroundProbe::Shared {

@@ -3,9 +3,14 @@
 // that must not stall (the resume poll).
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
+
+namespace tr::platform {
+class PendingWork;
+}
 
 namespace tr::shell {
 
@@ -16,8 +21,15 @@ inline constexpr double kProbeTimeoutMs = 3000;
 // Opens and closes a TCP connection (3 s time-out for the whole attempt) and logs the outcome on
 // the `tcp` channel. Blocks the calling thread.
 bool isNetwork(const std::string& host, int port, const Dbug& dbug);
+
+// The same probe as a step of a request chain, on the event thread and never blocking: the
+// connection is opened like a request (the completion logged as isNetwork logs it) and `then`
+// gets the answer, unless the work was cancelled first. A host that is not a plain name or
+// address counts as unreachable.
+void probeNetwork(platform::PendingWork& work, const std::string& host, int port, const Dbug& dbug,
+                  std::function<void(bool)> then, double timeoutMs = kProbeTimeoutMs);
 // The probe target of the process's settings.
-bool isNetwork();
+void probeNetwork(platform::PendingWork& work, std::function<void(bool)> then);
 
 // The same probe off the event thread, one at a time. poll() is called on the event thread: it
 // starts a probe when none is running and hands over a finished probe's answer once (logged there

@@ -82,6 +82,10 @@ GameWorld::GameWorld(WorldOptions options)
   ro.renderEveryFrame = false;
   const std::string base = server_.baseUrl();
   auto http = std::make_unique<ReportingHttp>([this, base](const std::string& request, double timeoutMs) {
+    if (request.rfind(std::string(platform::kConnectOnly) + " ", 0) == 0) {
+      ++probes_;  // the network probe, not a request of the game server's
+      return;
+    }
     std::string line = request;
     if (auto at = line.find(base); at != std::string::npos) line.erase(at, base.size());
     note(line + " " + std::to_string(std::lround(timeoutMs)));

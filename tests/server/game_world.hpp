@@ -57,7 +57,8 @@ class GameWorld {
   platform::Runtime& rt() { return *rt_; }
   ScriptedServer& server() { return server_; }
   shell::Globals& globals();
-  const std::vector<std::string>& log() const { return log_; }
+  const std::vector<std::string>& log() const { return log_; }  // without the network probes
+  int probes() const { return probes_; }                        // probes opened so far
   std::vector<std::string> logSince(std::size_t from) const;
   const std::vector<std::string>& debugLines() const { return debugLines_; }
   std::vector<std::string> visibleTexts() const;
@@ -73,6 +74,7 @@ class GameWorld {
   shell::Settings settings_;
   std::unique_ptr<platform::Runtime> rt_;
   std::unique_ptr<shell::Shell> shell_;
+  int probes_ = 0;
   std::function<void(platform::Runtime&)> registerScenes_;
   std::vector<std::string> log_;
   std::vector<std::string> debugLines_;

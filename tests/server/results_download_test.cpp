@@ -60,9 +60,11 @@ TEST_F(ResultsDownload, DroppedDuringTheRepeatWaitNeitherRepeatsNorCallsBack) {
 TEST_F(ResultsDownload, NetworkErrorThenAGoodAnswer) {
   world.server().script({Reply::dropped(), Reply{envelope(kServerResults)}});
   start();
+  world.settle();                         // the probe answers, the request goes out
   EXPECT_FALSE(world.globals().results);  // absent while the request runs
   world.runUntil(5000);
   EXPECT_EQ(world.log(), (std::vector<std::string>{at(0, kRequest), at(1000, kRequest)}));
+  EXPECT_EQ(world.probes(), 1);  // one probe for the download, none for its repeat
   EXPECT_EQ(callbacks, std::vector<double>{1200});
   EXPECT_EQ(world.globals().downloadCount, 2);
   Json expected = Json::parse(kServerResults);
@@ -131,8 +133,24 @@ TEST_F(OfflineResults, NoRequestAndEveryCountMissing) {
   world.runUntil(5000);
   EXPECT_TRUE(world.log().empty());
   EXPECT_TRUE(world.server().requests().empty());
+  EXPECT_EQ(world.probes(), 1);
   EXPECT_EQ(callbacks, std::vector<double>{200});
   EXPECT_EQ(world.globals().results, fallback());
+}
+
+// The probe runs on the event thread like a request: while it is out the game goes on, and a
+// screen that drops the download then gets nothing of it.
+TEST_F(ResultsDownload, DroppedWhileTheProbeIsOutSendsNothing) {
+  world.server().script({Reply{envelope(kServerResults)}});
+  start();
+  EXPECT_TRUE(handle.running());
+  EXPECT_EQ(world.globals().results, (Json{{"stale", true}}));  // nothing decided yet
+  handle = {};
+  world.runUntil(5000);
+  EXPECT_EQ(world.probes(), 1);
+  EXPECT_TRUE(world.log().empty());
+  EXPECT_TRUE(callbacks.empty());
+  EXPECT_EQ(world.globals().results, (Json{{"stale", true}}));
 }
 
 TEST_F(ResultsDownload, WithoutTheSolutionNothingIsSentAndNoCallbackComes) {

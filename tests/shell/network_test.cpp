@@ -8,6 +8,10 @@
 
 #include <vector>
 
+#include "platform/clock.hpp"
+#include "platform/http.hpp"
+#include "platform/request_handle.hpp"
+#include "platform/timers.hpp"
 #include "shell/dbug.hpp"
 
 namespace tr::shell {
@@ -152,6 +156,56 @@ TEST(GetPlatform, AndroidIsGoogleEverythingElseApple) {
   EXPECT_EQ(getPlatform("iPhone OS"), "apple");
   EXPECT_EQ(getPlatform("Linux"), "apple");
   EXPECT_EQ(getPlatform("android"), "apple");
+}
+
+}  // namespace
+}  // namespace tr::shell
+
+namespace tr::shell {
+namespace {
+
+// The probe as a step of a request chain: the call returns at once, the answer comes from a poll
+// of the HTTP client on this thread, and a host that could change what the URL means is refused
+// without a connection.
+TEST(ProbeNetwork, AnswersFromThePollLikeARequest) {
+  Listener accepting;
+  Listener gone;
+  const int refusedPort = gone.port();
+  gone.release();
+  BlackHole silent;
+  struct Case {
+    const char* what;
+    std::string host;
+    int port;
+    bool reachable;
+    bool opens;  // a connection is attempted
+  };
+  const Case cases[] = {{"accepting", "127.0.0.1", accepting.port(), true, true},
+                        {"refused", "127.0.0.1", refusedPort, false, true},
+                        {"silently dropped", "127.0.0.1", silent.port(), false, true},
+                        {"a host with a path in it", "127.0.0.1/x?", accepting.port(), false, false},
+                        {"a user part", "evil@127.0.0.1", accepting.port(), false, false},
+                        {"no port", "127.0.0.1", 0, false, false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Log log;
+    auto clock = platform::Clock::makeVirtual(0);
+    platform::Timers timers(clock);
+    auto http = platform::makeHttp();
+    auto work = std::make_shared<platform::PendingWork>(*http, timers);
+    std::optional<bool> answer;
+    probeNetwork(
+        *work, c.host, c.port, log.dbug, [&](bool reachable) { answer = reachable; }, 500);
+    EXPECT_EQ(answer, std::nullopt);  // never from inside the call
+    EXPECT_EQ(http->inFlight(), c.opens ? 1u : 0u);
+    for (int i = 0; i < 5'000 && !answer; ++i) {
+      http->poll();
+      timers.runDue();
+      if (!answer) ::usleep(1'000);
+    }
+    EXPECT_EQ(answer, c.reachable);
+    EXPECT_EQ(log.lines.size(), 1u);
+  }
 }
 
 }  // namespace

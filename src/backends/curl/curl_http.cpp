@@ -119,7 +119,8 @@ class CurlHttp final : public platform::Http {
   std::optional<std::string> start(Request& req, const std::string& method, const std::string& url,
                                    double timeoutMs) {
     if (!multi_) return "HTTP client could not be created";
-    if (method != "POST" && method != "GET") return "unsupported HTTP method: " + method;
+    const bool connectOnly = method == platform::kConnectOnly;
+    if (method != "POST" && method != "GET" && !connectOnly) return "unsupported HTTP method: " + method;
     req.easy = curl_easy_init();
     if (!req.easy) return "HTTP request could not be created";
     CURL* e = req.easy;
@@ -135,7 +136,9 @@ class CurlHttp final : public platform::Http {
     // Only the web: a URL cannot turn this into a file read or another protocol, redirects included.
     curl_easy_setopt(e, CURLOPT_PROTOCOLS_STR, "http,https");
     curl_easy_setopt(e, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
-    if (method == "POST") {
+    if (connectOnly) {
+      curl_easy_setopt(e, CURLOPT_CONNECT_ONLY, 1L);
+    } else if (method == "POST") {
       curl_easy_setopt(e, CURLOPT_POST, 1L);
       curl_easy_setopt(e, CURLOPT_POSTFIELDS, "");
       curl_easy_setopt(e, CURLOPT_POSTFIELDSIZE, 0L);  // Content-Length: 0
