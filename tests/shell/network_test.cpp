@@ -74,6 +74,16 @@ class BlackHole {
   int fillers_[3] = {-1, -1, -1};
 };
 
+// One port of each kind a probe meets: accepting, refusing, silently dropping.
+struct Targets {
+  Listener accepting;
+  int refusedPort = [] {
+    Listener gone;
+    return gone.port();  // closed again when `gone` goes
+  }();
+  BlackHole silent;
+};
+
 struct Log {
   Dbug dbug;
   std::vector<std::string> lines;
@@ -108,11 +118,10 @@ TEST(IsNetwork, FalseForAnUnresolvableHost) {
 // The probe runs on a worker: polling never waits for it, a second probe never starts while one
 // runs, and the answer is handed over (and logged) once, on the polling thread.
 TEST(BackgroundProbe, AnswersOnThePollingThreadOneProbeAtATime) {
-  Listener accepting;
-  Listener gone;
-  const int refusedPort = gone.port();
-  gone.release();
-  BlackHole silent;
+  Targets targets;
+  const int refusedPort = targets.refusedPort;
+  Listener& accepting = targets.accepting;
+  BlackHole& silent = targets.silent;
   struct Case {
     const char* what;
     int port;
@@ -158,21 +167,14 @@ TEST(GetPlatform, AndroidIsGoogleEverythingElseApple) {
   EXPECT_EQ(getPlatform("android"), "apple");
 }
 
-}  // namespace
-}  // namespace tr::shell
-
-namespace tr::shell {
-namespace {
-
 // The probe as a step of a request chain: the call returns at once, the answer comes from a poll
 // of the HTTP client on this thread, and a host that could change what the URL means is refused
 // without a connection.
 TEST(ProbeNetwork, AnswersFromThePollLikeARequest) {
-  Listener accepting;
-  Listener gone;
-  const int refusedPort = gone.port();
-  gone.release();
-  BlackHole silent;
+  Targets targets;
+  const int refusedPort = targets.refusedPort;
+  Listener& accepting = targets.accepting;
+  BlackHole& silent = targets.silent;
   struct Case {
     const char* what;
     std::string host;
