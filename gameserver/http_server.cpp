@@ -255,7 +255,10 @@ class Session : public std::enable_shared_from_this<Session> {
     const std::string& target = parser_->target;
     const auto path = std::string_view(target).substr(0, target.find('?'));
     auto script = server_.scriptOfPath.find(std::string(path));
-    if (script == server_.scriptOfPath.end()) return respond(refusal(404, "NO SUCH SCRIPT"));
+    if (script == server_.scriptOfPath.end()) {
+      recordRefusal(404);
+      return respond(refusal(404, "NO SUCH SCRIPT"));
+    }
     // The game sends spaces as '+', so the query is decoded here rather than by a library.
     auto params = std::make_shared<std::multimap<std::string, std::string>>(parseQuery(target));
     ParamLookup lookup = [params](std::string_view key, bool& duplicated) -> std::optional<std::string> {
@@ -299,6 +302,7 @@ class Session : public std::enable_shared_from_this<Session> {
   // Refusals made before the request was read whole close the connection: what follows cannot be
   // trusted to start a request.
   void refuse(int status, std::string_view reason) {
+    recordRefusal(status);
     keepAlive_ = false;
     respond(refusal(status, reason));
   }

@@ -194,6 +194,11 @@ void recordRequest(std::string_view script, int httpStatus, double seconds) {
   latency[index]->observe(seconds);
 }
 
+void recordRefusal(int httpStatus) {
+  // Only the front end's own few statuses come here, so the labels stay a handful.
+  metrics().counter("tessarune_requests_refused_total", {{"status", std::to_string(httpStatus)}}).add();
+}
+
 Metrics& metrics() {
   static Metrics registry;
   return registry;

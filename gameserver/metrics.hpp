@@ -91,6 +91,9 @@ Metrics& metrics();
 // One answered request: tessarune_requests_total{script,status} and the latency histogram by script.
 // Cheap enough for every request (a thread keeps its own handles).
 void recordRequest(std::string_view script, int httpStatus, double seconds);
+// A request the front end refused before any script saw it (malformed, too large, an unknown
+// path, a method it does not serve), by its status: tessarune_requests_refused_total.
+void recordRefusal(int httpStatus);
 
 // "name{a=\"x\",b=\"y\"}" label text, with the format's escapes; empty for no labels.
 std::string renderLabels(const MetricLabels& labels);

@@ -135,8 +135,18 @@ TEST(MetricsTest, TheServerCountsRequestsOnItsOwnListener) {
   const std::string checks = "tessarune_request_seconds_count{script=\"zq_check_current\"}";
   const double checksBefore = std::max(sample(beforeText, checks), 0.0);
   ASSERT_TRUE(client.call("zq_check_current", "DEVICEID=m1&CURRENTID=" + std::to_string(kDay)).ok());
+  // Refused before any script saw them.
+  const std::string tooLong = "tessarune_requests_refused_total{status=\"414\"}";
+  const std::string unknown = "tessarune_requests_refused_total{status=\"404\"}";
+  const double tooLongBefore = std::max(sample(beforeText, tooLong), 0.0);
+  const double unknownBefore = std::max(sample(beforeText, unknown), 0.0);
+  EXPECT_EQ(client.call("zq_get_current", "DEVICEID=" + std::string(4096, 'x')).httpStatus, 414);
+  EXPECT_NE(testing::rawExchange(server.port(), "GET /nothing.php HTTP/1.0\r\n\r\n").find(" 404 "),
+            std::string::npos);
   const std::string after = testing::rawExchange(server.metricsPort(), scrape);
   EXPECT_EQ(after.rfind("HTTP/1.0 200 OK\r\n", 0), 0u);
+  EXPECT_EQ(sample(after, tooLong), tooLongBefore + 1);
+  EXPECT_EQ(sample(after, unknown), unknownBefore + 1);
   EXPECT_EQ(sample(after, series), std::max(before, 0.0) + 2);
   EXPECT_GE(sample(after, "tessarune_requests_total{script=\"zq_get_current\",status=\"400\"}"), 1);
   EXPECT_GE(sample(after, "tessarune_request_seconds_count{script=\"zq_get_current\"}"), 3);
