@@ -13,6 +13,8 @@
 #include <cstring>
 #include <sstream>
 #include <stdexcept>
+#include <utility>
+#include <vector>
 
 namespace tr::gameserver {
 
@@ -195,8 +197,16 @@ void recordRequest(std::string_view script, int httpStatus, double seconds) {
 }
 
 void recordRefusal(int httpStatus) {
-  // Only the front end's own few statuses come here, so the labels stay a handful.
-  metrics().counter("tessarune_requests_refused_total", {{"status", std::to_string(httpStatus)}}).add();
+  // Only the front end's own few statuses come here, so the labels stay a handful; each thread
+  // keeps its handles, as hostile traffic is what makes refusals many.
+  thread_local std::vector<std::pair<int, Counter*>> counters;
+  for (const auto& [status, counter] : counters) {
+    if (status == httpStatus) return counter->add();
+  }
+  Counter& counter =
+      metrics().counter("tessarune_requests_refused_total", {{"status", std::to_string(httpStatus)}});
+  counters.emplace_back(httpStatus, &counter);
+  counter.add();
 }
 
 Metrics& metrics() {
