@@ -22,14 +22,9 @@ server_bin="$(find "$build" -name tessarune-server -type f -perm -u+x | head -1)
 load_bin="$(find "$build" -name connection_load -type f -perm -u+x | head -1)"
 bank="$root/gameserver/data/puzzle_bank.jsonl"
 wrk_args=(-t4 -c64 -d"${duration}s" --latency)
-work="$(mktemp -d /tmp/tessarune-conn-XXXXXX)"
-pids=()
-cleanup() {
-  for p in "${pids[@]}"; do kill "$p" 2>/dev/null || true; done
-  wait 2>/dev/null || true
-  rm -rf "$work"
-}
-trap cleanup EXIT
+# shellcheck source=common.sh
+. "$here/common.sh"
+make_work_dir tessarune-conn
 
 command -v wrk >/dev/null || { echo "wrk is not installed (apt-get install wrk)" >&2; exit 1; }
 command -v nginx >/dev/null || { echo "nginx is not installed (apt-get install nginx-light)" >&2; exit 1; }
@@ -42,48 +37,16 @@ ulimit -Hn "$want" 2>/dev/null || true
 ulimit -n "$(( want < $(ulimit -Hn) ? want : $(ulimit -Hn) ))"
 echo "open-file limit $(ulimit -n) for $idle idle, $slow slow and $new new clients a second"
 
-free_port() { python3 -c 'import socket; s=socket.socket(); s.bind(("127.0.0.1",0)); print(s.getsockname()[1])'; }
-report() {
-  local name="$1" file="$2"
-  printf '%-46s %12s req/s   p99 %-9s %s\n' "$name" "$(awk '/Requests\/sec:/ {print $2}' "$file")" \
-    "$(awk '$1=="99%" {print $2}' "$file")" "$(awk '/Non-2xx|Socket errors/ {print}' "$file" | tr '\n' ' ')"
-}
 rss() { awk '/VmRSS/ {print $2 / 1024 " MB"}' "/proc/$1/status"; }
 
 port="$(free_port)"
-"$server_bin" serve --listen "127.0.0.1:$port" --db "sqlite:$work/bench.db" --bank "$bank" \
-  --clock 2026-07-15T12:00:00Z >"$work/server.log" 2>&1 &
-server_pid=$!
-pids+=("$server_pid")
-for _ in $(seq 50); do grep -q listening "$work/server.log" && break; sleep 0.1; done
-base="http://127.0.0.1:$port"
+start_server "$server_bin" "$port" --db "sqlite:$work/bench.db" --bank "$bank"
 target="/zq_get_current.php?DEVICEID=probe&CURRENTID=%2D1"
 curl -s "$base$target" >"$work/answer.txt"
 size="$(stat -c %s "$work/answer.txt")"
 
 nport="$(free_port)"
-chmod 755 "$work"
-mkdir -p "$work/nginx/www"
-cp "$work/answer.txt" "$work/nginx/www/answer.txt"
-cat >"$work/nginx/nginx.conf" <<CONF
-worker_processes 4;
-pid $work/nginx/nginx.pid;
-error_log $work/nginx/error.log;
-events { worker_connections 1024; }
-http {
-  access_log off;
-  keepalive_requests 100000;
-  client_body_temp_path $work/nginx/tmp;
-  proxy_temp_path $work/nginx/tmp;
-  fastcgi_temp_path $work/nginx/tmp;
-  uwsgi_temp_path $work/nginx/tmp;
-  scgi_temp_path $work/nginx/tmp;
-  server { listen 127.0.0.1:$nport; root $work/nginx/www; }
-}
-CONF
-nginx -c "$work/nginx/nginx.conf" -g 'daemon off;' &
-pids+=($!)
-sleep 0.5
+start_nginx "$nport" "$work/answer.txt"
 
 echo "tessarune-server (SQLite), answer of $size bytes; wrk ${wrk_args[*]}; server RSS $(rss "$server_pid")"
 wrk "${wrk_args[@]}" "$base$target" >"$work/quiet.txt"

@@ -19,29 +19,12 @@ wrk_args=(-t4 -c64 -d"${duration}s" --latency)
 # which measures what the buckets cost (raised so that none runs dry).
 limits="--new-device-rate 0 --write-rate 0"
 [ "${LIMITS_ON:-0}" = 1 ] && limits="--new-device-rate 100000000 --write-rate 100000000"
-work="$(mktemp -d /tmp/tessarune-bench-XXXXXX)"
-pids=()
-cleanup() {
-  for p in "${pids[@]}"; do kill "$p" 2>/dev/null || true; done
-  wait 2>/dev/null || true
-  rm -rf "$work"
-}
-trap cleanup EXIT
+# shellcheck source=common.sh
+. "$here/common.sh"
+make_work_dir tessarune-bench
 
 command -v wrk >/dev/null || { echo "wrk is not installed (apt-get install wrk)" >&2; exit 1; }
 [ -x "$server_bin" ] || { echo "no tessarune-server under $build" >&2; exit 1; }
-
-free_port() { python3 -c 'import socket; s=socket.socket(); s.bind(("127.0.0.1",0)); print(s.getsockname()[1])'; }
-
-# "name rate p99" from wrk's report.
-report() {
-  local name="$1" file="$2"
-  local rate p99 errors
-  rate="$(awk '/Requests\/sec:/ {print $2}' "$file")"
-  p99="$(awk '$1=="99%" {print $2}' "$file")"
-  errors="$(awk '/Non-2xx|Socket errors/ {print}' "$file" | tr '\n' ' ')"
-  printf '%-44s %12s req/s   p99 %-9s %s\n' "$name" "$rate" "$p99" "$errors"
-}
 
 case "$backend" in
   sqlite) db="sqlite:$work/bench.db" ;;
@@ -50,14 +33,10 @@ case "$backend" in
 esac
 
 port="$(free_port)"
-"$server_bin" serve --listen "127.0.0.1:$port" --db "$db" --bank "$bank" --clock 2026-07-15T12:00:00Z $limits \
-  >"$work/server.log" 2>&1 &
-pids+=($!)
-for _ in $(seq 50); do grep -q listening "$work/server.log" && break; sleep 0.1; done
-base="http://127.0.0.1:$port"
+# shellcheck disable=SC2086 # $limits is two options
+start_server "$server_bin" "$port" --db "$db" --bank "$bank" $limits
 # Whatever puzzle the bank gives today, take its first answer.
-word="$(curl -s "$base/zq_get_current.php?DEVICEID=probe&CURRENTID=%2D1" | python3 -c \
-  'import sys; t=sys.stdin.read(); print(__import__("json").loads(t.split("###")[1])["s1"])')"
+word="$(todays_word)"
 curl -s "$base/zq_get_current.php?DEVICEID=probe&CURRENTID=%2D1" >"$work/answer.txt"
 size="$(stat -c %s "$work/answer.txt")"
 
@@ -65,28 +44,7 @@ echo "tessarune-server ($backend), answer of $size bytes; wrk ${wrk_args[*]}"
 
 if command -v nginx >/dev/null; then
   nport="$(free_port)"
-  chmod 755 "$work"
-  mkdir -p "$work/nginx/www"
-  cp "$work/answer.txt" "$work/nginx/www/answer.txt"
-  cat >"$work/nginx/nginx.conf" <<CONF
-worker_processes 4;
-pid $work/nginx/nginx.pid;
-error_log $work/nginx/error.log;
-events { worker_connections 1024; }
-http {
-  access_log off;
-  keepalive_requests 100000;
-  client_body_temp_path $work/nginx/tmp;
-  proxy_temp_path $work/nginx/tmp;
-  fastcgi_temp_path $work/nginx/tmp;
-  uwsgi_temp_path $work/nginx/tmp;
-  scgi_temp_path $work/nginx/tmp;
-  server { listen 127.0.0.1:$nport; root $work/nginx/www; }
-}
-CONF
-  nginx -c "$work/nginx/nginx.conf" -g 'daemon off;' &
-  pids+=($!)
-  sleep 0.5
+  start_nginx "$nport" "$work/answer.txt"
   wrk "${wrk_args[@]}" "http://127.0.0.1:$nport/answer.txt" >"$work/nginx.txt"
   report "nginx static file ($size bytes)" "$work/nginx.txt"
 else

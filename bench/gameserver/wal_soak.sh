@@ -11,26 +11,14 @@ soak="${SOAK:-600}"
 chunk="${CHUNK:-30}"
 server_bin="$(find "$build" -name tessarune-server -type f -perm -u+x | head -1)"
 bank="$root/gameserver/data/puzzle_bank.jsonl"
-work="$(mktemp -d /tmp/tessarune-soak-XXXXXX)"
-pids=()
-cleanup() {
-  for p in "${pids[@]}"; do kill "$p" 2>/dev/null || true; done
-  wait 2>/dev/null || true
-  rm -rf "$work"
-}
-trap cleanup EXIT
+# shellcheck source=common.sh
+. "$here/common.sh"
+make_work_dir tessarune-soak
 command -v wrk >/dev/null || { echo "wrk is not installed (apt-get install wrk)" >&2; exit 1; }
-free_port() { python3 -c 'import socket; s=socket.socket(); s.bind(("127.0.0.1",0)); print(s.getsockname()[1])'; }
 
 port="$(free_port)"
-"$server_bin" serve --listen "127.0.0.1:$port" --db "sqlite:$work/soak.db" --bank "$bank" \
-  --clock 2026-07-15T12:00:00Z --new-device-rate 0 --write-rate 0 >"$work/server.log" 2>&1 &
-server_pid=$!
-pids+=("$server_pid")
-for _ in $(seq 50); do grep -q listening "$work/server.log" && break; sleep 0.1; done
-base="http://127.0.0.1:$port"
-word="$(curl -s "$base/zq_get_current.php?DEVICEID=probe&CURRENTID=%2D1" | python3 -c \
-  'import sys; t=sys.stdin.read(); print(__import__("json").loads(t.split("###")[1])["s1"])')"
+start_server "$server_bin" "$port" --db "sqlite:$work/soak.db" --bank "$bank" --new-device-rate 0 --write-rate 0
+word="$(todays_word)"
 
 ( while kill -0 "$server_pid" 2>/dev/null; do
     stat -c %s "$work/soak.db-wal" 2>/dev/null || echo 0
