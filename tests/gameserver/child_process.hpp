@@ -1,5 +1,5 @@
 // tessarune-server run as a child process: started with arguments, its first line of output (the
-// address it listens on) read, and killed on destruction if still running.
+// address it listens on) read, and killed on destruction if still running; or run to its end.
 #pragma once
 
 #include <signal.h>
@@ -8,9 +8,22 @@
 
 #include <cstdio>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace tr::gameserver::testing {
+
+// Runs the program with arguments (through the shell) to its end: its exit status and its
+// standard output and error together.
+inline std::pair<int, std::string> runProgram(const std::string& args) {
+  std::string out;
+  FILE* pipe = popen((std::string(TESSARUNE_SERVER_BINARY) + " " + args + " 2>&1").c_str(), "r");
+  if (!pipe) return {-1, ""};
+  char buffer[512];
+  while (std::fgets(buffer, sizeof(buffer), pipe)) out += buffer;
+  const int status = pclose(pipe);
+  return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, out};
+}
 
 class ChildProcess {
  public:

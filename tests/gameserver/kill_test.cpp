@@ -18,18 +18,9 @@
 namespace tr::gameserver {
 namespace {
 
-constexpr const char* kDayText = "1784073600";
+using testing::runProgram;
 
-// Runs the program with arguments; gives its exit status and standard output.
-std::pair<int, std::string> runProgram(const std::string& args) {
-  std::string out;
-  FILE* pipe = popen((std::string(TESSARUNE_SERVER_BINARY) + " " + args + " 2>&1").c_str(), "r");
-  if (!pipe) return {-1, ""};
-  char buffer[512];
-  while (std::fgets(buffer, sizeof(buffer), pipe)) out += buffer;
-  const int status = pclose(pipe);
-  return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, out};
-}
+constexpr const char* kDayText = "1784073600";
 
 // A server process on a free port (its first line names it); killed on destruction if running.
 using ServerProcess = testing::ChildProcess;

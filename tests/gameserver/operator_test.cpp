@@ -20,17 +20,9 @@
 namespace tr::gameserver {
 namespace {
 
-constexpr std::int64_t kDay = 1784073600;  // 2026-07-15
+using testing::runProgram;
 
-std::pair<int, std::string> runProgram(const std::string& args) {
-  std::string out;
-  FILE* pipe = popen((std::string(TESSARUNE_SERVER_BINARY) + " " + args + " 2>&1").c_str(), "r");
-  if (!pipe) return {-1, ""};
-  char buffer[512];
-  while (std::fgets(buffer, sizeof(buffer), pipe)) out += buffer;
-  const int status = pclose(pipe);
-  return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, out};
-}
+constexpr std::int64_t kDay = 1784073600;  // 2026-07-15
 
 // The value of one sample line ("name{labels} value"), or -1 when it is not there.
 double sample(const std::string& text, const std::string& series) {
