@@ -507,12 +507,16 @@ bool DisplayRenderer::drawOpaqueRect(const RectShape& rect, const Bounds& box, c
 }
 
 void DisplayRenderer::drawGroup(const Group& group, const Affine& m, double alpha) {
-  // A wall of opaque copies over an opaque rectangle is drawn as it is, less the rectangle: the
-  // copies cost about what copying a screen-sized texture of them would, and making that texture
-  // on a screen's first frame would cost as much again (and hold a screen of memory).
+  // A wall of opaque copies over an opaque rectangle is drawn without the rectangle. Where its
+  // tiles are large (a big screen) it is drawn as it is: the copies cost about what copying a
+  // screen-sized texture of them would, and making that texture on a screen's first frame would
+  // cost as much again (and hold a screen of memory). Small tiles cost more as objects than as
+  // pixels: those are cached like any still group.
+  constexpr long long kDirectTilePixels = 64 * 64;
+  long long pixelsPerCopy = 0;
   const bool wall = !group.clip && !clip_ && outputWidth_ > 0 &&
-                    baseHidden(group, m, alpha, SDL_Rect{0, 0, outputWidth_, outputHeight_});
-  if (!wall && drawCachedGroup(group, m, alpha)) return;
+                    baseHidden(group, m, alpha, SDL_Rect{0, 0, outputWidth_, outputHeight_}, &pixelsPerCopy);
+  if ((!wall || pixelsPerCopy < kDirectTilePixels) && drawCachedGroup(group, m, alpha)) return;
   const std::optional<SDL_Rect> outer = clip_;
   if (group.clip) {
     // Axis-aligned is enough here: a rotated clip clips to its bounding box.
@@ -545,7 +549,8 @@ void DisplayRenderer::drawGroup(const Group& group, const Affine& m, double alph
 // letter-tile backgrounds) need not fill the rectangle: on a large screen that fill costs as much
 // as the copies. Whatever the copies cover is painted over by the first of them to reach it, so
 // it does not matter what was there before, nor what else of the group comes between.
-bool DisplayRenderer::baseHidden(const Group& group, const Affine& m, double alpha, const SDL_Rect& target) {
+bool DisplayRenderer::baseHidden(const Group& group, const Affine& m, double alpha, const SDL_Rect& target,
+                                 long long* pixelsPerCopy) {
   constexpr std::size_t kMinChildren = 16;
   const auto& children = group.children();
   if (!software_ || children.size() < kMinChildren || !children.front() ||
@@ -570,7 +575,11 @@ bool DisplayRenderer::baseHidden(const Group& group, const Affine& m, double alp
         uprightCopy(place, m.then(localTransform(*child)), 255, copy) && copy.from && copy.opaque)
       copies.push_back(copy.dst);
   }
-  return coverAll(copies, area);
+  if (!coverAll(copies, area)) return false;
+  long long pixels = 0;
+  for (const SDL_Rect& r : copies) pixels += static_cast<long long>(r.w) * r.h;
+  *pixelsPerCopy = copies.empty() ? 0 : pixels / static_cast<long long>(copies.size());
+  return true;
 }
 
 bool DisplayRenderer::placeImage(const Image& image, const Bounds& box, ImagePlace& out) {

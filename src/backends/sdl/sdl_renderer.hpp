@@ -8,9 +8,10 @@
 // resized once to the size they are drawn at (see SdlTexture::frameFor), snapped to whole pixels,
 // and a frame with no transparent pixel drawn solid is a plain copy, not a blend. A group that
 // lies on an opaque rectangle and does not change from frame to frame is drawn once into a
-// texture of its own and copied from then on, unless opaque copies hide all of the rectangle (a
-// screen's letter-tile wall): those are drawn as they are, without the rectangle, for about what
-// copying the texture would cost. The clear skips what an opaque rectangle drawn first covers. A sunbeam fill is worked out
+// texture of its own and copied from then on, unless large opaque copies hide all of the
+// rectangle (a big screen's letter-tile wall): those are drawn as they are, without the
+// rectangle, for about what copying the texture would cost. The clear skips what an opaque
+// rectangle drawn first covers. A sunbeam fill is worked out
 // per pixel on the CPU (SunbeamImage) rather than filled as blended triangles.
 #pragma once
 
@@ -95,7 +96,8 @@ class DisplayRenderer {
   bool placeImage(const Image& image, const Bounds& box, ImagePlace& out);
   // False when the image is not drawn that way.
   bool uprightCopy(const ImagePlace& place, const Affine& m, Uint8 opacity, UprightCopy& out);
-  bool baseHidden(const Group& group, const Affine& m, double alpha, const SDL_Rect& target);
+  bool baseHidden(const Group& group, const Affine& m, double alpha, const SDL_Rect& target,
+                  long long* pixelsPerCopy);
   bool drawSunbeamPixels(const Shape& shape, const std::vector<Point>& outline, const Affine& m,
                          double alpha);
   bool drawShapeFromCache(const Shape& shape, const Bounds& box, const Affine& m, double alpha);

@@ -268,8 +268,9 @@ TEST_F(HeadlessRender, AWallOfOpaqueTilesShowsTheRectangleOnlyInItsGaps) {
     double tile, spacing;  // units
     int missing;           // a tile left out, or -1
   };
-  for (const Case& c : {Case{"edge to edge", 20, 20, -1}, Case{"overlapping by a pixel", 15, 14.6, -1},
-                        Case{"one left out", 20, 20, 37}, Case{"a pixel apart", 20, 20.7, -1}}) {
+  // Tiles of 66 pixels: large enough to be drawn as they are every frame rather than cached.
+  for (const Case& c : {Case{"edge to edge", 44, 44, -1}, Case{"overlapping by a pixel", 44, 43.6, -1},
+                        Case{"one left out", 44, 44, 37}, Case{"a pixel apart", 44, 44.7, -1}}) {
     SCOPED_TRACE(c.name);
     stage.clear();
     rect(stage, 0, 0, 320, 480, {1, 0, 0, 1});
@@ -297,7 +298,7 @@ TEST_F(HeadlessRender, AWallOfOpaqueTilesShowsTheRectangleOnlyInItsGaps) {
     }
     EXPECT_EQ(differing, 0) << "first at " << firstX << "," << firstY;
     if (c.missing >= 0) {
-      EXPECT_EQ(drawn.at(5 * 30 + 15, 2 * 30 + 15), (Rgb{26, 26, 128}));
+      EXPECT_EQ(drawn.at(5 * 66 + 33, 4 * 66 + 33), (Rgb{26, 26, 128}));
     }
   }
 }
