@@ -218,8 +218,9 @@ void DisplayRenderer::clearUncovered(const Group& stage, const Affine& toPixels)
 
 // A group of images and plain rectangles on an opaque rectangle, unchanged since the last frame:
 // drawn once into a texture, then copied.
-bool DisplayRenderer::drawCachedGroup(const Group& group, const Affine& m, double alpha) {
+bool DisplayRenderer::drawCachedGroup(const Group& group, const Affine& m, double alpha, bool* baseIsHidden) {
   constexpr std::size_t kMinChildren = 16;
+  *baseIsHidden = false;
   if (!software_ || group.clip || clip_ || alpha < 1 || group.numChildren() < kMinChildren || m.b != 0 ||
       m.c != 0 || m.a <= 0 || m.d <= 0)
     return false;
@@ -250,6 +251,19 @@ bool DisplayRenderer::drawCachedGroup(const Group& group, const Affine& m, doubl
   const bool seen = groupCaches_.count(&group) > 0;
   GroupCache& cache = groupCaches_[&group];
   cache.lastFrame = frameNumber_;
+  // A wall of opaque copies over the rectangle needs no rectangle drawn. Where its tiles are large
+  // (a big screen) it is not cached either: the copies cost about what copying a screen-sized
+  // texture of them would (measured: at 112 pixels a tile a little less, at 80 more), and making
+  // that texture on a screen's first frame would cost as much again, and hold a screen of memory.
+  // Worked out again only when the group changes: it takes a look at every tile.
+  constexpr long long kDirectTilePixels = 100 * 100;
+  if (!seen || cache.signature != hash.h) {
+    long long pixelsPerCopy = 0;
+    cache.baseHidden =
+        baseHidden(group, m, alpha, SDL_Rect{0, 0, outputWidth_, outputHeight_}, &pixelsPerCopy);
+    cache.direct = cache.baseHidden && pixelsPerCopy >= kDirectTilePixels;
+  }
+  *baseIsHidden = cache.baseHidden;
   if (seen && cache.signature != hash.h) {
     // Changing (moving, say): draw it directly until it holds still for a frame.
     cache.signature = hash.h;
@@ -260,6 +274,7 @@ bool DisplayRenderer::drawCachedGroup(const Group& group, const Affine& m, doubl
   // A group seen for the first time is taken as still: a new screen's background is drawn into
   // its texture on its first frame rather than drawn twice.
   cache.signature = hash.h;
+  if (cache.direct) return false;
   if (!cache.texture && !makeGroupCache(group, m, cache)) return false;
   flush();
   SDL_RenderCopy(renderer_, cache.texture, nullptr, &cache.rect);
@@ -507,16 +522,8 @@ bool DisplayRenderer::drawOpaqueRect(const RectShape& rect, const Bounds& box, c
 }
 
 void DisplayRenderer::drawGroup(const Group& group, const Affine& m, double alpha) {
-  // A wall of opaque copies over an opaque rectangle is drawn without the rectangle. Where its
-  // tiles are large (a big screen) it is drawn as it is: the copies cost about what copying a
-  // screen-sized texture of them would, and making that texture on a screen's first frame would
-  // cost as much again (and hold a screen of memory). Small tiles cost more as objects than as
-  // pixels: those are cached like any still group.
-  constexpr long long kDirectTilePixels = 64 * 64;
-  long long pixelsPerCopy = 0;
-  const bool wall = !group.clip && !clip_ && outputWidth_ > 0 &&
-                    baseHidden(group, m, alpha, SDL_Rect{0, 0, outputWidth_, outputHeight_}, &pixelsPerCopy);
-  if ((!wall || pixelsPerCopy < kDirectTilePixels) && drawCachedGroup(group, m, alpha)) return;
+  bool wall = false;  // drawn without its first rectangle, which its opaque copies hide
+  if (drawCachedGroup(group, m, alpha, &wall)) return;
   const std::optional<SDL_Rect> outer = clip_;
   if (group.clip) {
     // Axis-aligned is enough here: a rotated clip clips to its bounding box.

@@ -64,7 +64,9 @@ class DisplayRenderer {
     std::uint64_t signature = 0;
     std::uint64_t lastFrame = 0;
     SDL_Texture* texture = nullptr;
-    SDL_Rect rect{};  // where it goes on the target, in pixels
+    SDL_Rect rect{};          // where it goes on the target, in pixels
+    bool baseHidden = false;  // opaque copies hide its first rectangle
+    bool direct = false;      // and are large enough to be drawn as they are every frame
   };
   struct ShapeCache {
     SDL_Texture* texture = nullptr;
@@ -103,7 +105,8 @@ class DisplayRenderer {
   bool drawShapeFromCache(const Shape& shape, const Bounds& box, const Affine& m, double alpha);
   void drawShapeDirect(const DisplayObject& obj, const Bounds& box, const Affine& m, double alpha);
   void clearUncovered(const Group& stage, const Affine& toPixels);
-  bool drawCachedGroup(const Group& group, const Affine& m, double alpha);
+  // `baseIsHidden` says whether the group, drawn directly, may leave out its first child.
+  bool drawCachedGroup(const Group& group, const Affine& m, double alpha, bool* baseIsHidden);
   bool makeGroupCache(const Group& group, const Affine& m, GroupCache& cache);
   void pruneGroupCaches();
   void drawObject(const DisplayObject& obj, const Affine& parent, double alpha);
