@@ -268,9 +268,9 @@ TEST_F(HeadlessRender, AWallOfOpaqueTilesShowsTheRectangleOnlyInItsGaps) {
     double tile, spacing;  // units
     int missing;           // a tile left out, or -1
   };
-  // Tiles of 66 pixels: large enough to be drawn as they are every frame rather than cached.
-  for (const Case& c : {Case{"edge to edge", 44, 44, -1}, Case{"overlapping by a pixel", 44, 43.6, -1},
-                        Case{"one left out", 44, 44, 37}, Case{"a pixel apart", 44, 44.7, -1}}) {
+  // Tiles of 105 pixels: large enough to be drawn as they are every frame rather than cached.
+  for (const Case& c : {Case{"edge to edge", 70, 70, -1}, Case{"overlapping by a pixel", 70, 69.6, -1},
+                        Case{"one left out", 70, 70, 12}, Case{"a pixel apart", 70, 70.7, -1}}) {
     SCOPED_TRACE(c.name);
     stage.clear();
     rect(stage, 0, 0, 320, 480, {1, 0, 0, 1});
@@ -298,7 +298,13 @@ TEST_F(HeadlessRender, AWallOfOpaqueTilesShowsTheRectangleOnlyInItsGaps) {
     }
     EXPECT_EQ(differing, 0) << "first at " << firstX << "," << firstY;
     if (c.missing >= 0) {
-      EXPECT_EQ(drawn.at(5 * 66 + 33, 4 * 66 + 33), (Rgb{26, 26, 128}));
+      EXPECT_EQ(drawn.at(2 * 105 + 52, 2 * 105 + 52), (Rgb{26, 26, 128}));
+    } else if (c.tile == c.spacing) {
+      // A tile taken away from a still wall: its place shows the rectangle, not the last frame.
+      wall->clip.reset();
+      shot();
+      wall->children()[13]->removeSelf();  // tile 12: child 0 is the rectangle
+      EXPECT_EQ(shot().at(2 * 105 + 52, 2 * 105 + 52), (Rgb{26, 26, 128}));
     }
   }
 }
