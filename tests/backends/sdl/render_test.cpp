@@ -212,39 +212,39 @@ TEST_F(HeadlessRender, AStillBackgroundDrawsTheSameFromItsCache) {
   EXPECT_EQ(moved.at(5, 300), kBlack);  // the clear still reaches what the wall left
 }
 
-// Two opaque 8 x 8 frames whose every pixel differs, so a swapped channel, a shifted row or the
+// Two opaque 40 x 40 frames whose every pixel differs, so a swapped channel, a shifted row or the
 // wrong frame shows.
 std::shared_ptr<ImageSheet> opaqueTiles(Backend& backend, const std::string& png) {
-  writePng(png, 16, 8, [](int x, int y) {
-    const std::uint32_t r = x < 8 ? 30u * x : 200u, g = x < 8 ? 30u * y : 30u * (x - 8),
-                        b = x < 8 ? 200u : 30u * y;
+  writePng(png, 80, 40, [](int x, int y) {
+    const std::uint32_t r = x < 40 ? 6u * x : 200u, g = x < 40 ? 6u * y : 6u * (x - 40),
+                        b = x < 40 ? 200u : 6u * y;
     return r << 24 | g << 16 | b << 8 | 0xFFu;
   });
-  return std::make_shared<ImageSheet>(backend.loadTexture(png),
-                                      SheetDescription{{SheetFrame{0, 0, 8, 8}, SheetFrame{8, 0, 8, 8}}}, 1);
+  return std::make_shared<ImageSheet>(
+      backend.loadTexture(png), SheetDescription{{SheetFrame{0, 0, 40, 40}, SheetFrame{40, 0, 40, 40}}}, 1);
 }
 
 // A frame with no transparent pixel drawn solid is copied rather than blended: it must show what
 // blending it would, resized or at its own size.
 TEST_F(HeadlessRender, OpaqueFramesCopyAsTheyWouldBlend) {
-  for (const int pixelWidth : {480, 320}) {  // scale 1.5 (resized to 23 pixels) and 1 (8 pixels)
+  for (const int pixelWidth : {480, 320}) {  // scale 1.5 (resized to 45 pixels) and 1 (40 pixels)
     open(pixelWidth, pixelWidth * 3 / 2);
     auto sheet = opaqueTiles(*backend, dir.file("opaque.png"));
     for (const int frame : {1, 2}) {
       stage.clear();
       rect(stage, 0, 0, 320, 480, {0.1, 0.1, 0.1, 1});
-      const double size = pixelWidth == 480 ? 15 : 8;
+      const double size = pixelWidth == 480 ? 30 : 40;
       for (const double alpha : {1.0, 254.0 / 255}) {  // copied; blended, all but solid
         auto image = stage.add<Image>(sheet, frame, size, size);
         image->anchorX = image->anchorY = 0;
-        image->x = alpha == 1 ? 10 : 40;
+        image->x = alpha == 1 ? 10 : 100;
         image->y = 10;
         image->alpha = alpha;
       }
       const Pixels px = shot();
       SCOPED_TRACE("width " + std::to_string(pixelWidth) + " frame " + std::to_string(frame));
       const double scale = pixelWidth / 320.0;
-      const int x0 = static_cast<int>(10 * scale), x1 = static_cast<int>(40 * scale),
+      const int x0 = static_cast<int>(10 * scale), x1 = static_cast<int>(100 * scale),
                 y0 = static_cast<int>(10 * scale), n = static_cast<int>(std::ceil(size * scale));
       int differing = 0;
       for (int y = 0; y < n; ++y) {
