@@ -102,9 +102,13 @@ void BM_MakeBackground(benchmark::State& state) {
 BENCHMARK(BM_MakeBackground)->Unit(benchmark::kMicrosecond);
 
 // Built, put on the stage and drawn: what a screen pays for its background on its first frame.
+// The last one is let go only once the next is built, as a screen change does, so the new one
+// never takes its place in memory (the renderer would take it for the old one changed).
 void backgroundAndFirstFrame(benchmark::State& state, bool cold) {
+  std::shared_ptr<platform::Group> last;
   for (auto _ : state) {
     state.PauseTiming();
+    if (cold) last.reset();  // a new world draws with a new renderer
     World& w = cold ? world(static_cast<int>(state.range(0)), static_cast<int>(state.range(1)), true)
                     : worldFor(state);
     const platform::ContentArea& a = w.rt->area();
@@ -116,7 +120,7 @@ void backgroundAndFirstFrame(benchmark::State& state, bool cold) {
     w.rt->backend().render(w.rt->stage(), w.rt->area());
     state.PauseTiming();
     bg->removeSelf();
-    bg.reset();
+    last = std::move(bg);
     state.ResumeTiming();
   }
 }
