@@ -251,16 +251,19 @@ bool DisplayRenderer::drawCachedGroup(const Group& group, const Affine& m, doubl
   const bool seen = groupCaches_.count(&group) > 0;
   GroupCache& cache = groupCaches_[&group];
   cache.lastFrame = frameNumber_;
-  // A wall of large opaque copies over the rectangle (a big screen's tiles) needs neither the
-  // rectangle nor a texture: the copies cost about what copying a screen-sized texture of them
-  // would (measured: at 112 pixels a tile a little less, at 80 more), and making that texture on
-  // a screen's first frame would cost as much again, and hold a screen of memory. Worked out again
-  // only when the group changes: it takes a look at every tile.
+  // A wall of opaque copies over the rectangle needs no rectangle drawn. Where its tiles are large
+  // (a big screen) it is not cached either: the copies cost about what copying a screen-sized
+  // texture of them would (measured: at 112 pixels a tile a little less, at 80 more), and making
+  // that texture on a screen's first frame would cost as much again, and hold a screen of memory.
+  // Worked out again only when the group changes: it takes a look at every tile.
   constexpr long long kDirectTilePixels = 100 * 100;
-  if (!seen || cache.signature != hash.h)
-    cache.direct =
-        baseHidden(group, m, alpha, SDL_Rect{0, 0, outputWidth_, outputHeight_}, kDirectTilePixels);
-  *baseIsHidden = cache.direct;
+  if (!seen || cache.signature != hash.h) {
+    long long pixelsPerCopy = 0;
+    cache.baseHidden =
+        baseHidden(group, m, alpha, SDL_Rect{0, 0, outputWidth_, outputHeight_}, &pixelsPerCopy);
+    cache.direct = cache.baseHidden && pixelsPerCopy >= kDirectTilePixels;
+  }
+  *baseIsHidden = cache.baseHidden;
   if (seen && cache.signature != hash.h) {
     // Changing (moving, say): draw it directly until it holds still for a frame.
     cache.signature = hash.h;
@@ -554,7 +557,7 @@ void DisplayRenderer::drawGroup(const Group& group, const Affine& m, double alph
 // as the copies. Whatever the copies cover is painted over by the first of them to reach it, so
 // it does not matter what was there before, nor what else of the group comes between.
 bool DisplayRenderer::baseHidden(const Group& group, const Affine& m, double alpha, const SDL_Rect& target,
-                                 long long minCopyPixels) {
+                                 long long* pixelsPerCopy) {
   constexpr std::size_t kMinChildren = 16;
   const auto& children = group.children();
   if (!software_ || children.size() < kMinChildren || !children.front() ||
@@ -576,13 +579,14 @@ bool DisplayRenderer::baseHidden(const Group& group, const Affine& m, double alp
     ImagePlace place;
     UprightCopy copy;
     if (placeImage(static_cast<const Image&>(*child), child->localBounds(), place) &&
-        uprightCopy(place, m.then(localTransform(*child)), 255, copy) && copy.from && copy.opaque) {
-      // Small copies: the wall is cached, where a clear fills the rectangle anyway.
-      if (static_cast<long long>(copy.dst.w) * copy.dst.h < minCopyPixels) return false;
+        uprightCopy(place, m.then(localTransform(*child)), 255, copy) && copy.from && copy.opaque)
       copies.push_back(copy.dst);
-    }
   }
-  return coverAll(copies, area);
+  if (!coverAll(copies, area)) return false;
+  long long pixels = 0;
+  for (const SDL_Rect& r : copies) pixels += static_cast<long long>(r.w) * r.h;
+  *pixelsPerCopy = copies.empty() ? 0 : pixels / static_cast<long long>(copies.size());
+  return true;
 }
 
 bool DisplayRenderer::placeImage(const Image& image, const Bounds& box, ImagePlace& out) {

@@ -64,8 +64,9 @@ class DisplayRenderer {
     std::uint64_t signature = 0;
     std::uint64_t lastFrame = 0;
     SDL_Texture* texture = nullptr;
-    SDL_Rect rect{};      // where it goes on the target, in pixels
-    bool direct = false;  // large opaque copies hide its first rectangle: drawn as it is
+    SDL_Rect rect{};          // where it goes on the target, in pixels
+    bool baseHidden = false;  // opaque copies hide its first rectangle
+    bool direct = false;      // and are large enough to be drawn as they are every frame
   };
   struct ShapeCache {
     SDL_Texture* texture = nullptr;
@@ -97,9 +98,8 @@ class DisplayRenderer {
   bool placeImage(const Image& image, const Bounds& box, ImagePlace& out);
   // False when the image is not drawn that way.
   bool uprightCopy(const ImagePlace& place, const Affine& m, Uint8 opacity, UprightCopy& out);
-  // Whether opaque copies of at least `minCopyPixels` each hide all of a group's first rectangle.
   bool baseHidden(const Group& group, const Affine& m, double alpha, const SDL_Rect& target,
-                  long long minCopyPixels);
+                  long long* pixelsPerCopy);
   bool drawSunbeamPixels(const Shape& shape, const std::vector<Point>& outline, const Affine& m,
                          double alpha);
   bool drawShapeFromCache(const Shape& shape, const Bounds& box, const Affine& m, double alpha);

@@ -64,9 +64,22 @@ void SdlTexture::makeBlended(Sized& s, const SDL_Rect& source, int w, int h) {
 
 void SdlTexture::makeOpaque(Sized& s, const SDL_Rect& source, int w, int h) {
   s.opaqueChecked = true;
+  // Opaque at its own size is opaque at any (the weights of every resized pixel sum to one), and
+  // the look at its own pixels costs far less than resizing them, for frames that change size.
+  // Alpha is the top byte of the sheet's format.
+  void* locked = nullptr;
+  int pitch = 0;
+  if (SDL_LockTexture(texture_, &source, &locked, &pitch) != 0) return;
+  bool opaque = true;
+  for (int y = 0; y < source.h && opaque; ++y) {
+    const auto* row = reinterpret_cast<const std::uint32_t*>(static_cast<const char*>(locked) +
+                                                             static_cast<std::ptrdiff_t>(y) * pitch);
+    opaque = std::all_of(row, row + source.w, [](std::uint32_t p) { return p >> 24 == 0xFF; });
+  }
+  SDL_UnlockTexture(texture_);
+  if (!opaque) return;
   std::vector<std::uint32_t> pixels;
   if (!resized(source, w, h, pixels)) return;
-  // Alpha is the top byte of the sheet's format.
   if (!std::all_of(pixels.begin(), pixels.end(), [](std::uint32_t p) { return p >> 24 == 0xFF; })) return;
   // One spare column: SDL copies rows whose ends all fall on 16 bytes with streaming stores that
   // go around the cache, several times slower for rows this short than the plain copy it makes
