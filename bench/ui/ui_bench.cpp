@@ -1,6 +1,7 @@
 // Presentation-kit timings, headless on the committed assets: the letter-tile background (built,
-// and built and drawn once), frames of a game-like and a results-like screen at phone sizes and at
-// the integer scales, and the layout of one 40-character line.
+// and built and drawn once, also as a new process's first), frames of a game-like and a
+// results-like screen at phone sizes and at the integer scales, and the layout of one 40-character
+// line.
 //
 // Screen sizes in the arguments: 320 x 480 (1x), 540 x 960, 640 x 960 (2x), 960 x 1440 (3x),
 // 1280 x 1920 (4x), 1242 x 2688 (content scale 5.59). Counters: Mpix is the screen's pixels, and
@@ -61,11 +62,11 @@ struct World {
   std::unique_ptr<platform::Runtime> rt;
 };
 
-// One SDL video driver at a time: a new size replaces the world.
-World& world(int width = 640, int height = 960) {
+// One SDL video driver at a time: a new size (or `fresh`) replaces the world.
+World& world(int width = 640, int height = 960, bool fresh = false) {
   static std::unique_ptr<World> w;
   static std::pair<int, int> current;
-  if (!w || current != std::pair{width, height}) {
+  if (!w || fresh || current != std::pair{width, height}) {
     w.reset();
     w = std::make_unique<World>(width, height);
     current = {width, height};
@@ -101,10 +102,17 @@ void BM_MakeBackground(benchmark::State& state) {
 BENCHMARK(BM_MakeBackground)->Unit(benchmark::kMicrosecond);
 
 // Built, put on the stage and drawn: what a screen pays for its background on its first frame.
-void BM_MakeBackgroundAndFirstFrame(benchmark::State& state) {
-  World& w = worldFor(state);
-  const platform::ContentArea& a = w.rt->area();
+// The last one is let go only once the next is built, as a screen change does, so the new one
+// never takes its place in memory (the renderer would take it for the old one changed).
+void backgroundAndFirstFrame(benchmark::State& state, bool cold) {
+  std::shared_ptr<platform::Group> last;
   for (auto _ : state) {
+    state.PauseTiming();
+    if (cold) last.reset();  // a new world draws with a new renderer
+    World& w = cold ? world(static_cast<int>(state.range(0)), static_cast<int>(state.range(1)), true)
+                    : worldFor(state);
+    const platform::ContentArea& a = w.rt->area();
+    state.ResumeTiming();
     auto bg = ui::makeBackground(a.actualWidth(), a.actualHeight());
     bg->x = a.screenOriginX();
     bg->y = a.screenOriginY();
@@ -112,12 +120,23 @@ void BM_MakeBackgroundAndFirstFrame(benchmark::State& state) {
     w.rt->backend().render(w.rt->stage(), w.rt->area());
     state.PauseTiming();
     bg->removeSelf();
-    bg.reset();
+    last = std::move(bg);
     state.ResumeTiming();
   }
 }
+void BM_MakeBackgroundAndFirstFrame(benchmark::State& state) { backgroundAndFirstFrame(state, false); }
 BENCHMARK(BM_MakeBackgroundAndFirstFrame)
     ->Apply(phoneSizes)
+    ->Unit(benchmark::kMicrosecond)
+    ->ComputeStatistics("min", fastest);
+
+// The same on a new game world each time: the first background of a process at that size, which
+// also resizes the tile frames to the size they are drawn at (those are kept for later screens).
+void BM_MakeBackgroundAndFirstFrameCold(benchmark::State& state) { backgroundAndFirstFrame(state, true); }
+BENCHMARK(BM_MakeBackgroundAndFirstFrameCold)
+    ->Args({540, 960})
+    ->Args({1242, 2688})
+    ->Iterations(10)
     ->Unit(benchmark::kMicrosecond)
     ->ComputeStatistics("min", fastest);
 

@@ -75,6 +75,38 @@ std::vector<Point> placedIn(const std::vector<Point>& pts, const Bounds& box) {
   return out;
 }
 
+// Whether the rectangles together cover all of `area`: a sweep down the bands between their top
+// and bottom edges (a wall of tiles has a few dozen).
+bool coverAll(const std::vector<SDL_Rect>& rects, const SDL_Rect& area) {
+  if (area.w <= 0 || area.h <= 0) return true;
+  std::vector<SDL_Rect> inside;
+  std::vector<int> edges{area.y, area.y + area.h};
+  for (const SDL_Rect& r : rects) {
+    SDL_Rect part;
+    if (!SDL_IntersectRect(&r, &area, &part)) continue;
+    inside.push_back(part);
+    edges.push_back(part.y);
+    edges.push_back(part.y + part.h);
+  }
+  std::sort(edges.begin(), edges.end());
+  edges.erase(std::unique(edges.begin(), edges.end()), edges.end());
+  std::vector<std::pair<int, int>> spans;
+  for (std::size_t i = 0; i + 1 < edges.size(); ++i) {
+    spans.clear();
+    for (const SDL_Rect& r : inside) {
+      if (r.y <= edges[i] && r.y + r.h >= edges[i + 1]) spans.emplace_back(r.x, r.x + r.w);
+    }
+    std::sort(spans.begin(), spans.end());
+    int reach = area.x;
+    for (const auto& [from, to] : spans) {
+      if (from > reach) return false;
+      reach = std::max(reach, to);
+    }
+    if (reach < area.x + area.w) return false;
+  }
+  return true;
+}
+
 }  // namespace
 
 SDL_Color toSdlColour(const Color& c, double alpha) {
@@ -186,8 +218,9 @@ void DisplayRenderer::clearUncovered(const Group& stage, const Affine& toPixels)
 
 // A group of images and plain rectangles on an opaque rectangle, unchanged since the last frame:
 // drawn once into a texture, then copied.
-bool DisplayRenderer::drawCachedGroup(const Group& group, const Affine& m, double alpha) {
+bool DisplayRenderer::drawCachedGroup(const Group& group, const Affine& m, double alpha, bool* baseIsHidden) {
   constexpr std::size_t kMinChildren = 16;
+  *baseIsHidden = false;
   if (!software_ || group.clip || clip_ || alpha < 1 || group.numChildren() < kMinChildren || m.b != 0 ||
       m.c != 0 || m.a <= 0 || m.d <= 0)
     return false;
@@ -218,6 +251,19 @@ bool DisplayRenderer::drawCachedGroup(const Group& group, const Affine& m, doubl
   const bool seen = groupCaches_.count(&group) > 0;
   GroupCache& cache = groupCaches_[&group];
   cache.lastFrame = frameNumber_;
+  // A wall of opaque copies over the rectangle needs no rectangle drawn. Where its tiles are large
+  // (a big screen) it is not cached either: the copies cost about what copying a screen-sized
+  // texture of them would (measured: at 112 pixels a tile a little less, at 80 more), and making
+  // that texture on a screen's first frame would cost as much again, and hold a screen of memory.
+  // Worked out again only when the group changes: it takes a look at every tile.
+  constexpr long long kDirectTilePixels = 100 * 100;
+  if (!seen || cache.signature != hash.h) {
+    long long pixelsPerCopy = 0;
+    cache.baseHidden =
+        baseHidden(group, m, alpha, SDL_Rect{0, 0, outputWidth_, outputHeight_}, &pixelsPerCopy);
+    cache.direct = cache.baseHidden && pixelsPerCopy >= kDirectTilePixels;
+  }
+  *baseIsHidden = cache.baseHidden;
   if (seen && cache.signature != hash.h) {
     // Changing (moving, say): draw it directly until it holds still for a frame.
     cache.signature = hash.h;
@@ -228,6 +274,7 @@ bool DisplayRenderer::drawCachedGroup(const Group& group, const Affine& m, doubl
   // A group seen for the first time is taken as still: a new screen's background is drawn into
   // its texture on its first frame rather than drawn twice.
   cache.signature = hash.h;
+  if (cache.direct) return false;
   if (!cache.texture && !makeGroupCache(group, m, cache)) return false;
   flush();
   SDL_RenderCopy(renderer_, cache.texture, nullptr, &cache.rect);
@@ -275,10 +322,13 @@ bool DisplayRenderer::makeGroupCache(const Group& group, const Affine& m, GroupC
     SDL_DestroyTexture(texture);
     return false;
   }
-  SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
+  // The texture is the rectangle's box on the screen: its fill is a clear.
+  const SDL_Color c = toSdlColour(base.fill, 1.0);
+  SDL_SetRenderDrawColor(renderer_, c.r, c.g, c.b, 255);
   SDL_RenderClear(renderer_);
   const Affine shifted = Affine::translate(-covered.x, -covered.y).then(m);
-  for (const DisplayHandle& child : group.children()) drawObject(*child, shifted, 1.0);
+  const auto& children = group.children();
+  for (std::size_t i = 1; i < children.size(); ++i) drawObject(*children[i], shifted, 1.0);
   flush();
   SDL_SetRenderTarget(renderer_, previous);
   SDL_SetTextureBlendMode(texture, SDL_BLENDMODE_NONE);
@@ -472,7 +522,8 @@ bool DisplayRenderer::drawOpaqueRect(const RectShape& rect, const Bounds& box, c
 }
 
 void DisplayRenderer::drawGroup(const Group& group, const Affine& m, double alpha) {
-  if (drawCachedGroup(group, m, alpha)) return;
+  bool wall = false;  // drawn without its first rectangle, which its opaque copies hide
+  if (drawCachedGroup(group, m, alpha, &wall)) return;
   const std::optional<SDL_Rect> outer = clip_;
   if (group.clip) {
     // Axis-aligned is enough here: a rotated clip clips to its bounding box.
@@ -494,59 +545,129 @@ void DisplayRenderer::drawGroup(const Group& group, const Affine& m, double alph
     if (r.w <= 0 || r.h <= 0) return;
     useClip(r);
   }
-  for (const DisplayHandle& child : group.children()) {
-    if (child) drawObject(*child, m, alpha);
+  const auto& children = group.children();
+  for (std::size_t i = wall ? 1 : 0; i < children.size(); ++i) {
+    if (children[i]) drawObject(*children[i], m, alpha);
   }
   if (group.clip) useClip(outer);
 }
 
-void DisplayRenderer::drawImage(const Image& image, const Bounds& box, const Affine& m, double alpha) {
-  if (!image.sheet) return;
+// A group whose first child is an opaque rectangle with a wall of opaque copies over it (the
+// letter-tile backgrounds) need not fill the rectangle: on a large screen that fill costs as much
+// as the copies. Whatever the copies cover is painted over by the first of them to reach it, so
+// it does not matter what was there before, nor what else of the group comes between.
+bool DisplayRenderer::baseHidden(const Group& group, const Affine& m, double alpha, const SDL_Rect& target,
+                                 long long* pixelsPerCopy) {
+  constexpr std::size_t kMinChildren = 16;
+  const auto& children = group.children();
+  if (!software_ || children.size() < kMinChildren || !children.front() ||
+      children.front()->kind() != DisplayKind::rect)
+    return false;
+  const auto& base = static_cast<const RectShape&>(*children.front());
+  const Affine bm = m.then(localTransform(base));
+  if (!base.isVisible || bm.b != 0 || bm.c != 0 || !isOpaqueFill(base, alpha * base.alpha)) return false;
+  const SDL_Rect box = pixelBox(bm, base.localBounds());
+  SDL_Rect area;
+  if (!SDL_IntersectRect(&box, &target, &area)) return false;
+  std::vector<SDL_Rect>& copies = coverRects_;
+  copies.clear();
+  for (std::size_t i = 1; i < children.size(); ++i) {
+    const DisplayObject* child = children[i].get();
+    if (!child || !child->isVisible || child->kind() != DisplayKind::image ||
+        channel(alpha * child->alpha) != 255)
+      continue;
+    ImagePlace place;
+    UprightCopy copy;
+    if (placeImage(static_cast<const Image&>(*child), child->localBounds(), place) &&
+        uprightCopy(place, m.then(localTransform(*child)), 255, copy) && copy.from && copy.opaque)
+      copies.push_back(copy.dst);
+  }
+  if (!coverAll(copies, area)) return false;
+  long long pixels = 0;
+  for (const SDL_Rect& r : copies) pixels += static_cast<long long>(r.w) * r.h;
+  *pixelsPerCopy = copies.empty() ? 0 : pixels / static_cast<long long>(copies.size());
+  return true;
+}
+
+bool DisplayRenderer::placeImage(const Image& image, const Bounds& box, ImagePlace& out) {
+  if (!image.sheet) return false;
   const SheetFrame* f = image.sheet->frame(image.frame);
-  if (!f) return;
+  if (!f) return false;
   // Runs of images share a sheet: look its SDL side up once.
   const Texture* owner = image.sheet->texture().get();
   if (owner != lastTexture_) {
     lastTexture_ = owner;
     lastSdlTexture_ = dynamic_cast<const SdlTexture*>(owner);
   }
-  auto* tex = const_cast<SdlTexture*>(lastSdlTexture_);
-  SDL_Texture* sheetTexture = tex ? tex->get() : nullptr;
-  if (!sheetTexture) return;
-  const double factor = image.sheet->factor();
-
-  double x0 = box.xMin, y0 = box.yMin, x1 = box.xMax, y1 = box.yMax;
+  out.tex = const_cast<SdlTexture*>(lastSdlTexture_);
+  out.sheet = out.tex ? out.tex->get() : nullptr;
+  if (!out.sheet) return false;
+  out.frame = f;
+  out.factor = image.sheet->factor();
+  out.box = box;
   if (f->sourceWidth && f->sourceHeight && *f->sourceWidth > 0 && *f->sourceHeight > 0) {
     // A trimmed frame covers only its part of the untrimmed image's box.
     const double sx = box.width() / *f->sourceWidth, sy = box.height() / *f->sourceHeight;
-    x0 = box.xMin + f->sourceX.value_or(0) * sx;
-    y0 = box.yMin + f->sourceY.value_or(0) * sy;
-    x1 = x0 + f->width * sx;
-    y1 = y0 + f->height * sy;
+    out.box.xMin = box.xMin + f->sourceX.value_or(0) * sx;
+    out.box.yMin = box.yMin + f->sourceY.value_or(0) * sy;
+    out.box.xMax = out.box.xMin + f->width * sx;
+    out.box.yMax = out.box.yMin + f->height * sy;
   }
+  out.src = {roundPixel(f->x * out.factor), roundPixel(f->y * out.factor), roundPixel(f->width * out.factor),
+             roundPixel(f->height * out.factor)};
+  return true;
+}
 
-  const bool rotated = m.b != 0 || m.c != 0;
-  const SDL_Rect src{roundPixel(f->x * factor), roundPixel(f->y * factor), roundPixel(f->width * factor),
-                     roundPixel(f->height * factor)};
-  if (!rotated && software_ && m.a > 0 && m.d > 0) {
-    const SDL_Rect dst = imagePixelBox(m, {x0, y0, x1, y1});
-    if (dst.w <= 0 || dst.h <= 0) return;
-    SDL_Texture* from = sheetTexture;
-    SDL_Rect part = src;
-    if (dst.w != src.w || dst.h != src.h) {
-      modTexture_ = nullptr;  // a texture it lets go may come back at the same address
-      from = tex->scaledFrame(src, dst.w, dst.h);
-      part = {0, 0, dst.w, dst.h};
-    }
-    if (from) {
-      if (!indices_.empty()) flush();
-      setAlphaMod(from, channel(alpha));  // a run of images from one sheet sets it once
-      const SDL_FRect to{static_cast<float>(dst.x), static_cast<float>(dst.y), static_cast<float>(dst.w),
-                         static_cast<float>(dst.h)};
-      SDL_RenderCopyF(renderer_, from, &part, &to);
-      return;
+bool DisplayRenderer::uprightCopy(const ImagePlace& place, const Affine& m, Uint8 opacity, UprightCopy& out) {
+  if (!software_ || m.b != 0 || m.c != 0 || m.a <= 0 || m.d <= 0) return false;
+  out.dst = imagePixelBox(m, place.box);
+  out.from = nullptr;
+  out.opaque = false;
+  if (out.dst.w <= 0 || out.dst.h <= 0) return true;  // nothing to draw
+  const SDL_Rect& src = place.src;
+  const bool resized = out.dst.w != src.w || out.dst.h != src.h;
+  // A frame with no transparent pixel, drawn solid, is copied without blending: a wall of letter
+  // tiles costs a memory copy a row instead of a blend a pixel. Not worth a look-up for a small
+  // image drawn at its own size (a sprite of a few pixels).
+  constexpr long long kMinOpaquePixels = 32 * 32;
+  const bool opaqueWanted =
+      opacity == 255 && static_cast<long long>(out.dst.w) * out.dst.h >= kMinOpaquePixels;
+  out.from = place.sheet;
+  out.part = src;
+  if (resized || opaqueWanted) {
+    modTexture_ = nullptr;  // a texture it lets go may come back at the same address
+    if (SDL_Texture* sized = place.tex->frameFor(src, out.dst.w, out.dst.h, opaqueWanted, &out.opaque)) {
+      out.from = sized;
+      out.part = {0, 0, out.dst.w, out.dst.h};
+    } else if (resized) {
+      out.from = nullptr;
+      return false;
     }
   }
+  return true;
+}
+
+void DisplayRenderer::drawImage(const Image& image, const Bounds& box, const Affine& m, double alpha) {
+  ImagePlace place;
+  if (!placeImage(image, box, place)) return;
+  const Uint8 opacity = channel(alpha);
+  UprightCopy copy;
+  if (uprightCopy(place, m, opacity, copy)) {
+    if (!copy.from) return;
+    if (!indices_.empty()) flush();
+    setAlphaMod(copy.from, opacity);  // a run of images from one sheet sets it once
+    const SDL_FRect to{static_cast<float>(copy.dst.x), static_cast<float>(copy.dst.y),
+                       static_cast<float>(copy.dst.w), static_cast<float>(copy.dst.h)};
+    SDL_RenderCopyF(renderer_, copy.from, &copy.part, &to);
+    return;
+  }
+  SdlTexture* tex = place.tex;
+  SDL_Texture* sheetTexture = place.sheet;
+  const SheetFrame* f = place.frame;
+  const double factor = place.factor;
+  const double x0 = place.box.xMin, y0 = place.box.yMin, x1 = place.box.xMax, y1 = place.box.yMax;
+  const SDL_Rect& src = place.src;
+  const bool rotated = m.b != 0 || m.c != 0;
   if (rotated && software_ &&
       std::abs(m.a * m.c + m.b * m.d) < 1e-9 * (m.a * m.a + m.b * m.b + m.c * m.c + m.d * m.d)) {
     // Rotated and scaled, not skewed: SDL's software blitter rotates a copy much faster than it

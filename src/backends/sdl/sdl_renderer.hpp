@@ -5,10 +5,13 @@
 // the content, and the bars stay the clear colour unless content reaches into them.
 //
 // On the software renderer, where every pixel costs, unrotated images are copied 1:1 from frames
-// resized once to the size they are drawn at (see SdlTexture::scaledFrame), snapped to whole
-// pixels; a group that lies on an opaque rectangle and does not change from frame to frame (a
-// screen's background wall) is drawn once into a texture of its own and copied from then on; and
-// the clear skips what an opaque rectangle drawn first covers anyway. A sunbeam fill is worked out
+// resized once to the size they are drawn at (see SdlTexture::frameFor), snapped to whole pixels,
+// and a frame with no transparent pixel drawn solid is a plain copy, not a blend. A group that
+// lies on an opaque rectangle and does not change from frame to frame is drawn once into a
+// texture of its own and copied from then on, unless large opaque copies hide all of the
+// rectangle (a big screen's letter-tile wall): those are drawn as they are, without the
+// rectangle, for about what copying the texture would cost. The clear skips what an opaque
+// rectangle drawn first covers. A sunbeam fill is worked out
 // per pixel on the CPU (SunbeamImage) rather than filled as blended triangles.
 #pragma once
 
@@ -26,7 +29,8 @@
 
 namespace tr::platform {
 class Texture;
-}
+struct SheetFrame;
+}  // namespace tr::platform
 
 namespace tr::platform::sdl {
 
@@ -60,7 +64,9 @@ class DisplayRenderer {
     std::uint64_t signature = 0;
     std::uint64_t lastFrame = 0;
     SDL_Texture* texture = nullptr;
-    SDL_Rect rect{};  // where it goes on the target, in pixels
+    SDL_Rect rect{};          // where it goes on the target, in pixels
+    bool baseHidden = false;  // opaque copies hide its first rectangle
+    bool direct = false;      // and are large enough to be drawn as they are every frame
   };
   struct ShapeCache {
     SDL_Texture* texture = nullptr;
@@ -74,12 +80,33 @@ class DisplayRenderer {
     std::uint64_t tables = 0, rays = 0;  // the image's builds the texture holds
     std::uint64_t lastFrame = 0;
   };
+  // An image's frame on its sheet and its box (a trimmed frame's part of it) in its own units.
+  struct ImagePlace {
+    SdlTexture* tex = nullptr;
+    SDL_Texture* sheet = nullptr;
+    const SheetFrame* frame = nullptr;
+    double factor = 1;
+    Bounds box;
+    SDL_Rect src{};  // on the sheet, pixels
+  };
+  // An upright image on the software renderer: copied 1:1 from `from` (nullptr: nothing to draw).
+  struct UprightCopy {
+    SDL_Texture* from = nullptr;
+    SDL_Rect part{}, dst{};
+    bool opaque = false;  // a plain copy that hides whatever is under it
+  };
+  bool placeImage(const Image& image, const Bounds& box, ImagePlace& out);
+  // False when the image is not drawn that way.
+  bool uprightCopy(const ImagePlace& place, const Affine& m, Uint8 opacity, UprightCopy& out);
+  bool baseHidden(const Group& group, const Affine& m, double alpha, const SDL_Rect& target,
+                  long long* pixelsPerCopy);
   bool drawSunbeamPixels(const Shape& shape, const std::vector<Point>& outline, const Affine& m,
                          double alpha);
   bool drawShapeFromCache(const Shape& shape, const Bounds& box, const Affine& m, double alpha);
   void drawShapeDirect(const DisplayObject& obj, const Bounds& box, const Affine& m, double alpha);
   void clearUncovered(const Group& stage, const Affine& toPixels);
-  bool drawCachedGroup(const Group& group, const Affine& m, double alpha);
+  // `baseIsHidden` says whether the group, drawn directly, may leave out its first child.
+  bool drawCachedGroup(const Group& group, const Affine& m, double alpha, bool* baseIsHidden);
   bool makeGroupCache(const Group& group, const Affine& m, GroupCache& cache);
   void pruneGroupCaches();
   void drawObject(const DisplayObject& obj, const Affine& parent, double alpha);
@@ -118,6 +145,7 @@ class DisplayRenderer {
   SDL_Surface* targetSurface_ = nullptr;
   std::unordered_map<const Shape*, SunbeamCache> sunbeams_;
   std::uint64_t sunbeamTables_ = 0, sunbeamRayTables_ = 0, sunbeamWrites_ = 0;
+  std::vector<SDL_Rect> coverRects_;   // kept between calls for its storage
   SDL_Texture* modTexture_ = nullptr;  // the texture whose alpha was set last, and to what
   Uint8 modAlpha_ = 255;
 };

@@ -3,14 +3,17 @@
 // the renderer still lives.
 //
 // On the software renderer a texture also keeps its frames resized to the sizes they are drawn
-// at, each made once on first use (see resample.hpp), so drawing them is a 1:1 copy.
+// at, each made once on first use (see resample.hpp), so drawing them is a 1:1 copy; a frame with
+// no transparent pixel also gets a copy without alpha that draws as a plain copy, no blending.
 #pragma once
 
 #include <SDL.h>
 
+#include <cstdint>
 #include <map>
 #include <memory>
 #include <tuple>
+#include <vector>
 
 #include "platform/backend.hpp"
 
@@ -20,6 +23,9 @@ namespace tr::platform::sdl {
 // resampling needs to know). ABGR8888 rather than ARGB8888 because SDL's blitter takes a faster path
 // for it onto the RGB888 screen.
 inline Uint32 sheetFormat() { return SDL_PIXELFORMAT_ABGR8888; }
+// Frames with no alpha: the headless screen's format and the still-group textures', so drawing
+// one is a row-by-row memory copy.
+inline Uint32 opaqueFormat() { return SDL_PIXELFORMAT_RGB888; }
 
 // Shared by the renderer's owner and every texture; expired once the renderer is destroyed.
 struct RendererLife {};
@@ -47,9 +53,22 @@ class SdlTexture : public Texture {
   // The `source` rectangle of this texture resized to w x h, as a texture of its own; nullptr when
   // the pixels cannot be read (not readable, or the renderer is gone).
   SDL_Texture* scaledFrame(const SDL_Rect& source, int w, int h);
-  std::size_t scaledFrameCount() const { return scaled_.size(); }
+  // What to draw the `source` rectangle at w x h from, looked up once: with `opaqueWanted`, the
+  // frame's copy without alpha when every pixel of it at that size is opaque (*opaque set: draw
+  // its w x h top-left part, the texture may be wider); else
+  // its resized frame, or nullptr when w x h is its own size (the sheet itself) or it cannot be read.
+  SDL_Texture* frameFor(const SDL_Rect& source, int w, int h, bool opaqueWanted, bool* opaque);
 
  private:
+  struct Sized {
+    SDL_Texture* blended = nullptr;  // with alpha, blended when drawn
+    SDL_Texture* opaque = nullptr;   // none of its pixels transparent: copied
+    bool opaqueChecked = false;
+  };
+  Sized* sized(const SDL_Rect& source, int w, int h);
+  bool resized(const SDL_Rect& source, int w, int h, std::vector<std::uint32_t>& out);
+  void makeBlended(Sized& s, const SDL_Rect& source, int w, int h);
+  void makeOpaque(Sized& s, const SDL_Rect& source, int w, int h);
   void dropScaledFrames();
   SDL_Renderer* renderer_;
   SDL_Texture* texture_;
@@ -57,7 +76,7 @@ class SdlTexture : public Texture {
   bool readable_;
   std::weak_ptr<RendererLife> life_;
   using Key = std::tuple<int, int, int, int, int, int>;  // source x, y, w, h; size w, h
-  std::map<Key, SDL_Texture*> scaled_;
+  std::map<Key, Sized> scaled_;
   long long scaledPixels_ = 0;
 };
 

@@ -212,6 +212,103 @@ TEST_F(HeadlessRender, AStillBackgroundDrawsTheSameFromItsCache) {
   EXPECT_EQ(moved.at(5, 300), kBlack);  // the clear still reaches what the wall left
 }
 
+// Two opaque 40 x 40 frames whose every pixel differs, so a swapped channel, a shifted row or the
+// wrong frame shows.
+std::shared_ptr<ImageSheet> opaqueTiles(Backend& backend, const std::string& png) {
+  writePng(png, 80, 40, [](int x, int y) {
+    const std::uint32_t r = x < 40 ? 6u * x : 200u, g = x < 40 ? 6u * y : 6u * (x - 40),
+                        b = x < 40 ? 200u : 6u * y;
+    return r << 24 | g << 16 | b << 8 | 0xFFu;
+  });
+  return std::make_shared<ImageSheet>(
+      backend.loadTexture(png), SheetDescription{{SheetFrame{0, 0, 40, 40}, SheetFrame{40, 0, 40, 40}}}, 1);
+}
+
+// A frame with no transparent pixel drawn solid is copied rather than blended: it must show what
+// blending it would, resized or at its own size.
+TEST_F(HeadlessRender, OpaqueFramesCopyAsTheyWouldBlend) {
+  for (const int pixelWidth : {480, 320}) {  // scale 1.5 (resized to 45 pixels) and 1 (40 pixels)
+    open(pixelWidth, pixelWidth * 3 / 2);
+    auto sheet = opaqueTiles(*backend, dir.file("opaque.png"));
+    for (const int frame : {1, 2}) {
+      stage.clear();
+      rect(stage, 0, 0, 320, 480, {0.1, 0.1, 0.1, 1});
+      const double size = pixelWidth == 480 ? 30 : 40;
+      for (const double alpha : {1.0, 254.0 / 255}) {  // copied; blended, all but solid
+        auto image = stage.add<Image>(sheet, frame, size, size);
+        image->anchorX = image->anchorY = 0;
+        image->x = alpha == 1 ? 10 : 100;
+        image->y = 10;
+        image->alpha = alpha;
+      }
+      const Pixels px = shot();
+      SCOPED_TRACE("width " + std::to_string(pixelWidth) + " frame " + std::to_string(frame));
+      const double scale = pixelWidth / 320.0;
+      const int x0 = static_cast<int>(10 * scale), x1 = static_cast<int>(100 * scale),
+                y0 = static_cast<int>(10 * scale), n = static_cast<int>(std::ceil(size * scale));
+      int differing = 0;
+      for (int y = 0; y < n; ++y) {
+        for (int x = 0; x < n; ++x) differing += !near(px.at(x0 + x, y0 + y), px.at(x1 + x, y0 + y), 2);
+      }
+      EXPECT_EQ(differing, 0);
+      EXPECT_EQ(px.at(x0, y0), (frame == 1 ? Rgb{0, 0, 200} : Rgb{200, 0, 0}));
+      EXPECT_EQ(px.at(x0 + n, y0), (Rgb{26, 26, 26}));  // and nothing past its box
+    }
+  }
+}
+
+// A wall of opaque tiles over an opaque rectangle leaves the rectangle unfilled where the tiles
+// hide it, and fills it where they do not: the screen must be the same as with the rectangle
+// drawn, whatever the last frame left there.
+TEST_F(HeadlessRender, AWallOfOpaqueTilesShowsTheRectangleOnlyInItsGaps) {
+  open(480, 720);
+  auto sheet = opaqueTiles(*backend, dir.file("opaque.png"));
+  struct Case {
+    const char* name;
+    double tile, spacing;  // units
+    int missing;           // a tile left out, or -1
+  };
+  // Tiles of 105 pixels: large enough to be drawn as they are every frame rather than cached.
+  for (const Case& c : {Case{"edge to edge", 70, 70, -1}, Case{"overlapping by a pixel", 70, 69.6, -1},
+                        Case{"one left out", 70, 70, 12}, Case{"a pixel apart", 70, 70.7, -1}}) {
+    SCOPED_TRACE(c.name);
+    stage.clear();
+    rect(stage, 0, 0, 320, 480, {1, 0, 0, 1});
+    shot();  // the last frame: red everywhere
+    stage.clear();
+    auto wall = stage.add<Group>();
+    rect(*wall, 0, 0, 320, 480, {0.1, 0.1, 0.5, 1});
+    const int columns = static_cast<int>(std::ceil(320 / c.spacing)),
+              rows = static_cast<int>(std::ceil(480 / c.spacing));
+    for (int i = 0; i < columns * rows; ++i) {
+      if (i == c.missing) continue;
+      auto tile = wall->add<Image>(sheet, 1 + i % 2, c.tile, c.tile);
+      tile->anchorX = tile->anchorY = 0;
+      tile->x = (i % columns) * c.spacing;
+      tile->y = (i / columns) * c.spacing;
+    }
+    const Pixels drawn = shot();
+    wall->clip = Bounds{-1000, -1000, 1000, 1000};  // clipped (by nothing): the rectangle is filled
+    const Pixels filled = shot();
+    int differing = 0, firstX = -1, firstY = -1;
+    for (int y = 0; y < drawn.height; ++y) {
+      for (int x = 0; x < drawn.width; ++x) {
+        if (drawn.at(x, y) != filled.at(x, y) && differing++ == 0) firstX = x, firstY = y;
+      }
+    }
+    EXPECT_EQ(differing, 0) << "first at " << firstX << "," << firstY;
+    if (c.missing >= 0) {
+      EXPECT_EQ(drawn.at(2 * 105 + 52, 2 * 105 + 52), (Rgb{26, 26, 128}));
+    } else if (c.tile == c.spacing) {
+      // A tile taken away from a still wall: its place shows the rectangle, not the last frame.
+      wall->clip.reset();
+      shot();
+      wall->children()[13]->removeSelf();  // tile 12: child 0 is the rectangle
+      EXPECT_EQ(shot().at(2 * 105 + 52, 2 * 105 + 52), (Rgb{26, 26, 128}));
+    }
+  }
+}
+
 // A shape that changes every frame (a cover shrinking, say) is drawn as it is now, every frame.
 TEST_F(HeadlessRender, AShapeThatKeepsChangingIsDrawnAsItIsNow) {
   rect(stage, 0, 0, 320, 480, {0, 0, 0, 1});
