@@ -23,7 +23,7 @@ struct FreshnessDeps {
   const platform::Clock& clock;
   Globals& globals;                         // doNotCall, updateServerTimer, resumeNetworkCheck
   std::function<bool()> updateServerCheck;  // true when it sent a request to the server
-  // The network probe, run off the event thread: each call starts one when none is running and
+  // The network probe, never blocking: each call starts one when none is running and
   // gives a finished one's answer; nothing while one runs.
   std::function<std::optional<bool>()> probeNetwork;
   std::function<void()> clearNotifications;

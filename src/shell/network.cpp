@@ -1,10 +1,6 @@
 #include "shell/network.hpp"
 
 #include <cctype>
-#include <chrono>
-#include <condition_variable>
-#include <mutex>
-#include <thread>
 
 #include "platform/http.hpp"
 #include "platform/request_handle.hpp"
@@ -60,55 +56,31 @@ void probeNetwork(platform::PendingWork& work, std::function<void(bool)> then) {
   probeNetwork(work, target.host, target.port, req.dbug, std::move(then));
 }
 
-struct BackgroundProbe::Shared {
-  mutable std::mutex mutex;
-  mutable std::condition_variable finished;
-  bool running = false;        // a worker has been started and not yet handed over
-  std::optional<bool> answer;  // set by the worker when it finishes
-};
+PolledProbe::PolledProbe(platform::Http& http, platform::Timers& timers, std::string host, int port,
+                         const Dbug& dbug, double timeoutMs)
+    : http_(http), timers_(timers), host_(std::move(host)), port_(port), dbug_(dbug), timeoutMs_(timeoutMs) {}
 
-BackgroundProbe::BackgroundProbe(std::string host, int port, const Dbug& dbug, double timeoutMs)
-    : host_(std::move(host)),
-      port_(port),
-      dbug_(dbug),
-      timeoutMs_(timeoutMs),
-      shared_(std::make_shared<Shared>()) {}
+PolledProbe::~PolledProbe() {
+  if (work_) work_->cancel();
+}
 
-// A worker still connecting keeps its own share of the state and ends within the time-out.
-BackgroundProbe::~BackgroundProbe() = default;
-
-std::optional<bool> BackgroundProbe::poll() {
-  std::unique_lock lock(shared_->mutex);
-  if (shared_->running) {
-    if (!shared_->answer) return std::nullopt;
-    const bool reachable = *shared_->answer;
-    shared_->running = false;
-    shared_->answer.reset();
-    lock.unlock();
-    logOutcome(reachable, dbug_);
+std::optional<bool> PolledProbe::poll() {
+  if (work_) {
+    if (!answer_->has_value()) return std::nullopt;
+    const bool reachable = **answer_;
+    work_.reset();
+    answer_.reset();
     return reachable;
   }
-  shared_->running = true;
   ++started_;
-  std::thread([shared = shared_, host = host_, port = port_, timeoutMs = timeoutMs_] {
-    const bool reachable = platform::tcpProbe(host, port, timeoutMs);
-    std::lock_guard done(shared->mutex);
-    shared->answer = reachable;
-    shared->finished.notify_all();
-  }).detach();
+  work_ = std::make_shared<platform::PendingWork>(http_, timers_);
+  answer_ = std::make_shared<std::optional<bool>>();
+  probeNetwork(
+      *work_, host_, port_, dbug_, [answer = answer_](bool reachable) { *answer = reachable; }, timeoutMs_);
   return std::nullopt;
 }
 
-bool BackgroundProbe::running() const {
-  std::lock_guard lock(shared_->mutex);
-  return shared_->running;
-}
-
-bool BackgroundProbe::waitForAnswer(double maxRealMs) const {
-  std::unique_lock lock(shared_->mutex);
-  return shared_->finished.wait_for(lock, std::chrono::duration<double, std::milli>(maxRealMs),
-                                    [&] { return !shared_->running || shared_->answer.has_value(); });
-}
+bool PolledProbe::running() const { return work_ != nullptr; }
 
 std::string getPlatform(const std::string& platformName) {
   return platformName == "Android" ? "google" : "apple";

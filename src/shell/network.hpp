@@ -1,6 +1,7 @@
-// utils.isNetwork and utils.getPlatform: the network probe and the platform name. The probe is a
-// blocking TCP connect; BackgroundProbe runs it on a worker thread for callers on the event thread
-// that must not stall (the resume poll).
+// utils.isNetwork and utils.getPlatform: the network probe and the platform name. isNetwork is a
+// blocking TCP connect; probeNetwork and PolledProbe open the same connection through the HTTP
+// client, for callers on the event thread that must not stall (the results download, the resume
+// poll).
 #pragma once
 
 #include <functional>
@@ -9,8 +10,10 @@
 #include <string>
 
 namespace tr::platform {
+class Http;
 class PendingWork;
-}
+class Timers;
+}  // namespace tr::platform
 
 namespace tr::shell {
 
@@ -31,30 +34,32 @@ void probeNetwork(platform::PendingWork& work, const std::string& host, int port
 // The probe target of the process's settings.
 void probeNetwork(platform::PendingWork& work, std::function<void(bool)> then);
 
-// The same probe off the event thread, one at a time. poll() is called on the event thread: it
-// starts a probe when none is running and hands over a finished probe's answer once (logged there
-// as isNetwork logs it); nothing while a probe runs. Destroying it never waits for the worker.
-class BackgroundProbe {
+// The probe for a caller that asks again and again (the resume poll): poll() starts a probe when
+// none is running and hands over a finished probe's answer once; nothing while one runs. The
+// probe is a connection opened by the HTTP client, so it runs while the engine polls, on the
+// event thread, and a test's settle waits for it like for any request. Dropping it calls a
+// running probe off.
+class PolledProbe {
  public:
-  BackgroundProbe(std::string host, int port, const Dbug& dbug, double timeoutMs = kProbeTimeoutMs);
-  ~BackgroundProbe();
-  BackgroundProbe(const BackgroundProbe&) = delete;
-  BackgroundProbe& operator=(const BackgroundProbe&) = delete;
+  PolledProbe(platform::Http& http, platform::Timers& timers, std::string host, int port, const Dbug& dbug,
+              double timeoutMs = kProbeTimeoutMs);
+  ~PolledProbe();
+  PolledProbe(const PolledProbe&) = delete;
+  PolledProbe& operator=(const PolledProbe&) = delete;
 
   std::optional<bool> poll();
-  bool running() const;  // a probe has started and its answer is not handed over yet
-  // Blocks until the running probe has finished, at most maxRealMs; true when it has. For tests
-  // and shutdown, never for the event loop.
-  bool waitForAnswer(double maxRealMs) const;
+  bool running() const;                     // a probe has started and its answer is not handed over yet
   int started() const { return started_; }  // probes started so far
 
  private:
-  struct Shared;
+  platform::Http& http_;
+  platform::Timers& timers_;
   std::string host_;
   int port_;
   const Dbug& dbug_;
   double timeoutMs_;
-  std::shared_ptr<Shared> shared_;  // held by the worker too, so it may outlive this
+  std::shared_ptr<platform::PendingWork> work_;  // the running probe
+  std::shared_ptr<std::optional<bool>> answer_;  // its answer, once it came
   int started_ = 0;
 };
 

@@ -42,7 +42,7 @@ LayoutInputs layoutOf(const platform::Runtime& rt) {
 
 }  // namespace
 
-Shell::Shell(platform::Runtime& runtime, std::shared_ptr<shell::BackgroundProbe> probe, FreshnessDeps deps)
+Shell::Shell(platform::Runtime& runtime, std::shared_ptr<shell::PolledProbe> probe, FreshnessDeps deps)
     : runtime_(runtime), probe_(std::move(probe)), freshness_(std::move(deps)) {}
 
 Shell::~Shell() {
@@ -113,14 +113,14 @@ std::unique_ptr<Shell> startUp(platform::Runtime& rt, const Settings& settings, 
   g.analytics->init({true, false, settings.analyticsTrackingId, settings.analyticsTrackingId});
   // 13.
   if (hooks.createImageSheetRegistry) hooks.createImageSheetRegistry(rt, g);
-  // 14. The resume poll's probe runs off the event thread unless a test answers it at once.
-  std::shared_ptr<shell::BackgroundProbe> probe;
+  // 14. The resume poll's probe never blocks the event thread, unless a test answers it at once.
+  std::shared_ptr<shell::PolledProbe> probe;
   std::function<std::optional<bool>()> probeNetwork;
   if (hooks.isNetwork) {
     probeNetwork = [isNetwork = hooks.isNetwork]() -> std::optional<bool> { return isNetwork(); };
   } else {
     const ProbeTarget target = probeTarget(settings);
-    probe = std::make_shared<shell::BackgroundProbe>(target.host, target.port, req.dbug);
+    probe = std::make_shared<shell::PolledProbe>(rt.http(), rt.timers(), target.host, target.port, req.dbug);
     probeNetwork = [p = probe.get()] { return p->poll(); };
   }
   FreshnessDeps deps{rt.timers(), rt.clock(), g, hooks.updateServerCheck, std::move(probeNetwork), [&g] {

@@ -54,7 +54,7 @@ struct StartUpHooks {
   // Platform services; empty ones get the desktop implementations.
   std::shared_ptr<AnalyticsClient> analytics;
   std::shared_ptr<PushClient> pushClient;
-  std::function<bool()> isNetwork;  // a probe answering at once; empty: the real one, off the event thread
+  std::function<bool()> isNetwork;  // a probe answering at once; empty: the real one, never blocking
   // Every call of the desktop push client and of the push record stand-in is told here.
   std::function<void(const std::string&)> serviceTrace;
   // Draws a caption of the desktop permission prompt (empty: captions that draw nothing).
@@ -65,19 +65,19 @@ struct StartUpHooks {
 // cancels the freshness loop and unsubscribes from the system events.
 class Shell {
  public:
-  Shell(platform::Runtime& runtime, std::shared_ptr<shell::BackgroundProbe> probe, FreshnessDeps deps);
+  Shell(platform::Runtime& runtime, std::shared_ptr<shell::PolledProbe> probe, FreshnessDeps deps);
   ~Shell();
   Shell(const Shell&) = delete;
   Shell& operator=(const Shell&) = delete;
 
   FreshnessLoop& freshness() { return freshness_; }
   // The resume poll's probe, when start-up made the real one (no isNetwork hook).
-  shell::BackgroundProbe* networkProbe() const { return probe_.get(); }
+  shell::PolledProbe* networkProbe() const { return probe_.get(); }
 
  private:
   friend std::unique_ptr<Shell> startUp(platform::Runtime&, const Settings&, StartUpHooks);
   platform::Runtime& runtime_;
-  std::shared_ptr<shell::BackgroundProbe> probe_;  // before the loop, which calls it
+  std::shared_ptr<shell::PolledProbe> probe_;  // before the loop, which calls it
   FreshnessLoop freshness_;
   platform::ListenerId systemListener_ = 0;
   std::unique_ptr<platform::Http> pushRecordStandIn_;  // answers the start-up push record fetch

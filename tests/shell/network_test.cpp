@@ -115,48 +115,57 @@ TEST(IsNetwork, FalseForAnUnresolvableHost) {
   EXPECT_FALSE(isNetwork("no-such-host.invalid", 80, log.dbug));
 }
 
-// The probe runs on a worker: polling never waits for it, a second probe never starts while one
-// runs, and the answer is handed over (and logged) once, on the polling thread.
-TEST(BackgroundProbe, AnswersOnThePollingThreadOneProbeAtATime) {
+// Polls until the HTTP client has delivered every probe in flight (real waiting: the network's).
+void settle(platform::Http& http, platform::Timers& timers) {
+  for (int i = 0; i < 5'000 && http.inFlight() > 0; ++i) {
+    http.poll();
+    timers.runDue();
+    if (http.inFlight() > 0) ::usleep(1'000);
+  }
+  timers.runDue();
+}
+
+// The resume poll's probe: polling never waits for it, a second probe never starts while one
+// runs, the answer is handed over (and logged) once, and the next poll starts the next probe.
+TEST(PolledProbe, AnswersOnThePollOneProbeAtATime) {
   Targets targets;
-  const int refusedPort = targets.refusedPort;
-  Listener& accepting = targets.accepting;
-  BlackHole& silent = targets.silent;
   struct Case {
     const char* what;
     int port;
     bool reachable;
   };
-  const Case cases[] = {{"accepting", accepting.port(), true},
-                        {"refused", refusedPort, false},
-                        {"silently dropped", silent.port(), false}};
+  const Case cases[] = {{"accepting", targets.accepting.port(), true},
+                        {"refused", targets.refusedPort, false},
+                        {"silently dropped", targets.silent.port(), false}};
+  auto clock = platform::Clock::makeVirtual(0);
+  platform::Timers timers(clock);
+  auto http = platform::makeHttp();
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     Log log;
-    BackgroundProbe probe("127.0.0.1", c.port, log.dbug, 500);
+    PolledProbe probe(*http, timers, "127.0.0.1", c.port, log.dbug, 500);
     EXPECT_EQ(probe.poll(), std::nullopt);  // started: no answer inside the call
     EXPECT_TRUE(probe.running());
-    ASSERT_TRUE(probe.waitForAnswer(5'000));
-    EXPECT_TRUE(log.lines.empty());  // not logged from the worker
-    EXPECT_EQ(probe.poll(), c.reachable);
+    EXPECT_EQ(probe.poll(), std::nullopt);  // still out: nothing more started
     EXPECT_EQ(probe.started(), 1);
+    settle(*http, timers);
+    EXPECT_EQ(probe.poll(), c.reachable);
     EXPECT_FALSE(probe.running());
     ASSERT_EQ(log.lines.size(), 1u);
     EXPECT_EQ(log.lines[0], c.reachable ? "0, TCP: Internet access is available"
                                         : "0, TCP: Internet access is not available");
     EXPECT_EQ(probe.poll(), std::nullopt);  // the next poll starts the next probe
     EXPECT_EQ(probe.started(), 2);
-    ASSERT_TRUE(probe.waitForAnswer(5'000));
+    settle(*http, timers);
   }
-  // While a probe hangs on a silent host, polls return at once and start nothing more; the owner
-  // may go away before the worker ends.
+  // Dropped while its probe hangs on a silent host: the connection is called off with it.
   Log log;
   {
-    BackgroundProbe probe("127.0.0.1", silent.port(), log.dbug, 500);
-    for (int i = 0; i < 5; ++i) EXPECT_EQ(probe.poll(), std::nullopt);
-    EXPECT_EQ(probe.started(), 1);
-    EXPECT_TRUE(probe.running());
+    PolledProbe probe(*http, timers, "127.0.0.1", targets.silent.port(), log.dbug, 500);
+    EXPECT_EQ(probe.poll(), std::nullopt);
+    EXPECT_EQ(http->inFlight(), 1u);
   }
+  EXPECT_EQ(http->inFlight(), 0u);
   EXPECT_TRUE(log.lines.empty());
 }
 
@@ -200,11 +209,7 @@ TEST(ProbeNetwork, AnswersFromThePollLikeARequest) {
         *work, c.host, c.port, log.dbug, [&](bool reachable) { answer = reachable; }, 500);
     EXPECT_EQ(answer, std::nullopt);  // never from inside the call
     EXPECT_EQ(http->inFlight(), c.opens ? 1u : 0u);
-    for (int i = 0; i < 5'000 && !answer; ++i) {
-      http->poll();
-      timers.runDue();
-      if (!answer) ::usleep(1'000);
-    }
+    settle(*http, timers);
     EXPECT_EQ(answer, c.reachable);
     EXPECT_EQ(log.lines.size(), 1u);
   }

@@ -191,8 +191,8 @@ TEST_F(StartUpTest, DefaultProbeTargetsTheGameServer) {
   rt->resume();
   rt->advance(100);  // the first poll starts the probe
   ASSERT_TRUE(shell->networkProbe());
-  ASSERT_TRUE(shell->networkProbe()->waitForAnswer(5'000));
-  rt->advance(FreshnessLoop::kProbeAnswerCheckMs);  // its answer is collected on the event thread
+  ASSERT_TRUE(rt->settle(5'000));                   // the connection opens, virtual time standing still
+  rt->advance(FreshnessLoop::kProbeAnswerCheckMs);  // the loop collects the answer on its next look
   EXPECT_EQ(checks.size(), 1u);
   EXPECT_TRUE(logged("TCP: Internet access is available"));
   ::close(fd);
