@@ -73,39 +73,25 @@ std::unique_ptr<Game> startResults(std::string* error) {
   return g;
 }
 
-void BM_ResultsViewBuildAndFirstFrame(benchmark::State& state) {
-  std::string error;
-  auto g = startResults(&error);
-  if (!g) return state.SkipWithError(error.c_str());
-  tr::platform::Group* view = g->rt().scenes().currentView();
-  for (auto _ : state) {
-    auto built = g->scene().makeResultsScrollView();
-    view->insert(built->getGroup());
-    g->rt().backend().render(g->rt().stage(), g->rt().area());
-    state.PauseTiming();
-    built->cleanup();
-    state.ResumeTiming();
-  }
-  g.reset();
-}
-BENCHMARK(BM_ResultsViewBuildAndFirstFrame)->Unit(benchmark::kMillisecond)->MinTime(1.0);
-
-// The build alone, without drawing.
+// range(0): 1 the build and its first frame, 0 the build alone.
 void BM_ResultsViewBuild(benchmark::State& state) {
   std::string error;
   auto g = startResults(&error);
   if (!g) return state.SkipWithError(error.c_str());
   tr::platform::Group* view = g->rt().scenes().currentView();
+  const bool draw = state.range(0) != 0;
   for (auto _ : state) {
     auto built = g->scene().makeResultsScrollView();
     view->insert(built->getGroup());
+    if (draw) g->rt().backend().render(g->rt().stage(), g->rt().area());
     state.PauseTiming();
     built->cleanup();
     state.ResumeTiming();
   }
+  state.SetLabel(draw ? "built and drawn" : "built");
   g.reset();
 }
-BENCHMARK(BM_ResultsViewBuild)->Unit(benchmark::kMillisecond)->MinTime(1.0);
+BENCHMARK(BM_ResultsViewBuild)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->MinTime(1.0);
 
 // range(0): 0 still, 1 scrolling (the content moves between frames).
 void BM_ResultsFrame(benchmark::State& state) {

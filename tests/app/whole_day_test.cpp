@@ -21,6 +21,7 @@
 #include <vector>
 
 #include "bank_answers.hpp"
+#include "support/temp_dir.hpp"
 
 namespace tr::testing {
 namespace {
@@ -132,16 +133,8 @@ std::string tapAt(const Shown& s) { return "tap " + std::to_string(s.x) + " " + 
 
 class WholeDay : public ::testing::Test {
  protected:
-  void SetUp() override {
-    std::string pattern = (fs::temp_directory_path() / "tessarune-day-XXXXXX").string();
-    ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-    dir_ = pattern;
-  }
-  void TearDown() override {
-    std::error_code ec;
-    fs::remove_all(dir_, ec);
-  }
-  fs::path dir_;
+  tr::testing::TempDir temp_;
+  const fs::path& dir_ = temp_.path();
 };
 
 TEST_F(WholeDay, FromLateInTheDayAcrossMidnightToTheNextPuzzle) {

@@ -13,6 +13,7 @@
 
 #include "bank_answers.hpp"
 #include "scripted_server.hpp"
+#include "support/temp_dir.hpp"
 
 namespace tr::testing {
 namespace {
@@ -26,16 +27,6 @@ struct ProgramRun {
 
 class DriverRun : public ::testing::Test {
  protected:
-  void SetUp() override {
-    std::string pattern = (fs::temp_directory_path() / "tessarune-driver-XXXXXX").string();
-    ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-    dir_ = pattern;
-  }
-  void TearDown() override {
-    std::error_code ec;
-    fs::remove_all(dir_, ec);
-  }
-
   ProgramRun play(const std::string& script, const std::string& extraArgs) {
     const fs::path scriptPath = dir_ / "script.txt";
     std::ofstream(scriptPath) << script;
@@ -60,7 +51,8 @@ class DriverRun : public ::testing::Test {
     return out;
   }
 
-  fs::path dir_;
+  tr::testing::TempDir temp_;
+  const fs::path& dir_ = temp_.path();
 };
 
 TEST_F(DriverRun, TracesEveryMessageAndRequestAgainstAScriptedServer) {

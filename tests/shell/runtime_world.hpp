@@ -5,7 +5,7 @@
 #include <string>
 
 #include "platform/runtime.hpp"
-#include "temp_dir.hpp"
+#include "support/temp_dir.hpp"
 
 namespace tr::testing {
 

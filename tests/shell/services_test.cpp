@@ -12,7 +12,7 @@
 #include "platform/input.hpp"
 #include "platform/timers.hpp"
 #include "shell/settings.hpp"
-#include "temp_dir.hpp"
+#include "support/temp_dir.hpp"
 
 namespace tr::shell {
 namespace {

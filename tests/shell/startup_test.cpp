@@ -1,10 +1,6 @@
 #include "shell/startup.hpp"
 
-#include <arpa/inet.h>
 #include <gtest/gtest.h>
-#include <netinet/in.h>
-#include <sys/socket.h>
-#include <unistd.h>
 
 #include <fstream>
 #include <sstream>
@@ -14,6 +10,7 @@
 #include "shell/app_events.hpp"
 #include "shell/day.hpp"
 #include "shell/stdreq.hpp"
+#include "support/loopback_ports.hpp"
 
 namespace tr::shell {
 namespace {
@@ -175,15 +172,9 @@ TEST_F(StartUpTest, AppEventsThroughTheRuntime) {
 
 // The default probe goes to the game server's own host and port.
 TEST_F(StartUpTest, DefaultProbeTargetsTheGameServer) {
-  const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
-  sockaddr_in addr{};
-  addr.sin_family = AF_INET;
-  addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  ASSERT_EQ(::bind(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr), 0);
-  ASSERT_EQ(::listen(fd, 4), 0);
-  socklen_t len = sizeof addr;
-  ::getsockname(fd, reinterpret_cast<sockaddr*>(&addr), &len);
-  settings.serverBaseUrl = "http://127.0.0.1:" + std::to_string(ntohs(addr.sin_port)) + "/";
+  testing::Listener server;
+  ASSERT_GT(server.port(), 0);
+  settings.serverBaseUrl = "http://127.0.0.1:" + std::to_string(server.port()) + "/";
   hooks.isNetwork = nullptr;  // the real probe
   shell = startUp(*rt, settings, hooks);
   rt->suspend();
@@ -195,27 +186,14 @@ TEST_F(StartUpTest, DefaultProbeTargetsTheGameServer) {
   rt->advance(FreshnessLoop::kProbeAnswerCheckMs);  // the loop collects the answer on its next look
   EXPECT_EQ(checks.size(), 1u);
   EXPECT_TRUE(logged("TCP: Internet access is available"));
-  ::close(fd);
 }
 
 // A probe target that silently drops connections holds up neither frames nor timers: the resume
 // poll waits for the one probe running and starts no other meanwhile.
 TEST_F(StartUpTest, ResumePollAgainstASilentHostKeepsTheEventThreadFree) {
-  const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
-  sockaddr_in addr{};
-  addr.sin_family = AF_INET;
-  addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  ASSERT_EQ(::bind(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr), 0);
-  ASSERT_EQ(::listen(fd, 0), 0);
-  socklen_t len = sizeof addr;
-  ::getsockname(fd, reinterpret_cast<sockaddr*>(&addr), &len);
-  int fillers[3];
-  for (int& c : fillers) {  // a full accept queue: further attempts get no answer
-    c = ::socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK, 0);
-    ::connect(c, reinterpret_cast<sockaddr*>(&addr), sizeof addr);
-  }
+  testing::BlackHole silent;
   settings.probeHost = "127.0.0.1";
-  settings.probePort = ntohs(addr.sin_port);
+  settings.probePort = silent.port();
   hooks.isNetwork = nullptr;
   shell = startUp(*rt, settings, hooks);
   rt->suspend();
@@ -231,8 +209,6 @@ TEST_F(StartUpTest, ResumePollAgainstASilentHostKeepsTheEventThreadFree) {
   EXPECT_EQ(shell->networkProbe()->started(), 1);
   EXPECT_TRUE(shell->networkProbe()->running());
   EXPECT_TRUE(checks.empty());
-  for (int c : fillers) ::close(c);
-  ::close(fd);
 }
 
 }  // namespace

@@ -11,7 +11,7 @@
 
 #include "platform/clock.hpp"
 #include "shell/dbug.hpp"
-#include "temp_dir.hpp"
+#include "support/temp_dir.hpp"
 
 namespace tr::shell {
 namespace {

@@ -11,6 +11,8 @@
 #include <string>
 #include <vector>
 
+#include "support/temp_dir.hpp"
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -19,16 +21,6 @@ const std::string kGoogleId = "1048576001234567_4194304001234567";
 
 class AdvertsDriverRun : public ::testing::Test {
  protected:
-  void SetUp() override {
-    std::string pattern = (fs::temp_directory_path() / "tessarune-adverts-XXXXXX").string();
-    ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-    dir_ = pattern;
-  }
-  void TearDown() override {
-    std::error_code ec;
-    fs::remove_all(dir_, ec);
-  }
-
   // The trace's advert lines, and the exit code.
   std::vector<std::string> run(const std::string& adverts, const std::string& script, int* exitCode,
                                std::string* errors = nullptr) {
@@ -56,7 +48,8 @@ class AdvertsDriverRun : public ::testing::Test {
     return lines;
   }
 
-  fs::path dir_;
+  tr::testing::TempDir temp_;
+  const fs::path& dir_ = temp_.path();
 };
 
 const std::string kToTheGame = "advance 500\nsettle\nadvance 200\nsettle\n";
