@@ -70,9 +70,8 @@ bool readId(const platform::Json& record, std::optional<std::int64_t>& out) {
 
 // A number, or a text of digits (a time has always been taken either way).
 std::optional<double> lenientNumber(const platform::Json& record, const std::string& key) {
-  if (!record.is_object()) return std::nullopt;
-  auto it = record.find(key);
-  if (it == record.end()) return std::nullopt;
+  const platform::Json* it = field(record, key);
+  if (!it) return std::nullopt;
   if (it->is_number()) {
     const double v = it->get<double>();
     return std::isfinite(v) ? std::optional<double>(v) : std::nullopt;
@@ -151,9 +150,8 @@ std::optional<Puzzle> readPuzzle(const platform::Json& record) {
 }
 
 std::optional<std::string> lenientText(const platform::Json& record, const std::string& key) {
-  if (!record.is_object()) return std::nullopt;
-  auto it = record.find(key);
-  if (it == record.end()) return std::nullopt;
+  const platform::Json* it = field(record, key);
+  if (!it) return std::nullopt;
   if (it->is_string()) return it->get<std::string>();
   if (it->is_number()) return ui::plainNumber(it->get<double>());
   return std::nullopt;
