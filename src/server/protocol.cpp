@@ -13,10 +13,6 @@ namespace tr::server {
 
 namespace {
 
-constexpr std::array<std::string_view, 8> kApis{"zq_get_current",   "zq_check_current", "zq_get_results",
-                                                "zq_get_yesterday", "zq_get_countries", "zq_add_pushID",
-                                                "zq_log",           "zq_get_results2"};
-
 constexpr std::string_view kSeparator = "###";
 
 // Position of the last "###" that starts at or before `lastStart` (overlaps count), or npos.
@@ -32,7 +28,7 @@ std::size_t lastSeparatorAtOrBefore(std::string_view s, std::size_t lastStart) {
 }  // namespace
 
 bool isApi(std::string_view script) {
-  for (auto api : kApis)
+  for (auto api : kApiNames)
     if (api == script) return true;
   return false;
 }

@@ -3,6 +3,7 @@
 // Requests are POSTs with an empty body; everything travels in the query string.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <map>
 #include <optional>
@@ -20,7 +21,12 @@ inline constexpr double kGetCurrentTimeoutMs = 10000;  // "zq_get_current" only
 using ParamValue = std::variant<std::string, std::int64_t, double>;
 using Params = std::map<std::string, ParamValue>;
 
-// True for the eight script names the server offers.
+// The eight script names the server offers.
+inline constexpr std::array<std::string_view, 8> kApiNames{
+    "zq_get_current",   "zq_check_current", "zq_get_results", "zq_get_yesterday",
+    "zq_get_countries", "zq_add_pushID",    "zq_log",         "zq_get_results2"};
+
+// True for a name of kApiNames, compared exactly.
 bool isApi(std::string_view script);
 
 // baseUrl + script + ".php?DEVICEID=" + encoded device id, then "&name=encoded value" per

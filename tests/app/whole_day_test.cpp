@@ -21,6 +21,7 @@
 #include <vector>
 
 #include "bank_answers.hpp"
+#include "child_process.hpp"
 #include "support/temp_dir.hpp"
 
 namespace tr::testing {
@@ -207,30 +208,13 @@ TEST_F(WholeDay, FromLateInTheDayAcrossMidnightToTheNextPuzzle) {
 TEST_F(WholeDay, ASecondDeviceChangesTheFirstDevicesTotalsOnRefresh) {
   // One game server for both, its clock on the day the games play.
   const fs::path db = dir_ / "server.sqlite";
-  const std::string server =
-      std::string(TESSARUNE_BINARY_DIR) + "/gameserver/tessarune-server serve --listen " +
-      "127.0.0.1:0 --db sqlite:" + db.string() + " --clock 2026-07-14T09:00:00Z --bank " +
-      TESSARUNE_SOURCE_DIR + "/gameserver/data/puzzle_bank.jsonl";
-  const fs::path serverLog = dir_ / "server.log";
-  const pid_t pid = ::fork();
-  ASSERT_GE(pid, 0);
-  if (pid == 0) {
-    ::execl("/bin/sh", "sh", "-c", ("exec " + server + " > " + serverLog.string() + " 2>&1").c_str(),
-            nullptr);
-    ::_exit(127);
-  }
-  std::string url;
-  for (int i = 0; i < 200 && url.empty(); ++i) {
-    std::ifstream in(serverLog);
-    std::stringstream text;
-    text << in.rdbuf();
-    std::smatch m;
-    const std::string s = text.str();
-    if (std::regex_search(s, m, std::regex(R"((http://127\.0\.0\.1:\d+/?))")))
-      url = m[1].str();
-    else
-      std::this_thread::sleep_for(std::chrono::milliseconds(50));
-  }
+  gameserver::testing::ChildProcess serverProcess(
+      {"serve", "--listen", "127.0.0.1:0", "--db", "sqlite:" + db.string(), "--clock", "2026-07-14T09:00:00Z",
+       "--bank", std::string(TESSARUNE_SOURCE_DIR) + "/gameserver/data/puzzle_bank.jsonl"});
+  std::smatch m;
+  const std::string& said = serverProcess.firstLine();
+  const std::string url =
+      std::regex_search(said, m, std::regex(R"((http://127\.0\.0\.1:\d+/?))")) ? m[1].str() : "";
   ASSERT_FALSE(url.empty()) << "the server did not say where it listens";
 
   auto args = [&](const std::string& name) {
@@ -261,8 +245,6 @@ TEST_F(WholeDay, ASecondDeviceChangesTheFirstDevicesTotalsOnRefresh) {
   first.send(tapAt(*again) + "\nadvance 300\nsettle\nadvance 500\nsettle\nadvance 300\ntexts");
   first.sync();
   EXPECT_TRUE(has(first.since(mark), R"(text .* 2 OUT OF 2$)"));
-  ::kill(pid, SIGTERM);
-  ::waitpid(pid, nullptr, 0);
 }
 
 }  // namespace

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <set>
+
 namespace tr::server {
 namespace {
 
@@ -38,11 +40,14 @@ TEST(BuildApiUrlDeathTest, UnknownScriptStops) {
 }
 
 TEST(ApiNames, ExactlyTheEight) {
-  for (const char* name : {"zq_get_current", "zq_check_current", "zq_get_results", "zq_get_yesterday",
-                           "zq_get_countries", "zq_add_pushID", "zq_log", "zq_get_results2"})
-    EXPECT_TRUE(isApi(name)) << name;
-  EXPECT_FALSE(isApi("zq_add_pushid"));
-  EXPECT_FALSE(isApi(""));
+  const std::set<std::string_view> expected{"zq_get_current",   "zq_check_current", "zq_get_results",
+                                            "zq_get_yesterday", "zq_get_countries", "zq_add_pushID",
+                                            "zq_log",           "zq_get_results2"};
+  EXPECT_EQ(std::set<std::string_view>(kApiNames.begin(), kApiNames.end()), expected);
+  EXPECT_EQ(kApiNames.size(), expected.size());  // no name twice
+  for (auto name : expected) EXPECT_TRUE(isApi(name)) << name;
+  for (const char* near : {"zq_add_pushid", "", "zq_log ", "zq_get_results2.php", "ZQ_LOG", "zq_get"})
+    EXPECT_FALSE(isApi(near)) << near;
 }
 
 TEST(UrlEncode, Cases) {

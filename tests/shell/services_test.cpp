@@ -161,13 +161,6 @@ TEST_F(PushPrompt, OtherPlatformsReportWithoutAPromptAndEveryCallIsTraced) {
   }
 }
 
-TEST(DesktopAnalytics, OnlyInitialises) {
-  auto analytics = makeDesktopAnalytics();
-  EXPECT_FALSE(analytics->initialised());
-  analytics->init({true, false, "TR-1", "TR-1"});
-  EXPECT_TRUE(analytics->initialised());
-}
-
 TEST(Settings, ProbeTargetDefaultsToTheGameServer) {
   struct Case {
     std::string url;

@@ -65,7 +65,18 @@ class StartUpTest : public ::testing::Test {
   std::vector<double> checks;
 };
 
+// Keeps what start-up hands the analytics client.
+class RecordingAnalytics : public AnalyticsClient {
+ public:
+  void init(const AnalyticsOptions& options) override { inits.push_back(options); }
+  bool initialised() const override { return !inits.empty(); }
+  std::vector<AnalyticsOptions> inits;
+};
+
 TEST_F(StartUpTest, FreshInstall) {
+  auto analytics = std::make_shared<RecordingAnalytics>();
+  hooks.analytics = analytics;
+  settings.analyticsTrackingId = "TR-TEST-7";
   shell = startUp(*rt, settings, hooks);
   const Globals& g = stdReq().globals;
   for (const char* name : {"settings", "timerMemory", "didComplete"})
@@ -79,7 +90,11 @@ TEST_F(StartUpTest, FreshInstall) {
   EXPECT_FALSE(g.pushPlayerRecord);
   EXPECT_TRUE(requests.empty());  // no pushID stored: no record requested
   ASSERT_TRUE(g.Sounds);
-  EXPECT_TRUE(g.analytics && g.analytics->initialised());
+  ASSERT_EQ(analytics->inits.size(), 1u);  // once, live, quiet, with the deployment's tracking id
+  EXPECT_TRUE(analytics->inits[0].liveMode);
+  EXPECT_FALSE(analytics->inits[0].debugOutput);
+  EXPECT_EQ(analytics->inits[0].productionTrackingId, "TR-TEST-7");
+  EXPECT_EQ(analytics->inits[0].testTrackingId, "TR-TEST-7");
   EXPECT_FALSE(push->autoRegister());
   EXPECT_EQ(push->appId(), settings.pushAppIdTest);
   EXPECT_EQ(push->senderId(), settings.pushSenderId);

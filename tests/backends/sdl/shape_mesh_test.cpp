@@ -60,20 +60,28 @@ TEST(ShapeMesh, StrokeAreaIsLengthTimesWidth) {
 }
 
 TEST(ShapeMesh, OutlinesStayOnTheirCurves) {
-  for (const Point& p : circleOutline({3, 4}, 10, 6)) EXPECT_NEAR(std::hypot(p.x - 3, p.y - 4), 10, 1e-9);
-  EXPECT_EQ(circleOutline({0, 0}, 1, 6).size(), 24u);
+  const auto circle = circleOutline({3, 4}, 10, 6);
+  ASSERT_EQ(circle.size(), 24u);
+  for (const Point& p : circle) EXPECT_NEAR(std::hypot(p.x - 3, p.y - 4), 10, 1e-9);
   const Bounds box{0, 0, 40, 20};
-  for (const Point& p : roundedRectOutline(box, 5, 4)) {
+  const auto rounded = roundedRectOutline(box, 5, 4);
+  ASSERT_EQ(rounded.size(), 20u);  // four corners of five points each
+  int onArcs = 0;
+  for (const Point& p : rounded) {
     EXPECT_TRUE(box.contains(p));
     // Within a corner's square the point lies on that corner's arc.
     const double cx = p.x < 5 ? 5 : p.x > 35 ? 35 : p.x, cy = p.y < 5 ? 5 : p.y > 15 ? 15 : p.y;
     if ((p.x < 5 || p.x > 35) && (p.y < 5 || p.y > 15)) {
       EXPECT_NEAR(std::hypot(p.x - cx, p.y - cy), 5, 1e-9);
+      ++onArcs;
     }
   }
+  EXPECT_GE(onArcs, 12);  // at least the three inner points of each corner
   EXPECT_EQ(roundedRectOutline(box, 0, 4).size(), 4u);
   // A radius beyond half the short side is clamped: the ends become half circles.
-  for (const Point& p : roundedRectOutline(box, 50, 4)) EXPECT_TRUE(box.contains(p));
+  const auto clamped = roundedRectOutline(box, 50, 4);
+  ASSERT_EQ(clamped.size(), 20u);
+  for (const Point& p : clamped) EXPECT_TRUE(box.contains(p));
 }
 
 TEST(ShapeMesh, DistanceToOutline) {

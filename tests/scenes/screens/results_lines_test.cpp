@@ -153,6 +153,7 @@ TEST(TimeChart, GeometryTicksAndMarker) {
 
   // All zero: a flat curve on the baseline. A short list ends early on the same 30-step scale.
   const ChartGeometry flat = chartGeometry(std::vector<double>(30, 0), 3.0, Wc, Hc, top);
+  ASSERT_EQ(flat.curve.size(), 31u);
   for (const auto& p : flat.curve) EXPECT_DOUBLE_EQ(p.y, base);
   const ChartGeometry shortList = chartGeometry({1, 2, 3}, 20.0, Wc, Hc, top);
   ASSERT_EQ(shortList.curve.size(), 4u);
