@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Fails when a source file includes a module above its own: platform < shell < ui < server <
 # scenes/screens < scenes/play < app. Backends see only the platform; only backends (and the
-# game server, a program of its own) include SDL, Box2D or libcurl headers.
+# game server, a program of its own) include SDL, Box2D or libcurl headers. The game server includes
+# nothing of the game, and of the game only app/ (which starts it in-process) includes the server.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 rank() {
@@ -26,6 +27,10 @@ while IFS= read -r file; do
       case "$target" in platform | backends) ;; *) echo "$file: a backend includes $inc"; status=1 ;; esac
       continue
     fi
+    if [ "$target" = gameserver ]; then
+      [ "$own" = app ] || { echo "$file: only app/ includes the game server ($inc)"; status=1; }
+      continue
+    fi
     r=$(rank "$target")
     [ "$r" -lt 0 ] && continue
     if [ "$r" -gt "$(rank "$own")" ]; then
@@ -38,5 +43,13 @@ while IFS= read -r file; do
     status=1
   fi
 done < <(git ls-files 'src/*.cpp' 'src/*.hpp')
+while IFS= read -r file; do
+  while IFS= read -r inc; do
+    case "$inc" in
+      gameserver/*) ;;
+      *) echo "$file: the game server includes $inc, which is not its own"; status=1 ;;
+    esac
+  done < <(sed -n 's/^#include "\([^"]*\)".*/\1/p' "$file")
+done < <(git ls-files 'gameserver/*.cpp' 'gameserver/*.hpp')
 [ $status -eq 0 ] && echo "layers: every include points down"
 exit $status
