@@ -15,5 +15,6 @@ if [ -n "${SANITIZE:-}" ]; then
   extra+=(-DCMAKE_C_FLAGS="$flags" -DCMAKE_CXX_FLAGS="$flags" -DCMAKE_EXE_LINKER_FLAGS="-fsanitize=${SANITIZE}"
     -DCMAKE_SHARED_LINKER_FLAGS="-fsanitize=${SANITIZE}" -DTESSARUNE_BENCH=OFF)
 fi
-cmake -S . -B "$build_dir" -DCMAKE_BUILD_TYPE="$build_type" "${extra[@]}" >/dev/null
+# WERROR=ON (the test command's normal tree) makes a warning in project code fail the build.
+cmake -S . -B "$build_dir" -DCMAKE_BUILD_TYPE="$build_type" -DTESSARUNE_WERROR="${WERROR:-OFF}" "${extra[@]}" >/dev/null
 cmake --build "$build_dir" -j"${JOBS:-$(nproc)}" "$@"

@@ -14,6 +14,9 @@ if [ -n "${SANITIZE:-}" ]; then
   export LSAN_OPTIONS="suppressions=$root/.ci/lsan.supp:print_suppressions=0"
   export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
 fi
+# A warning fails the normal tree; the sanitizers' instrumentation makes GCC guess at more, so the
+# sanitized tree only reports them.
+[ -n "${SANITIZE:-}" ] || export WERROR="${WERROR:-ON}"
 bash scripts/build.sh
 build_dir="${BUILD_DIR:-build}"
 run_ctest() {

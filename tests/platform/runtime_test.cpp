@@ -48,12 +48,13 @@ struct RuntimeFixture : ::testing::Test {
           ::testing::UnitTest::GetInstance()->current_test_info()->name();
     fs::remove_all(dir);
     fs::create_directories(dir);
-    RuntimeOptions ro{.clock = Clock::makeVirtual(1'700'000'000),
-                      .area = letterbox(32, 48, 64, 96),
-                      .device = {},
-                      .documentsDir = (dir / "docs").string(),
-                      .assetsDir = dir.string(),
-                      .renderEveryFrame = false};
+    // Set one by one: GCC 12 takes a defaulted member of a designated initialiser for uninitialised.
+    RuntimeOptions ro;
+    ro.clock = Clock::makeVirtual(1'700'000'000);
+    ro.area = letterbox(32, 48, 64, 96);
+    ro.documentsDir = (dir / "docs").string();
+    ro.assetsDir = dir.string();
+    ro.renderEveryFrame = false;
     rt = makeHeadlessRuntime(std::move(ro));
   }
 };

@@ -33,12 +33,14 @@ struct ScopeTest : ::testing::Test {
   void SetUp() override {
     const fs::path dir = fs::path(TESSARUNE_BINARY_DIR) / "test-tmp" / "scope";
     fs::create_directories(dir);
-    rt = makeHeadlessRuntime({.clock = Clock::makeVirtual(1'700'000'000),
-                              .area = letterbox(32, 48, 64, 96),
-                              .device = {},
-                              .documentsDir = (dir / "docs").string(),
-                              .assetsDir = dir.string(),
-                              .renderEveryFrame = false});
+    // Set one by one: GCC 12 takes a defaulted member of a designated initialiser for uninitialised.
+    RuntimeOptions ro;
+    ro.clock = Clock::makeVirtual(1'700'000'000);
+    ro.area = letterbox(32, 48, 64, 96);
+    ro.documentsDir = (dir / "docs").string();
+    ro.assetsDir = dir.string();
+    ro.renderEveryFrame = false;
+    rt = makeHeadlessRuntime(std::move(ro));
   }
 };
 
