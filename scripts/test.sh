@@ -7,7 +7,9 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 root="$(pwd)"
+bash scripts/install-deps.sh
 bash scripts/check-layers.sh  # no include may point up the module order
+bash scripts/check-format.sh  # every C++ file in the committed style
 if [ -n "${SANITIZE:-}" ]; then
   export BUILD_DIR="${BUILD_DIR:-build-sanitize}"
   export ASAN_OPTIONS="detect_leaks=1:check_initialization_order=1:strict_init_order=1"

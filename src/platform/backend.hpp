@@ -23,7 +23,7 @@ class Texture {
 
 struct BackendEvent {
   enum class Type { touch, quit, suspend, resume, key } type;
-  RawTouch touch{};  // for touch events, already in content units
+  RawTouch touch{};   // for touch events, already in content units
   std::string key{};  // for key presses: "A".."Z", "Backspace", "Return", "Space"
 };
 
