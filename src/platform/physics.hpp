@@ -51,9 +51,6 @@ class Body {
   // says the scale): kg m/s at the centre, and kg m^2/s with positive turning clockwise.
   virtual void applyLinearImpulse(Point impulse) = 0;
   virtual void applyAngularImpulse(double impulse) = 0;
-  virtual void setLinearDamping(double d) = 0;
-  virtual void setAngularDamping(double d) = 0;
-  virtual bool awake() const = 0;
 
   bool removed() const { return removed_; }  // removeBody was called: the handle is empty from then on
 

@@ -41,10 +41,6 @@ TransitionId Scope::value(double from, double to, std::function<void(double)> se
   return id;
 }
 
-void Scope::cancelTransition(TransitionId id) {
-  if (transitions_.erase(id)) rt_.transitions().cancel(id);
-}
-
 ListenerId Scope::onFrame(std::function<void(double)> fn) {
   if (ended_) return 0;
   ListenerId id = rt_.frames().add(std::move(fn));

@@ -35,7 +35,6 @@ class Scope {
   // Tweens on the runtime's transitions.
   TransitionId to(const DisplayHandle& target, TweenTo props, TweenOptions options);
   TransitionId value(double from, double to, std::function<void(double)> setter, TweenOptions options);
-  void cancelTransition(TransitionId id);
 
   ListenerId onFrame(std::function<void(double nowMs)> fn);
   void removeFrame(ListenerId id);

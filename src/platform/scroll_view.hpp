@@ -25,7 +25,6 @@ class ScrollView : public Group {
   double scrollY() const;   // 0 at the top, positive as content moves up
   void scrollTo(double y);  // clamped to the scroll range
 
-  double frameWidth() const { return width_; }
   double frameHeight() const { return height_; }
 
  private:

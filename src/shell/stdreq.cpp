@@ -13,7 +13,6 @@ struct Shared {
   std::optional<Settings> settings;
   Dbug dbug;
   Globals globals;
-  Utils utils;
 };
 
 Shared& shared() {
@@ -26,7 +25,7 @@ Shared& shared() {
 StdReq stdReq() {
   Shared& s = shared();
   if (!s.constants) stopProgram("constants not loaded");
-  return {*s.constants, *s.settings, s.globals, s.utils, s.dbug};
+  return {*s.constants, *s.settings, s.globals, s.dbug};
 }
 
 bool constantsLoaded() { return shared().constants.has_value(); }

@@ -1,8 +1,9 @@
-// `stdReq`: how every module reaches the shared modules: `constants`, `globals`, `utils`, `dbug`.
+// `stdReq`: how every module reaches the shared modules: `constants`, `globals`, `dbug`.
 //
-// `utils` holds no data: its operations are free functions. A reader looking for `utils.X` finds
-// the server client and clock arithmetic in tr::server (server/protocol.hpp, server/day.hpp,
-// server/network.hpp, and the requests beside them) and the widgets and formatting in tr::ui.
+// `utils` holds no data, so it is no member here: its operations are free functions. A reader
+// looking for `utils.X` finds the server requests and the answer envelope in tr::server
+// (server/protocol.hpp and the requests beside it), the day and network checks in tr::shell
+// (shell/day.hpp, shell/network.hpp), and the widgets and formatting in tr::ui.
 #pragma once
 
 #include "shell/constants.hpp"
@@ -15,13 +16,10 @@ class Runtime;
 
 namespace tr::shell {
 
-struct Utils {};  // see above: utils.X is tr::server::X or tr::ui::X
-
 struct StdReq {
   const Constants& constants;
   const Settings& settings;  // the deployment the constants were made from
   Globals& globals;
-  const Utils& utils;
   Dbug& dbug;
 };
 

@@ -162,12 +162,6 @@ void Box2dBody::applyAngularImpulse(double impulse) {
   body_->ApplyAngularImpulse(static_cast<float>(impulse), true);
 }
 
-void Box2dBody::setLinearDamping(double d) { body_->SetLinearDamping(static_cast<float>(d)); }
-
-void Box2dBody::setAngularDamping(double d) { body_->SetAngularDamping(static_cast<float>(d)); }
-
-bool Box2dBody::awake() const { return body_->IsAwake(); }
-
 void Box2dBody::pullFromObject() {
   auto obj = object.lock();
   if (!obj) return;

@@ -29,9 +29,6 @@ class Box2dBody final : public platform::Body, public std::enable_shared_from_th
   void setAngularVelocity(double degreesPerSecond) override;
   void applyLinearImpulse(platform::Point impulse) override;
   void applyAngularImpulse(double impulse) override;
-  void setLinearDamping(double d) override;
-  void setAngularDamping(double d) override;
-  bool awake() const override;
 
   b2Body* native() const { return body_; }
 

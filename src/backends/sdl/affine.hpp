@@ -13,7 +13,6 @@ struct Affine {
   double a = 1, b = 0, c = 0, d = 1, tx = 0, ty = 0;
 
   Point apply(Point p) const { return {a * p.x + c * p.y + tx, b * p.x + d * p.y + ty}; }
-  Point applyVector(Point v) const { return {a * v.x + c * v.y, b * v.x + d * v.y}; }
 
   // this * o: o is applied first.
   Affine then(const Affine& o) const {

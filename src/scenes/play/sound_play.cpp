@@ -22,9 +22,4 @@ std::shared_ptr<platform::Sound> sharedSound(const SceneContext& ctx, const std:
   return it == ctx.globals.Sounds->end() ? nullptr : it->second;
 }
 
-int playSoundAt(const SceneContext& ctx, const std::string& name, double volume,
-                std::optional<double> durationMs) {
-  return playSound(ctx.runtime.audio(), sharedSound(ctx, name), volume, {}, durationMs);
-}
-
 }  // namespace tr::scenes

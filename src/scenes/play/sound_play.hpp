@@ -18,8 +18,5 @@ int playSound(platform::Audio& audio, const std::shared_ptr<platform::Sound>& so
               std::optional<double> durationMs = std::nullopt);
 // A sound of `globals.Sounds` by name (a missing one plays nothing).
 std::shared_ptr<platform::Sound> sharedSound(const SceneContext& ctx, const std::string& name);
-// The same by name, on the context's audio.
-int playSoundAt(const SceneContext& ctx, const std::string& name, double volume,
-                std::optional<double> durationMs = std::nullopt);
 
 }  // namespace tr::scenes
