@@ -13,6 +13,7 @@
 
 #include "bank_answers.hpp"
 #include "scripted_server.hpp"
+#include "support/game_run.hpp"
 #include "support/temp_dir.hpp"
 
 namespace tr::testing {
@@ -28,22 +29,14 @@ struct ProgramRun {
 class DriverRun : public ::testing::Test {
  protected:
   ProgramRun play(const std::string& script, const std::string& extraArgs) {
-    const fs::path scriptPath = dir_ / "script.txt";
-    std::ofstream(scriptPath) << script;
-    const std::string command = std::string(TESSARUNE_BINARY_DIR) +
-                                "/src/app/tessarune --headless --script " + scriptPath.string() +
-                                " --data-dir " + (dir_ / "data").string() +
-                                " --clock 2025-07-15T03:30:00Z --device-id device-1 " + extraArgs;
+    const auto run =
+        tr::testing::runGame(dir_, script,
+                             "--data-dir " + (dir_ / "data").string() +
+                                 " --clock 2025-07-15T03:30:00Z --device-id device-1 " + extraArgs);
     ProgramRun out;
-    FILE* pipe = ::popen(command.c_str(), "r");
-    if (!pipe) return out;
-    std::string text;
-    char buf[4096];
-    for (std::size_t n; (n = std::fread(buf, 1, sizeof buf, pipe)) > 0;) text.append(buf, n);
-    out.exitCode = ::pclose(pipe);
+    out.exitCode = run.exitCode;
     static const std::regex kept(R"(^(\d+) (request \d+ POST \S+|scene \S+|text -?[\d.]+ -?[\d.]+ (.*))$)");
-    std::istringstream in(text);
-    for (std::string line; std::getline(in, line);) {
+    for (const std::string& line : run.lines) {
       std::smatch m;
       if (!std::regex_match(line, m, kept)) continue;
       out.lines.push_back(m[3].matched ? m[1].str() + " text " + m[3].str() : line);
@@ -104,32 +97,16 @@ TEST_F(DriverRun, TheEmbeddedServerAnswersWithoutAServerOption) {
   EXPECT_EQ(r.lines[6], "700 text 00:00");
 }
 
-// The program's whole trace, for the play below.
-std::vector<std::string> traceOf(const std::string& command) {
-  std::vector<std::string> lines;
-  FILE* pipe = ::popen(command.c_str(), "r");
-  if (!pipe) return lines;
-  std::string text;
-  char buf[4096];
-  for (std::size_t n; (n = std::fread(buf, 1, sizeof buf, pipe)) > 0;) text.append(buf, n);
-  ::pclose(pipe);
-  std::istringstream in(text);
-  for (std::string line; std::getline(in, line);) lines.push_back(line);
-  return lines;
-}
-
 struct LooseTile {
   char letter;
   double x, y;  // centre, content units
 };
 
 TEST_F(DriverRun, TodaysPuzzleIsSolvedWithTapsAndWithKeysAgainstTheEmbeddedServer) {
-  const std::string program = std::string(TESSARUNE_BINARY_DIR) + "/src/app/tessarune --headless --script ";
-  const std::string clock = " --clock 2025-07-15T03:30:00Z --device-id device-1";
   auto run = [&](const std::string& name, const std::string& script) {
-    const fs::path path = dir_ / (name + ".txt");
-    std::ofstream(path) << script;
-    return traceOf(program + path.string() + " --data-dir " + (dir_ / name).string() + clock);
+    const std::string args =
+        "--data-dir " + (dir_ / name).string() + " --clock 2025-07-15T03:30:00Z --device-id device-1";
+    return tr::testing::runGame(dir_, script, args, false, name).lines;
   };
   // A first look: the same launch moment lays out the same tiles in the same places.
   std::vector<LooseTile> tiles;

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "support/game_run.hpp"
 #include "support/temp_dir.hpp"
 
 namespace {
@@ -24,26 +25,15 @@ class AdvertsDriverRun : public ::testing::Test {
   // The trace's advert lines, and the exit code.
   std::vector<std::string> run(const std::string& adverts, const std::string& script, int* exitCode,
                                std::string* errors = nullptr) {
-    const fs::path scriptPath = dir_ / "script.txt";
-    std::ofstream(scriptPath) << script;
-    const std::string command = std::string(TESSARUNE_BINARY_DIR) +
-                                "/src/app/tessarune --headless --script " + scriptPath.string() +
-                                " --data-dir " + (dir_ / "data").string() +
-                                " --clock 2025-07-15T03:30:00Z --device-id device-1 --platform Android" +
-                                " --adverts " + adverts + " 2>" + (dir_ / "stderr.txt").string();
-    FILE* pipe = ::popen(command.c_str(), "r");
+    const auto run = tr::testing::runGame(
+        dir_, script,
+        "--data-dir " + (dir_ / "data").string() +
+            " --clock 2025-07-15T03:30:00Z --device-id device-1 --platform Android" + " --adverts " + adverts,
+        true);
+    *exitCode = run.exitCode;
+    if (errors) *errors = run.errors;
     std::vector<std::string> lines;
-    if (!pipe) return lines;
-    std::string text;
-    char buf[4096];
-    for (std::size_t n; (n = std::fread(buf, 1, sizeof buf, pipe)) > 0;) text.append(buf, n);
-    *exitCode = ::pclose(pipe);
-    if (errors) {
-      std::ifstream err(dir_ / "stderr.txt");
-      *errors = std::string(std::istreambuf_iterator<char>(err), {});
-    }
-    std::istringstream in(text);
-    for (std::string line; std::getline(in, line);)
+    for (const std::string& line : run.lines)
       if (line.find(" advert ") != std::string::npos) lines.push_back(line);
     return lines;
   }
