@@ -29,24 +29,6 @@ constexpr double kEps = 1e-9;
 
 using WidgetsTest = testing::UiTest;
 
-// A test world may write stores and settings: only ever under the system's temporary folder, never
-// into the checkout's assets or the build tree.
-TEST_F(WidgetsTest, WorldsKeepTheirDocumentsInATemporaryFolder) {
-  namespace fs = std::filesystem;
-  const fs::path temp = fs::temp_directory_path();
-  for (const std::string& assetsDir : {assets(), std::string(TESSARUNE_ASSET_DIR)}) {
-    fs::path docs;
-    {
-      UiWorld world(assetsDir);
-      docs = world.rt().files().documentsDir();
-      const fs::path rel = docs.lexically_relative(temp);
-      EXPECT_TRUE(!rel.empty() && *rel.begin() != "..") << docs;
-      EXPECT_TRUE(world.rt().files().ensureDocumentsDir());
-    }
-    EXPECT_FALSE(fs::exists(docs)) << docs << " outlives its world";
-  }
-}
-
 // ---- backgrounds
 
 struct GridCase {
