@@ -10,7 +10,9 @@ ALLOWED = frozenset("ABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789 " + PUNCTUATION)
 # The fonts have no underscore, so a blanked word is shown as dots.
 BLANK = "..."
 
-CLASSES = ("NOUN", "VERB", "VERB-TRANSITIVE", "VERB-INTRANSITIVE", "ADJECTIVE", "ADVERB")
+# The classes the definition popup knows (the last four only from the second dictionary).
+CLASSES = ("NOUN", "VERB", "VERB-TRANSITIVE", "VERB-INTRANSITIVE", "ADJECTIVE", "ADVERB", "PRONOUN",
+           "PREPOSITION", "CONJUNCTION", "INTERJECTION")
 
 LEADING_LABEL = re.compile(r"^\s*\(([^)]*)\)\s*")
 LETTER_RUN = re.compile(r"[A-Z]+")
@@ -56,6 +58,7 @@ def to_display(text):
     blanks collapsed."""
     text = text.replace("`", "'").upper()
     text = "".join(ch if ch in ALLOWED else " " for ch in text)
+    text = re.sub(r"([,;])(?=[A-Z0-9(])", r"\1 ", text)  # "SPIN,WIND" reads "SPIN, WIND"
     text = re.sub(r" +", " ", text).strip()
     # Dropped characters can leave a blank before punctuation.
     return re.sub(r" ([,;:.!?)])", r"\1", text)
@@ -118,11 +121,33 @@ def common_prefix(a, b):
 SHORT_WORDS = frozenset("THE AND FOR ARE BUT NOT ONE ALL ANY CAN HAS HIS HER ITS OUT USE WAY WHO ING".split())
 
 
+# A hint word that starts with the same four letters as an answer or its lemma gives it away:
+# it is the stem itself or a relative by a suffix (HOPELESS for HOPEFUL, SHAKY for SHAKILY,
+# PLANS for PLANNER). Strict on purpose: a word that merely looks alike is a poor hint too.
+SHARED_START = 4
+
+
+def suffix_stems(word):
+    """The stems a word can be read as by stripping one inflection (FLASHES: FLASH, FLASHE):
+    two words with a stem in common are forms of one lemma."""
+    word = word.upper()
+    stems = {word}
+    for suffix in ("IES", "IED", "IER", "IEST", "ILY"):
+        if word.endswith(suffix) and len(word) - len(suffix) >= 3:
+            stems.add(word[: -len(suffix)] + "Y")
+    for suffix in ("ING", "EST", "ED", "ER", "ES", "S", "D", "LY"):
+        if word.endswith(suffix) and len(word) - len(suffix) >= 4:
+            stem = word[: -len(suffix)]
+            stems.add(stem)
+            if len(stem) >= 5 and stem[-1] == stem[-2] and stem[-1] not in "AEIOUS":
+                stems.add(stem[:-1])
+    return stems
+
+
 def gives_away(text, answers, stems=()):
-    """Stricter test for hints: besides the answers themselves, no word of the text may
-    share five leading letters with an answer or a stem (ANGLE in a hint for ANGLERS), be a
-    stem, or be a four-letter-or-longer part of one (PAINT for PAINTER, SIDE for BEDSIDE); nor
-    may two of its words spell an answer."""
+    """Stricter test for hints: besides the answers themselves, no word of the text may share
+    four leading letters with an answer or a stem, be a stem, or be a four-letter-or-longer
+    part of one (SIDE for BEDSIDE); nor may two of its words spell an answer."""
     if contains_answer(text, answers):
         return True
     roots = [a.upper() for a in answers] + [s.upper() for s in stems if s]
@@ -132,7 +157,7 @@ def gives_away(text, answers, stems=()):
                 return True  # a short stem itself: TAP for TAPPING
             if len(token) >= 4 and root.startswith(token):
                 return True
-            if common_prefix(token, root) >= 5:
+            if common_prefix(token, root) >= SHARED_START:
                 return True
             if len(root) >= 4 and root in token:
                 return True
