@@ -309,7 +309,7 @@ def describe_word(wn, word, level, spellings=frozenset(), dictionary=None, frequ
     if not senses and dictionary is not None:
         # WordNet has no sense that may be shown (none at all, or only refused ones): the
         # second dictionary's own first senses, never a stranger WordNet one.
-        return describe_from_dictionary(info, dictionary)
+        return describe_from_dictionary(info, dictionary, spellings)
     if not senses:
         return info
     mark_main_pos(senses)
@@ -344,9 +344,10 @@ def dictionary_bases(word):
     return readings
 
 
-def describe_from_dictionary(info, dictionary):
+def describe_from_dictionary(info, dictionary, spellings=frozenset()):
     """Senses from the second dictionary for a word WordNet does not define: its own
-    entries, else those of the base a regular ending names."""
+    entries, else those of the base a regular ending names (not a second plural: COLONES
+    beside COLONS, see `wordnet_bases`)."""
     word = info.word
     senses = []
     for rank, entry in enumerate(dictionary.entries(word)):
@@ -355,6 +356,8 @@ def describe_from_dictionary(info, dictionary):
                         ("PRESENT" if entry.inflected else ""))))
     if not senses:
         for base, name in dictionary_bases(word):
+            if word == base + "es" and base + "s" in spellings:
+                continue
             for entry in dictionary.entries(base):
                 if entry.inflected:
                     continue
