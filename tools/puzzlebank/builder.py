@@ -181,8 +181,7 @@ def main_sense_of(wn, word, synset):
     if offsets[1:2] != [synset.offset]:
         return False
     lex_id = next((i for w, i in synset.words if w.lower() == word), None)
-    group = "a" if synset.pos in ("a", "s") else synset.pos
-    return wn.counts.get((word, group, synset.lexfile, lex_id), 0) > 0
+    return wn.sense_count(word, synset, lex_id) > 0
 
 
 def mainly(wn, word, pos):
@@ -193,9 +192,9 @@ def mainly(wn, word, pos):
         total = 0
         for offset in offsets:
             syn = wn.synset(p, offset)
-            lex_id = next((i for w, i in syn.words if w.lower() == word), None) if syn else None
-            group = "a" if p in ("a", "s") else p
-            total += wn.counts.get((word, group, syn.lexfile if syn else -1, lex_id), 0)
+            if syn is not None:
+                lex_id = next((i for w, i in syn.words if w.lower() == word), None)
+                total += wn.sense_count(word, syn, lex_id)
         usage[p] = total
     return usage.get(pos, 0) >= max(usage.values(), default=0)
 

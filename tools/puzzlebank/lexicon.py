@@ -20,7 +20,8 @@ HIDDEN_USAGE = frozenset({"ethnic_slur", "obscenity", "disparagement", "vulgaris
 BARRING_USAGE = frozenset({"ethnic_slur", "obscenity"})
 # Usage domains that make a sense a poor first choice.
 WEAK_USAGE = frozenset({"slang", "colloquialism", "archaism", "trade_name", "trademark", "street_name"})
-OFFENSIVE_GLOSS = re.compile(r"\b(offensive|obscene|vulgar|derogatory|ethnic slur|disparaging)\b", re.I)
+OFFENSIVE_GLOSS = re.compile(r"\b(offensive|obscene|vulgar|derogatory|ethnic slur|disparaging|expletives?|pejorative)\b",
+                             re.I)
 # A daily puzzle for everyone: senses about sex acts and prostitution are not shown either.
 ADULT_GLOSS = re.compile(
     r"masturbat|prostitut|copulat|genital|erotic|intercourse|foreplay|\bhave sex\b|penis|vagina|"
