@@ -143,13 +143,15 @@ def familiarity(info):
 
 def definition(member, answers):
     """'(CLASS) GLOSS' for an answer, with every answer and the answer's lemma blanked: the
-    first usable sense (in order of preference) that needs no blank, else the first that
-    still says something once blanked (CABBAGE: "LEAVES EATEN AS A COOKED VEGETABLE" before
-    "ANY OF VARIOUS TYPES OF ..."; both are senses the word is used in)."""
+    preferred sense, or a later one that needs no blank when the corpus uses it too (its
+    count passed the quarter rule), never an untagged one (ADMIRAL is the commander, blanked,
+    not the butterfly)."""
     hidden = answers + [l.upper() for l in member.lemmas if len(l) >= 4]
     short = [l.upper() for l in member.lemmas if len(l) < 4]
     blanked = None
-    for sense in member.senses:
+    for n, sense in enumerate(member.senses):
+        if n > 0 and blanked is not None and sense.count == 0:
+            break
         text = textrules.blank_words(sense.text, hidden)
         text = textrules.blank_exact(text, short)
         if textrules.letters_only(text) == "":
@@ -161,6 +163,13 @@ def definition(member, answers):
         if blanked is None:
             blanked = ("(" + sense.cls + ") " + text, sense)
     return blanked or (None, None)
+
+
+def phrase_level(lemma, levels):
+    """SCOWL level of a lemma; a phrase (FLAG_OFFICER) is as familiar as its rarest word."""
+    if lemma in levels or "_" not in lemma:
+        return levels.get(lemma, 100)
+    return max(levels.get(part, 100) for part in lemma.split("_") if part) + 5
 
 
 def lemma_words(synset):
@@ -211,7 +220,7 @@ def synonym_hint(wn, sense, answers, stems, levels, answer_level):
         text = readable(word)
         if textrules.gives_away(text, answers, stems) or family.family_words_in(text):
             continue
-        level = levels.get(word, 100 if "_" not in word else 90)
+        level = phrase_level(word, levels)
         if level > max(35, answer_level):
             continue
         options.append((level, len(word), text))
@@ -269,7 +278,7 @@ def related_hint(wn, sense, answers, stems, levels, answer_level, kinds=None):
             continue
         vague = VAGUE_HYPERNYMS if syn.pos == "n" else VAGUE_VERB_HYPERNYMS
         for word in lemma_words(other):
-            if word in vague or levels.get(word, 90 if "_" in word else 100) > max(35, answer_level):
+            if word in vague or phrase_level(word, levels) > max(35, answer_level):
                 continue
             text = readable(word)
             if textrules.gives_away(text, answers, stems) or family.family_words_in(text):
@@ -321,7 +330,9 @@ def hint_for(wn, candidate, sense, levels, kinds=None):
                 return choice
     prefix = INFLECTION_HINT.get(primary.inflection, "")
     adjective = adverb_source(wn, sense.sense)
-    for other in [sense] + [s for s in primary.senses if s is not sense] + adjective:
+    # Another sense only when the corpus uses it (so it passed the quarter rule on counts):
+    # HEATHER's yarn is no hint for the plant.
+    for other in [sense] + [s for s in primary.senses if s is not sense and s.count > 0] + adjective:
         text = (ADVERB_HINT if other in adjective else prefix) + other.text
         if fair_hint(text, answers, stems):
             return text

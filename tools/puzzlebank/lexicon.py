@@ -237,16 +237,15 @@ def borrows(word, pos, own_senses):
 
 def mark_main_pos(senses):
     """Marks the senses outside the word's main part of speech: the one with the most tagged
-    uses, else the most senses. CABBAGE is a noun first, although WordNet's first noun senses
-    are self-referring and its one verb sense is "make off with belongings of others"."""
+    uses, else the first in WordNet's order (nouns, verbs, adjectives, adverbs): BULLDOG is a
+    dog before it is "attack viciously", although the verb has more senses."""
     totals = {}
     for s in senses:
         pos = s.sense.synset.file_pos()
-        uses, number = totals.get(pos, (0, 0))
-        totals[pos] = (uses + s.count, number + 1)
+        totals[pos] = totals.get(pos, 0) + s.count
     if not totals:
         return
-    main = max(sorted(totals), key=lambda p: totals[p])
+    main = max(sorted(totals, key=lambda p: POS_ORDER[p]), key=lambda p: totals[p])
     for s in senses:
         s.minor = s.sense.synset.file_pos() != main
 

@@ -86,8 +86,10 @@ def make_lexicon(directory):
     wn.add("v", ["abandon", "forsake"], "leave someone who needs or counts on you", frames=[8, 9])
     wn.add("v", ["wriggle", "wiggle"], "move to and fro", frames=[1, 2])
     wn.add("v", ["balance", "equalize"], "bring into balance or equilibrium", frames=[2, 8])
-    wn.add("v", ["forgive"], "stop blaming or grant forgiveness", frames=[9])
-    wn.add("v", ["forgive"], "excuse a fault or an offence", frames=[9])
+    wn.add("v", ["forgive"], "stop blaming or grant forgiveness", lexfile=31, frames=[9])
+    wn.add("v", ["forgive"], "excuse a fault or an offence", lexfile=32, frames=[9])
+    wn.count("forgive", "v", 31, 0, 3)
+    wn.count("forgive", "v", 32, 0, 3)
     # The planet is a proper noun; only the element may define the word.
     wn.add("n", ["Mercury"], "the smallest planet and the nearest to the sun")
     wn.add("n", ["mercury", "quicksilver"], "a heavy silvery toxic metallic element")
@@ -110,9 +112,11 @@ def make_lexicon(directory):
     wn.add("n", ["audible"], "a football play changed orally at the line of scrimmage")
     wn.add("a", ["audible"], "heard or perceptible by the ear")
     wn.count("audible", "a", 0, 0, 2)
-    # CABBAGE is mainly a noun: its plain noun sense beats its one verb sense, first or not.
-    wn.add("n", ["cabbage"], "any of various types of cabbage")
-    wn.add("n", ["cabbage"], "leaves eaten as a cooked vegetable")
+    # CABBAGE is mainly a noun: its used noun sense beats its one verb sense and its
+    # self-referring first one.
+    wn.add("n", ["cabbage"], "any of various types of cabbage", lexfile=20)
+    wn.add("n", ["cabbage"], "leaves eaten as a cooked vegetable", lexfile=13)
+    wn.count("cabbage", "n", 13, 0, 4)
     wn.add("v", ["cabbage", "pilfer"], "make off with belongings of others", frames=[8])
     # DEVICES is a lemma of its own, but only for an idiom: the plural of DEVICE defines it.
     wn.add("n", ["device"], "an instrumentality invented for a particular purpose")
@@ -298,7 +302,7 @@ class GeneratorTest(unittest.TestCase):
         self.assertEqual(self.by_answer["FOREVER"]["hint"], "FOR A LIMITLESS TIME")
         # "THE OPPOSITE OF HOPELESS" holds HOPEFUL's stem.
         self.assertEqual(self.by_answer["HOPEFUL"]["hint"], "FULL OF OPTIMISM ABOUT WHAT IS TO COME")
-        # FORGIVENESS would give FORGAVE away: the other sense of FORGIVE, a whole gloss.
+        # FORGIVENESS would give FORGAVE away: the other sense of FORGIVE (as used), a whole gloss.
         self.assertEqual(self.by_answer["FORGAVE"]["hint"], "VERB, PAST FORM: EXCUSE A FAULT OR AN OFFENCE")
         self.assertEqual(self.by_answer["DEVICES"]["d1"],
                          "(NOUN) AN INSTRUMENTALITY INVENTED FOR A PARTICULAR PURPOSE")
