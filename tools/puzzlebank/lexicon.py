@@ -74,9 +74,15 @@ class SenseInfo:
 
     def preference(self):
         # Among the usable senses: one without a label or register note, then the most used,
-        # then the word's main part of speech, WordNet's order and the shorter gloss.
-        return (self.labelled or self.weak, -self.count, self.minor, self.rank, POS_ORDER[self.pos],
-                len(self.text))
+        # then the word's main part of speech, then (among equally used) a synset the word
+        # heads: WALTZ the dance, not the last word of WALKOVER's synset "an assured victory";
+        # then WordNet's order and the shorter gloss.
+        return (self.labelled or self.weak, -self.count, self.minor, self.heads_synset is False, self.rank,
+                POS_ORDER[self.pos], len(self.text))
+
+    @property
+    def heads_synset(self):
+        return None if self.sense is None else self.sense.word_number == 1
 
 
 @dataclass
