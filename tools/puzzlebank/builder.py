@@ -402,11 +402,8 @@ def build_puzzle(wn, candidate, levels, seed, kinds=None):
     return record
 
 
-# SCOWL levels added to a set's rank when its main definition or its hint had to be blanked.
-BLANK_PENALTY = 10
-
-
 def rank_key(candidate, record):
+    """Best set first: a definition of the day's word needing no blank, then familiarity."""
     frequency, minus_count, word = familiarity(candidate.primary)
     blanks = textrules.BLANK in record["d1"]
     return (blanks, frequency, minus_count, word)
