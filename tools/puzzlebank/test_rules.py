@@ -77,6 +77,11 @@ class TextRulesTest(unittest.TestCase):
             ("IN AN INSECURELY SHAKY MANNER", ["SHAKILY"], ["shakily"], True),
             ("A PERSON WHO MAKES PLANS", ["PLANNER"], ["planner"], True),
             ("ONE WHO DRAWS UP SCHEMES", ["PLANNER"], ["planner"], False),
+            # A word ending as a compound answer does gives its second half away.
+            ("ANOTHER WORD FOR OVERCOAT", ["TOPCOAT"], [], True),
+            ("THE OPPOSITE OF INSIDE", ["OUTSIDE"], [], True),
+            ("VERB, PAST FORM: BE ORIENTED", ["FRONTED"], [], False),  # FRONT is too short to split
+            ("A FORMATION OF ROCKS", ["STATION"], [], False),  # -TION is a common ending
         ]
         for text, answers, stems, expected in cases:
             self.assertEqual(textrules.gives_away(text, answers, stems), expected, text)

@@ -144,6 +144,23 @@ def suffix_stems(word):
     return stems
 
 
+# Endings that many unrelated words share: a hint word ending so tells nothing.
+COMMON_ENDINGS = frozenset(
+    """TION SION MENT NESS LESS ABLE IBLE ALLY ICAL ENCE ANCE IOUS EOUS IOUS OUSY SHIP HOOD WARD
+    WISE LIKE ATOR ETTE ISTS ISMS ARIES ITIS OLOGY LOGY GRAPH IZER ISER ERY ATIC ETIC INGS ANTS
+    ENTS ENCY ANCY IANS IENT IANT IZED ISED IFIC ULAR ALLY ATED ATES ATER LITY RITY NITY THER TTLE
+    FECT""".split())
+
+
+def compound_tail(answer):
+    """The last four letters of an answer's stem when they may be a word of its own that a hint
+    would give away (COAT of TOPCOAT, in OVERCOAT), else None."""
+    stem = min(suffix_stems(answer), key=lambda s: (len(s), s))  # FRONTED: FRONT, not FRONTE
+    if len(stem) >= 6 and stem[-4:] not in COMMON_ENDINGS:
+        return stem[-4:]
+    return None
+
+
 def gives_away(text, answers, stems=()):
     """Stricter test for hints: besides the answers themselves, no word of the text may share
     four leading letters with an answer or a stem, be a stem, or be a four-letter-or-longer
@@ -166,6 +183,11 @@ def gives_away(text, answers, stems=()):
             at_edge = root.startswith(token) or root.endswith(token)
             if len(token) == 3 and token not in SHORT_WORDS and at_edge:
                 return True  # BOW for RAINBOW
+    # A word ending as a compound answer does: OVERCOAT for TOPCOAT.
+    tails = [compound_tail(a) for a in answers]
+    for token in LETTER_RUN.findall(text.upper()):
+        if any(tail and token.endswith(tail) for tail in tails):
+            return True
     # Two words of the text that spell an answer: BED and SIDE for BEDSIDE.
     tokens = set(LETTER_RUN.findall(text.upper()))
     for answer in answers:
