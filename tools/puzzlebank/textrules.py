@@ -183,10 +183,10 @@ def gives_away(text, answers, stems=()):
             at_edge = root.startswith(token) or root.endswith(token)
             if len(token) == 3 and token not in SHORT_WORDS and at_edge:
                 return True  # BOW for RAINBOW
-    # A word ending as a compound answer does: OVERCOAT for TOPCOAT.
+    # A word holding the end of a compound answer: OVERCOAT for TOPCOAT, SICKNESS for AIRSICK.
     tails = [compound_tail(a) for a in answers]
     for token in LETTER_RUN.findall(text.upper()):
-        if any(tail and token.endswith(tail) for tail in tails):
+        if any(tail and tail in token for tail in tails):
             return True
     # Two words of the text that spell an answer: BED and SIDE for BEDSIDE.
     tokens = set(LETTER_RUN.findall(text.upper()))
