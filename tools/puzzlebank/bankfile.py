@@ -15,6 +15,9 @@ MINIMUM_PUZZLES = 1826
 SPACING_DAYS = 180
 MAX_SAME_KIND = 2
 KIND_PREFIX = "A KIND OF "
+# The form a hint names, and the class the day's definition must then have.
+FORM_CLASSES = (("PLURAL NOUN: ", "NOUN"), ("VERB, ", "VERB"), ("COMPARATIVE ADJECTIVE: ", "ADJECTIVE"),
+                ("SUPERLATIVE ADJECTIVE: ", "ADJECTIVE"))
 
 
 def encode(record):
@@ -98,6 +101,9 @@ def check_record(record):
             problems.append("the hint holds a blank")
         if any(ch not in textrules.ALLOWED for ch in hint):
             problems.append("the hint has characters the fonts lack")
+    form = next((cls for start, cls in FORM_CLASSES if isinstance(hint, str) and hint.startswith(start)), None)
+    if form and not record["d1"].startswith("(" + form):
+        problems.append("the hint names a form of another class than d1")
     if family.is_family_word(answers[0]):
         problems.append("s1 is on the family list")
     for field in ["d%d" % n for n in range(1, len(answers) + 1)] + ["hint"]:

@@ -328,7 +328,7 @@ def hint_for(wn, candidate, sense, levels, kinds=None):
             # The frame words count too: "ANOTHER WORD FOR EVERMORE" reads FOREVER.
             if choice and fair_hint(choice, answers, stems):
                 return choice
-    prefix = INFLECTION_HINT.get(primary.inflection, "")
+    prefix = INFLECTION_HINT.get(sense_inflection(primary, sense), "")
     adjective = adverb_source(wn, sense.sense)
     # Another sense only when the corpus uses it (so it passed the quarter rule on counts):
     # HEATHER's yarn is no hint for the plant.
@@ -337,6 +337,22 @@ def hint_for(wn, candidate, sense, levels, kinds=None):
         if fair_hint(text, answers, stems):
             return text
     return None
+
+
+def sense_inflection(member, sense):
+    """The form the answer is of the sense shown: OUTLAWS is a plural noun when the noun's
+    sense is shown, though the verb's -S form ranks first."""
+    if sense.lemma == member.word:
+        return ""
+    if sense.pos == "n":
+        return "PLURAL"
+    if sense.pos in ("a", "s"):
+        return "SUPERLATIVE" if member.word.endswith("st") else "COMPARATIVE"
+    if member.word.endswith("ing"):
+        return "ING"
+    if member.word.endswith("s") and member.inflection == "PRESENT":
+        return "PRESENT"
+    return "PAST" if member.inflection in ("PAST", "PRESENT") else member.inflection
 
 
 def fair_hint(text, answers, stems=()):

@@ -166,6 +166,7 @@ class BankFileTest(unittest.TestCase):
             (record(d1="(NOUN) A GROUP OF ANGLERS"), "d1 contains an answer"),
             (record(d1="(PRONOUNS) SOMEONE"), "known class"),
             (record(hint="IN AN ... MANNER"), "hint holds a blank"),
+            (record(hint="VERB, -S FORM: PEOPLE WHO FISH"), "form of another class"),
             (record(s1="TOPLESS", anagram="SPLOTES", d1="(ADJECTIVE) WEARING NOTHING ON TOP"), "s1 is on the family list"),
             (record(hint="A FORM OF TORTURE"), "hint holds a family-list word"),
             (record(d1="(NOUN) SOMEONE WHO IS AN IDIOT"), "d1 holds a family-list word"),
