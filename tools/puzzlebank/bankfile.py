@@ -5,12 +5,19 @@ import json
 import re
 
 import blocklist
+import family
 import textrules
 
 ANSWER = re.compile(r"^[A-Z]{7}$")
 DIFFICULTIES = ("EASY", "MEDIUM", "HARD")
 FIELD_ORDER = ["anagram"] + [f for n in range(1, 7) for f in ("s%d" % n, "d%d" % n)] + ["hint", "difficulty"]
 MINIMUM_PUZZLES = 1826
+SPACING_DAYS = 180
+MAX_SAME_KIND = 2
+KIND_PREFIX = "A KIND OF "
+# The form a hint names, and the class the day's definition must then have.
+FORM_CLASSES = (("PLURAL NOUN: ", "NOUN"), ("VERB, ", "VERB"), ("COMPARATIVE ADJECTIVE: ", "ADJECTIVE"),
+                ("SUPERLATIVE ADJECTIVE: ", "ADJECTIVE"))
 
 
 def encode(record):
@@ -90,8 +97,18 @@ def check_record(record):
             problems.append("the hint contains an answer")
         elif textrules.gives_away(hint, answers):
             problems.append("the hint gives an answer away")
+        if textrules.BLANK in hint:
+            problems.append("the hint holds a blank")
         if any(ch not in textrules.ALLOWED for ch in hint):
             problems.append("the hint has characters the fonts lack")
+    form = next((cls for start, cls in FORM_CLASSES if isinstance(hint, str) and hint.startswith(start)), None)
+    if form and not record["d1"].startswith("(" + form):
+        problems.append("the hint names a form of another class than d1")
+    if family.is_family_word(answers[0]):
+        problems.append("s1 is on the family list")
+    for field in ["d%d" % n for n in range(1, len(answers) + 1)] + ["hint"]:
+        if isinstance(record.get(field), str) and family.family_words_in(record[field]):
+            problems.append(field + " holds a family-list word")
     # The answers and the scramble on screen are whole words to the block list, stems included.
     for field in ["anagram"] + ["s%d" % n for n in range(1, len(answers) + 1)]:
         if isinstance(record.get(field), str) and blocklist.is_blocked(record[field]):
@@ -109,6 +126,7 @@ def validate_lines(lines, minimum=MINIMUM_PUZZLES):
     problems = []
     seen = {}
     count = 0
+    records = []
     for number, line in enumerate(lines, start=1):
         line = line.rstrip("\n")
         if not line.strip():
@@ -122,8 +140,11 @@ def validate_lines(lines, minimum=MINIMUM_PUZZLES):
             problems.append("line %d: not JSON (%s)" % (number, e))
             continue
         count += 1
-        for p in check_record(record):
+        own = check_record(record)
+        for p in own:
             problems.append("line %d: %s" % (number, p))
+        if not own:
+            records.append((number, record))
         if isinstance(record, dict) and isinstance(record.get("anagram"), str):
             key = "".join(sorted(record["anagram"]))
             if key in seen:
@@ -134,6 +155,60 @@ def validate_lines(lines, minimum=MINIMUM_PUZZLES):
                 problems.append("line %d: not in the compact form" % number)
     if count < minimum:
         problems.append("%d puzzles, fewer than %d" % (count, minimum))
+    problems += bank_problems(records)
+    return problems
+
+
+def bare_kind(hint):
+    """X of a hint "A KIND OF X" where X is one word, else None."""
+    if hint.startswith(KIND_PREFIX) and " " not in hint[len(KIND_PREFIX):]:
+        return hint[len(KIND_PREFIX):]
+    return None
+
+
+def spacing_keys(record):
+    """What two days within SPACING_DAYS may not share: the day's word's stems (FLASHES and
+    FLASHED), the hint text and the definition texts."""
+    keys = {("word", s) for s in textrules.suffix_stems(record["s1"])}
+    keys.add(("hint", record["hint"]))
+    keys |= {("definition", record[f]) for f in ("d%d" % n for n in range(1, 7)) if f in record}
+    return keys
+
+
+def bank_problems(records):
+    """The rules between lines: repeats too close in the day order, and bare A KIND OF hints
+    shared by too many days. `records` are (line number, record) of the valid lines."""
+    problems = []
+    kinds = {}
+    last = {}
+    for day, (number, record) in enumerate(records):
+        kind = bare_kind(record["hint"])
+        if kind is not None:
+            kinds.setdefault(kind, []).append(number)
+        for key in sorted(spacing_keys(record)):
+            if key in last and day - last[key][0] < SPACING_DAYS:
+                problems.append("line %d: same %s as line %d, %d days before" % (
+                    number, key[0], last[key][1], day - last[key][0]))
+            last[key] = (day, number)
+    for kind, numbers in sorted(kinds.items()):
+        if len(numbers) > MAX_SAME_KIND:
+            problems.append("lines %s: the same hint %s%s" % (",".join(map(str, numbers)), KIND_PREFIX, kind))
+    return problems
+
+
+def answer_problems(records, words):
+    """Lines whose answers are not exactly the seven-letter words of `words` (the word lists)
+    with their letters, or that would need more than six."""
+    by_letters = {}
+    for w in words:
+        if len(w) == 7:
+            by_letters.setdefault("".join(sorted(w.upper())), set()).add(w.upper())
+    problems = []
+    for number, record in records:
+        answers = {record[f] for f in ("s%d" % n for n in range(1, 7)) if f in record}
+        expected = by_letters.get("".join(sorted(record["anagram"])), set())
+        for word in sorted(expected - answers):
+            problems.append("line %d: %s is a word of the lists but no answer" % (number, word))
     return problems
 
 

@@ -2,9 +2,12 @@
 sets every member of which WordNet defines, writes definitions, hints and difficulties, and
 orders the bank by a seeded shuffle."""
 
+import math
 from collections import OrderedDict, defaultdict
 
+import bankfile
 import blocklist
+import family
 import lexicon
 import wordnet
 import textrules
@@ -13,13 +16,17 @@ from scramble import scramble
 
 WORD_LENGTH = 7
 MAX_ANSWERS = 6
-# A word this common that WordNet cannot define would be a fair guess the game rejects, so
-# its whole set is dropped; rarer undefined words are simply not answers.
-MUST_DEFINE_LEVEL = 50
-# The most familiar answer of a puzzle must be at least this common (SCOWL level).
+# The day's word must be this common: in the standard-size lists of all three spellings, no
+# rarer than this SCOWL level, and used at least this often in the subtitle corpus (about
+# 51 million words; 10 is one in five million: ACUTELY, BESIEGE, OSMOSIS).
 MAX_PRIMARY_LEVEL = 50
-# Inflected forms (plurals, past tenses) as the main answer are less satisfying: stricter.
-MAX_INFLECTED_PRIMARY_LEVEL = 35
+MIN_PRIMARY_FREQUENCY = 10
+# A plural or past tense as the day's word makes a weaker puzzle: it must be commoner still.
+MIN_INFLECTED_PRIMARY_FREQUENCY = 20
+# No bare "A KIND OF X" hint is shared by more days than this, and two days within
+# SPACING_DAYS share no lemma, hint text or definition text (the file's own rules).
+MAX_SAME_KIND = bankfile.MAX_SAME_KIND
+SPACING_DAYS = bankfile.SPACING_DAYS
 
 # Hypernyms too general to help ("a kind of entity", "a way to change"). Nouns this close to
 # the top of WordNet's tree are vague as well.
@@ -56,7 +63,7 @@ class Candidate:
 
     def __init__(self, key, members, spellings=()):
         self.key = key
-        self.members = members  # WordInfo, most familiar first
+        self.members = members  # WordInfo, the day's word first
         # Every dictionary word of these letters, answers or not: none may be shown as the
         # scramble.
         self.spellings = sorted(set(spellings) | {m.word for m in members})
@@ -77,47 +84,92 @@ def group_sets(words):
     return sets
 
 
-def collect_candidates(wn, words, levels, stats, spellings=frozenset()):
-    """Every anagram set that may become a puzzle, most familiar first."""
+def primary_refusal(info, standard, frequencies):
+    """Why a member cannot be the day's word, or None."""
+    if not info.from_wordnet:
+        return "not in WordNet"
+    if family.is_family_word(info.word):
+        return "on the family list"
+    if info.word not in standard:
+        return "not in every standard list"
+    if info.level > MAX_PRIMARY_LEVEL:
+        return "rare by SCOWL"
+    least = MIN_INFLECTED_PRIMARY_FREQUENCY if info.inflection else MIN_PRIMARY_FREQUENCY
+    if frequencies.get(info.word, 0) < least:
+        return "rare in the subtitles"
+    return None
+
+
+def collect_candidates(wn, words, levels, stats, spellings=frozenset(), standard=None, frequencies=None,
+                       dictionary=None):
+    """Every anagram set that may become a puzzle, most familiar first. `words` are the
+    seven-letter words of the large lists: each of them with the set's letters is an answer,
+    so a set with a word no dictionary defines, or with more than six, is left out."""
+    standard = frozenset(words if standard is None else standard)
+    frequencies = frequencies or {}
     candidates = []
     for key, group in sorted(group_sets(words).items()):
-        infos = [lexicon.describe_word(wn, w, levels.get(w, lexicon.DEFAULT_LEVEL), spellings) for w in group]
+        infos = [lexicon.describe_word(wn, w, levels.get(w, lexicon.DEFAULT_LEVEL), spellings, dictionary,
+                                       frequencies.get(w, 0)) for w in group]
         if any(blocklist.is_blocked(i.word) or i.barred for i in infos):
-            stats["blocked sets"] += 1
+            stats["sets with a blocked word"] += 1
             continue
-        if any(not i.defined and i.level <= MUST_DEFINE_LEVEL for i in infos):
-            stats["sets with an undefined common word"] += 1
+        if any(not i.defined for i in infos):
+            stats["sets with a word no dictionary defines"] += 1
             continue
-        members = sorted((i for i in infos if i.defined), key=lexicon.WordInfo.familiarity)
-        if not members:
+        if len(infos) > MAX_ANSWERS:
+            stats["sets with more than six answers"] += 1
             continue
-        if len(members) > MAX_ANSWERS:
-            stats["sets with too many answers"] += 1
+        eligible = [i for i in infos if primary_refusal(i, standard, frequencies) is None]
+        if not eligible:
+            stats["sets without a common day's word"] += 1
             continue
-        primary = members[0]
-        limit = MAX_INFLECTED_PRIMARY_LEVEL if primary.inflection else MAX_PRIMARY_LEVEL
-        if primary.level > limit:
-            stats["sets too obscure"] += 1
-            continue
-        candidates.append(Candidate(key, members, group))
-    candidates.sort(key=lambda c: c.primary.familiarity())
+        primary = min(eligible, key=familiarity)
+        rest = sorted((i for i in infos if i is not primary), key=lambda i: (-i.frequency, i.word))
+        candidates.append(Candidate(key, [primary] + rest, group))
+    candidates.sort(key=lambda c: familiarity(c.primary))
     return candidates
 
 
+# How many times commoner an inflected form must be to rank with a word in its own right.
+INFLECTION_FACTOR = {"PLURAL": 4, "PAST": 4, "ING": 4, "PRESENT": 8, "COMPARATIVE": 8, "SUPERLATIVE": 8}
+
+
+def familiarity(info):
+    """Sort key, best day's word first: the subtitle frequency, divided for inflected forms,
+    then WordNet's tagged uses."""
+    return (-info.frequency // INFLECTION_FACTOR.get(info.inflection, 1), -info.count, info.word)
+
+
 def definition(member, answers):
-    """'(CLASS) GLOSS' for an answer, with every answer and the answer's lemma blanked; the
-    first sense (in order of preference) that can be shown that way."""
+    """'(CLASS) GLOSS' for an answer, with every answer and the answer's lemma blanked: the
+    preferred sense, or a later one that needs no blank when the corpus uses it too (its
+    count passed the quarter rule), never an untagged one (ADMIRAL is the commander, blanked,
+    not the butterfly)."""
     hidden = answers + [l.upper() for l in member.lemmas if len(l) >= 4]
     short = [l.upper() for l in member.lemmas if len(l) < 4]
-    for sense in member.senses:
+    blanked = None
+    for n, sense in enumerate(member.senses):
+        if n > 0 and blanked is not None and sense.count == 0:
+            break
         text = textrules.blank_words(sense.text, hidden)
         text = textrules.blank_exact(text, short)
         if textrules.letters_only(text) == "":
             continue
         if textrules.contains_answer(text, answers):
             continue
-        return "(" + sense.cls + ") " + text, sense
-    return None, None
+        if textrules.BLANK not in text:
+            return "(" + sense.cls + ") " + text, sense
+        if blanked is None:
+            blanked = ("(" + sense.cls + ") " + text, sense)
+    return blanked or (None, None)
+
+
+def phrase_level(lemma, levels):
+    """SCOWL level of a lemma; a phrase (FLAG_OFFICER) is as familiar as its rarest word."""
+    if lemma in levels or "_" not in lemma:
+        return levels.get(lemma, 100)
+    return max(levels.get(part, 100) for part in lemma.split("_") if part) + 5
 
 
 def lemma_words(synset):
@@ -138,8 +190,7 @@ def main_sense_of(wn, word, synset):
     if offsets[1:2] != [synset.offset]:
         return False
     lex_id = next((i for w, i in synset.words if w.lower() == word), None)
-    group = "a" if synset.pos in ("a", "s") else synset.pos
-    return wn.counts.get((word, group, synset.lexfile, lex_id), 0) > 0
+    return wn.sense_count(word, synset, lex_id) > 0
 
 
 def mainly(wn, word, pos):
@@ -150,9 +201,9 @@ def mainly(wn, word, pos):
         total = 0
         for offset in offsets:
             syn = wn.synset(p, offset)
-            lex_id = next((i for w, i in syn.words if w.lower() == word), None) if syn else None
-            group = "a" if p in ("a", "s") else p
-            total += wn.counts.get((word, group, syn.lexfile if syn else -1, lex_id), 0)
+            if syn is not None:
+                lex_id = next((i for w, i in syn.words if w.lower() == word), None)
+                total += wn.sense_count(word, syn, lex_id)
         usage[p] = total
     return usage.get(pos, 0) >= max(usage.values(), default=0)
 
@@ -167,9 +218,9 @@ def synonym_hint(wn, sense, answers, stems, levels, answer_level):
         if not main_sense_of(wn, word, sense.synset) or not mainly(wn, word, sense.synset.file_pos()):
             continue
         text = readable(word)
-        if textrules.gives_away(text, answers, stems):
+        if textrules.gives_away(text, answers, stems) or family.family_words_in(text):
             continue
-        level = levels.get(word, 100 if "_" not in word else 90)
+        level = phrase_level(word, levels)
         if level > max(35, answer_level):
             continue
         options.append((level, len(word), text))
@@ -200,8 +251,10 @@ def noun_depth(wn, synset):
     return depth
 
 
-def related_hint(wn, sense, answers, stems, levels, answer_level):
-    """A KIND OF ... (nouns), A WAY TO ... (verbs), or THE OPPOSITE OF ... (adjectives)."""
+def related_hint(wn, sense, answers, stems, levels, answer_level, kinds=None):
+    """A KIND OF ... (nouns), A WAY TO ... (verbs), or THE OPPOSITE OF ... (adjectives).
+    `kinds` counts the bare one-word A KIND OF hints already given: one shared by more than
+    MAX_SAME_KIND days says too little ("A KIND OF TREE")."""
     syn = sense.synset
     if syn.pos in ("a", "s"):
         for sym, offset, pos, source, target in syn.pointers:
@@ -211,7 +264,8 @@ def related_hint(wn, sense, answers, stems, levels, answer_level):
                     continue
                 word = other.words[target - 1][0] if target else other.words[0][0]
                 text = readable(word)
-                if word == word.lower() and not textrules.gives_away(text, answers, stems):
+                if (word == word.lower() and not textrules.gives_away(text, answers, stems)
+                        and not family.family_words_in(text)):
                     return "THE OPPOSITE OF " + text
         return None
     for sym, offset, pos, _, _ in syn.pointers:
@@ -224,12 +278,14 @@ def related_hint(wn, sense, answers, stems, levels, answer_level):
             continue
         vague = VAGUE_HYPERNYMS if syn.pos == "n" else VAGUE_VERB_HYPERNYMS
         for word in lemma_words(other):
-            if word in vague or levels.get(word, 90 if "_" in word else 100) > max(35, answer_level):
+            if word in vague or phrase_level(word, levels) > max(35, answer_level):
                 continue
             text = readable(word)
-            if textrules.gives_away(text, answers, stems):
+            if textrules.gives_away(text, answers, stems) or family.family_words_in(text):
                 continue
             if syn.pos == "n":
+                if kinds is not None and " " not in text and kinds.get(text, 0) >= MAX_SAME_KIND:
+                    continue
                 return "A KIND OF " + text
             return "A WAY TO " + text
     return None
@@ -258,46 +314,62 @@ def adverb_source(wn, sense):
     return []
 
 
-def hint_for(wn, candidate, sense, levels):
-    """The hint speaks of the main answer. It never contains an answer nor a word sharing an
-    answer's stem; the fallback is the definition itself with such words blanked."""
+def hint_for(wn, candidate, sense, levels, kinds=None):
+    """The hint speaks of the main answer's shown sense. It never holds an answer, a word
+    sharing the start of an answer or its lemma, a blank, or a family-list word; the fallback
+    is a gloss of a usable sense that needs no blanking, or for an adverb the gloss of its
+    adjective (EAGERLY: its own gloss is "WITH EAGERNESS; IN AN EAGER MANNER")."""
     primary = candidate.primary
     answers = candidate.answers
     stems = [l for m in candidate.members for l in m.lemmas]
     if not primary.inflection:
         for choice in (synonym_hint(wn, sense.sense, answers, stems, levels, primary.level),
-                       related_hint(wn, sense.sense, answers, stems, levels, primary.level)):
+                       related_hint(wn, sense.sense, answers, stems, levels, primary.level, kinds)):
             # The frame words count too: "ANOTHER WORD FOR EVERMORE" reads FOREVER.
-            if choice and not textrules.gives_away(choice, answers, stems):
+            if choice and fair_hint(choice, answers, stems):
                 return choice
-    # The definition's own gloss, else another sense's when that one needs no blanking
-    # (FARMERS: "A PERSON WHO OPERATES A ..." says less than a gloss left whole), else for an
-    # adverb the gloss of its adjective (EAGERLY: "WITH ...; IN AN ... MANNER" says nothing).
-    prefix = INFLECTION_HINT.get(primary.inflection, "")
-    options = []
+    prefix = INFLECTION_HINT.get(sense_inflection(primary, sense), "")
     adjective = adverb_source(wn, sense.sense)
-    for other in [sense] + [s for s in primary.senses if s is not sense] + adjective:
-        if other in adjective:
-            prefix = ADVERB_HINT
-        gloss = textrules.blank_give_aways(other.text, answers, stems)
-        text = prefix + gloss
-        if not textrules.letters_only(gloss.replace(textrules.BLANK, "")):
-            continue
-        if textrules.gives_away(text, answers, stems):
-            continue
-        if textrules.BLANK not in gloss:
+    # Another sense only when the corpus uses it (so it passed the quarter rule on counts):
+    # HEATHER's yarn is no hint for the plant.
+    for other in [sense] + [s for s in primary.senses if s is not sense and s.count > 0] + adjective:
+        text = (ADVERB_HINT if other in adjective else prefix) + other.text
+        if fair_hint(text, answers, stems):
             return text
-        options.append(text)
-    return options[0] if options else None
+    return None
+
+
+def sense_inflection(member, sense):
+    """The form the answer is of the sense shown: OUTLAWS is a plural noun when the noun's
+    sense is shown, though the verb's -S form ranks first."""
+    if sense.lemma == member.word:
+        return ""
+    if sense.pos == "n":
+        return "PLURAL"
+    if sense.pos in ("a", "s"):
+        return "SUPERLATIVE" if member.word.endswith("st") else "COMPARATIVE"
+    if member.word.endswith("ing"):
+        return "ING"
+    if member.word.endswith("s") and member.inflection == "PRESENT":
+        return "PRESENT"
+    return "PAST" if member.inflection in ("PAST", "PRESENT") else member.inflection
+
+
+def fair_hint(text, answers, stems=()):
+    return (textrules.BLANK not in text and not textrules.gives_away(text, answers, stems)
+            and not family.family_words_in(text))
+
+
+# Ending bonus of the difficulty: a real inflection's ending (-ING, -ED, -S) is easy to place.
+INFLECTION_ENDINGS = frozenset({"PLURAL", "PAST", "ING", "PRESENT"})
 
 
 def difficulty_score(candidate):
-    """Higher is harder. Familiarity counts most (SCOWL level, then how often WordNet's
-    corpus uses the word); a common ending (-ING, -ED, -S) and a second answer make the
-    letters easier to place."""
-    primary = candidate.primary
-    score = primary.level / 10.0 - 0.5 * min(primary.count.bit_length(), 6)
-    if primary.word.endswith(("ing", "ed", "s")):
+    """Higher is harder: the subtitle frequency of the commonest answer (in bits), easier
+    with several answers and with the ending of a real inflection."""
+    best = max(m.frequency for m in candidate.members)
+    score = -math.log2(best + 1)
+    if candidate.primary.inflection in INFLECTION_ENDINGS:
         score -= 1
     if len(candidate.members) > 1:
         score -= 1
@@ -319,7 +391,7 @@ def assign_difficulties(built):
         start = end
 
 
-def build_puzzle(wn, candidate, levels, seed):
+def build_puzzle(wn, candidate, levels, seed, kinds=None):
     """OrderedDict in the bank's field order (difficulty still empty), or None when some rule
     cannot be met."""
     answers = candidate.answers
@@ -338,7 +410,7 @@ def build_puzzle(wn, candidate, levels, seed):
             primary_sense = sense
         record["s%d" % n] = member.word.upper()
         record["d%d" % n] = text
-    hint = hint_for(wn, candidate, primary_sense, levels)
+    hint = hint_for(wn, candidate, primary_sense, levels, kinds)
     if not hint:
         return None
     record["hint"] = hint
@@ -346,33 +418,69 @@ def build_puzzle(wn, candidate, levels, seed):
     return record
 
 
-# SCOWL levels added to a set's rank when its main definition or its hint had to be blanked.
-BLANK_PENALTY = 10
-
-
 def rank_key(candidate, record):
-    level, minus_count, word = candidate.primary.familiarity()
-    blanks = (textrules.BLANK in record["d1"]) + (textrules.BLANK in record["hint"])
-    return (level + BLANK_PENALTY * blanks, minus_count, word)
+    """Best set first: a definition of the day's word needing no blank, then familiarity."""
+    frequency, minus_count, word = familiarity(candidate.primary)
+    blanks = textrules.BLANK in record["d1"]
+    return (blanks, frequency, minus_count, word)
 
 
-def build_bank(wn, words, levels, seed, limit=None, stats=None, spellings=None):
-    """The bank's records in day order. `words` are the seven-letter candidates, `spellings`
-    every word of the dictionary (default: `words`). `limit` keeps only the best-ranked sets."""
+def spacing_keys(candidate, record):
+    """What two days within SPACING_DAYS may not share: the day's word's lemmas and stems,
+    the hint text and every definition text."""
+    keys = {("lemma", l.upper()) for l in candidate.primary.lemmas}
+    keys |= {("lemma", s) for s in textrules.suffix_stems(record["s1"])}
+    keys.add(("hint", record["hint"]))
+    keys |= {("definition", record["d%d" % n]) for n in range(1, 7) if ("d%d" % n) in record}
+    return keys
+
+
+def space_days(items, keys_of, gap=SPACING_DAYS):
+    """Reorders items so that no two within `gap` places share a key: each day takes the
+    first waiting item that fits. Returns (ordered, left out)."""
+    waiting = list(items)
+    keys = [keys_of(item) for item in waiting]
+    last_day = {}
+    ordered = []
+    while waiting:
+        day = len(ordered)
+        for i, item_keys in enumerate(keys):
+            if all(day - last_day.get(k, -gap) >= gap for k in item_keys):
+                break
+        else:
+            break
+        ordered.append(waiting.pop(i))
+        for k in keys.pop(i):
+            last_day[k] = day
+    return ordered, waiting
+
+
+def build_bank(wn, words, levels, seed, limit=None, stats=None, spellings=None, standard=None,
+               frequencies=None, dictionary=None):
+    """The bank's records in day order. `words` are the seven-letter words of the large lists,
+    `spellings` every word of them (default: `words`), `standard` the words of the
+    standard-size lists, `frequencies` the subtitle counts, `dictionary` the second
+    dictionary. `limit` keeps only the best-ranked sets."""
     stats = stats if stats is not None else defaultdict(int)
     spellings = frozenset(spellings if spellings is not None else words)
     built = []
-    for candidate in collect_candidates(wn, words, levels, stats, spellings):
-        record = build_puzzle(wn, candidate, levels, seed)
+    kinds = {}
+    for candidate in collect_candidates(wn, words, levels, stats, spellings, standard, frequencies, dictionary):
+        record = build_puzzle(wn, candidate, levels, seed, kinds)
         if record is None:
             stats["sets without a fair definition or hint"] += 1
             continue
+        if record["hint"].startswith("A KIND OF "):
+            kind = record["hint"][len("A KIND OF "):]
+            kinds[kind] = kinds.get(kind, 0) + 1
         built.append((candidate, record))
     built.sort(key=lambda cr: rank_key(*cr))
     if limit is not None and len(built) > limit:
         stats["fair sets left out by the limit"] += len(built) - limit
         built = built[:limit]
     assign_difficulties(built)
-    records = [record for _, record in built]
-    SplitMix64(seed).shuffle(records)
-    return records
+    SplitMix64(seed).shuffle(built)
+    ordered, left_out = space_days(built, lambda cr: spacing_keys(*cr))
+    if left_out:
+        stats["sets left out by the spacing"] += len(left_out)
+    return [record for _, record in ordered]

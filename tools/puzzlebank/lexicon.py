@@ -5,6 +5,7 @@ it is."""
 import re
 from dataclasses import dataclass, field
 
+import family
 import textrules
 
 # Verb frames (WordNet's numbering) that take an object, and those that take none. The
@@ -19,7 +20,8 @@ HIDDEN_USAGE = frozenset({"ethnic_slur", "obscenity", "disparagement", "vulgaris
 BARRING_USAGE = frozenset({"ethnic_slur", "obscenity"})
 # Usage domains that make a sense a poor first choice.
 WEAK_USAGE = frozenset({"slang", "colloquialism", "archaism", "trade_name", "trademark", "street_name"})
-OFFENSIVE_GLOSS = re.compile(r"\b(offensive|obscene|vulgar|derogatory|ethnic slur|disparaging)\b", re.I)
+OFFENSIVE_GLOSS = re.compile(r"\b(offensive|obscene|vulgar|derogatory|ethnic slur|disparaging|expletives?|pejorative)\b",
+                             re.I)
 # A daily puzzle for everyone: senses about sex acts and prostitution are not shown either.
 ADULT_GLOSS = re.compile(
     r"masturbat|prostitut|copulat|genital|erotic|intercourse|foreplay|\bhave sex\b|penis|vagina|"
@@ -36,9 +38,15 @@ INFLECTION_PENALTY = {
 INFORMAL_OPENING = re.compile(r"^\s*(informal|slang|formal|colloquial)\b", re.I)
 
 DEFAULT_LEVEL = 70
-POS_ORDER = {"n": 0, "v": 1, "a": 2, "s": 2, "r": 3}  # words of the dictionary that no SCOWL level list names
-# Glosses longer than this are a poor first choice (the popup has to scroll).
-LONG_GLOSS = 140
+POS_ORDER = {"n": 0, "v": 1, "a": 2, "s": 2, "r": 3}
+# A sense is shown only when WordNet's tagged corpus uses it at least this share as often as
+# the word's main sense (where the word has counts at all): PAINTER is a person who paints,
+# never a boat's rope.
+USABLE_SHARE = 0.25
+# A word that is a lemma itself and also inflects another (WORRIED, PRESSED): its own senses
+# count this many times over, so WORRIED the adjective before WORRY the verb unless the
+# verb is far more used.
+OWN_SENSE_FACTOR = 4
 
 
 def count_bucket(count):
@@ -51,25 +59,30 @@ class SenseInfo:
     lemma: str
     cls: str
     text: str  # display text of the definition, before blanking
-    count: int
+    count: int  # tagged uses, weighted (see OWN_SENSE_FACTOR)
     rank: int
     labelled: bool
     weak: bool
-    self_reference: bool
-    long: bool
-    sense: object  # wordnet.Sense
-    bonus: int = 0  # added to the count bucket (see OWN_SENSE_BONUS)
+    sense: object  # wordnet.Sense, None for a sense from the second dictionary
+    pos: str = "n"
+    hidden: bool = False  # must never be shown (offensive, adult, family list)
     minor: bool = False  # not in the word's main part of speech (see mark_main_pos)
 
+    @property
+    def from_wordnet(self):
+        return self.sense is not None
+
     def preference(self):
-        # Counts are small and noisy: senses within a factor of two count as equally common,
-        # and then WordNet's own order and a shorter gloss decide.
-        bucket = count_bucket(self.count) + self.bonus
-        # Among the hardly used, any use still beats none across parts of speech (AUDIBLE the
-        # adjective, not the football play); within one, WordNet's order already says so.
-        scarce = self.count if count_bucket(self.count) == 0 else 0
-        return (self.labelled, self.weak, self.self_reference, self.long, -bucket, -scarce,
-                self.minor, self.rank, POS_ORDER[self.sense.synset.pos], len(self.text))
+        # Among the usable senses: one without a label or register note, then the most used,
+        # then the word's main part of speech, then (among equally used) a synset the word
+        # heads: WALTZ the dance, not the last word of WALKOVER's synset "an assured victory";
+        # then WordNet's order and the shorter gloss.
+        return (self.labelled or self.weak, -self.count, self.minor, self.heads_synset is False, self.rank,
+                POS_ORDER[self.pos], len(self.text))
+
+    @property
+    def heads_synset(self):
+        return None if self.sense is None else self.sense.word_number == 1
 
 
 @dataclass
@@ -78,22 +91,21 @@ class WordInfo:
     level: int
     inflection: str = ""  # "" for a lemma, else PLURAL, PAST, ING, PRESENT, COMPARATIVE, SUPERLATIVE
     lemmas: list = field(default_factory=list)
-    senses: list = field(default_factory=list)  # SenseInfo, best first
+    senses: list = field(default_factory=list)  # SenseInfo that may be shown, best first
     barred: bool = False
+    frequency: int = 0  # occurrences in the subtitle corpus
 
     @property
     def defined(self):
         return bool(self.senses)
 
     @property
+    def from_wordnet(self):
+        return bool(self.senses) and self.senses[0].from_wordnet
+
+    @property
     def count(self):
         return sum(s.count for s in self.senses)
-
-    def familiarity(self):
-        """Sort key, best puzzle word first: SCOWL level, raised for inflected forms (a plural
-        or past tense makes a weaker puzzle than a word in its own right), then how often
-        WordNet's corpus uses the word."""
-        return (self.level + INFLECTION_PENALTY.get(self.inflection, 0), -self.count, self.word)
 
 
 def verb_class(sense):
@@ -134,35 +146,30 @@ def usage_domains(wn, synset):
     return names
 
 
-def describe_sense(wn, sense, word):
-    """SenseInfo for a sense, or None when it must never be shown."""
+def describe_sense(wn, sense, word, factor=1):
+    """SenseInfo for a WordNet sense; `hidden` when it must never be shown."""
     usage = usage_domains(wn, sense.synset)
     raw = textrules.strip_usage_note(textrules.definition_part(sense.synset.gloss))
-    if HIDDEN_USAGE.intersection(usage) or OFFENSIVE_GLOSS.search(raw) or ADULT_GLOSS.search(raw):
-        return None
     text = textrules.shorten(textrules.to_display(raw))
-    if not text:
-        return None
-    root = sense.lemma.upper()[:5]
+    hidden = (bool(HIDDEN_USAGE.intersection(usage)) or OFFENSIVE_GLOSS.search(raw) is not None
+              or ADULT_GLOSS.search(raw) is not None or not text or bool(family.family_words_in(text)))
     return SenseInfo(
         lemma=sense.lemma,
         cls=sense_class(sense),
         text=text,
-        count=sense.count,
+        count=sense.count * factor,
         rank=sense.rank,
         labelled=textrules.leading_label(raw) is not None or INFORMAL_OPENING.match(raw) is not None,
         weak=bool(WEAK_USAGE.intersection(usage)) or textrules.has_unsupported(raw),
-        self_reference=(word.upper() in textrules.letters_only(text)
-                        or (root in textrules.letters_only(text) if len(root) >= 4
-                            else sense.lemma.upper() in textrules.LETTER_RUN.findall(text))),
-        long=len(text) > LONG_GLOSS,
         sense=sense,
+        pos=sense.synset.pos,
+        hidden=hidden,
     )
 
 
-def shown_senses(wn, lemma, word, poses=("n", "v", "a", "r")):
-    """(senses that may be shown, barred) for a lemma. Senses whose lemma WordNet writes with
-    capitals are proper nouns and left out."""
+def shown_senses(wn, lemma, word, poses=("n", "v", "a", "r"), factor=1):
+    """(every sense, hidden ones included, barred) for a lemma. Senses whose lemma WordNet
+    writes with capitals are proper nouns and left out."""
     result = []
     barred = False
     for sense in wn.senses(lemma):
@@ -172,9 +179,7 @@ def shown_senses(wn, lemma, word, poses=("n", "v", "a", "r")):
             barred = True
         if sense.written != sense.written.lower():
             continue
-        info = describe_sense(wn, sense, word)
-        if info is not None:
-            result.append(info)
+        result.append(describe_sense(wn, sense, word, factor))
     return result, barred
 
 
@@ -236,65 +241,154 @@ def borrows(word, pos, own_senses):
     return False
 
 
-# Count buckets added to a lemma's own senses when it also borrows: WORRIED the adjective
-# before WORRY the verb unless the verb is far more used.
-OWN_SENSE_BONUS = 2
-
-
 def mark_main_pos(senses):
     """Marks the senses outside the word's main part of speech: the one with the most tagged
-    uses, else the most senses. CABBAGE is a noun first, although WordNet's first noun senses
-    are self-referring and its one verb sense is "make off with belongings of others"."""
+    uses, else the first in WordNet's order (nouns, verbs, adjectives, adverbs): BULLDOG is a
+    dog before it is "attack viciously", although the verb has more senses."""
     totals = {}
     for s in senses:
         pos = s.sense.synset.file_pos()
-        uses, number = totals.get(pos, (0, 0))
-        totals[pos] = (uses + s.count, number + 1)
+        totals[pos] = totals.get(pos, 0) + s.count
     if not totals:
         return
-    main = max(sorted(totals), key=lambda p: totals[p])
+    main = max(sorted(totals, key=lambda p: POS_ORDER[p]), key=lambda p: totals[p])
     for s in senses:
         s.minor = s.sense.synset.file_pos() != main
 
 
-def describe_word(wn, word, level, spellings=frozenset()):
+def usable(senses):
+    """The senses used at least USABLE_SHARE as often as the main one (all of them when the
+    word has no counts), hidden ones then left out: a refused main sense never hands its
+    place to a stranger one."""
+    main = max((s.count for s in senses), default=0)
+    if main > 0:
+        senses = [s for s in senses if s.count >= USABLE_SHARE * main]
+    return [s for s in senses if not s.hidden]
+
+
+def wordnet_bases(wn, word, pos, spellings):
+    """The lemmas WORD inflects in one part of speech. A word the exception lists name takes
+    only the bases they give. A second plural of a noun (base + ES beside base + S) belongs
+    to one sense only, which WordNet does not say: COLONES are coins, COLONS punctuation,
+    so COLONES takes no WordNet senses at all."""
+    listed = wn.exceptions.get(pos, {}).get(word)
+    if listed:
+        bases = [b for b in dict.fromkeys(listed) if b != word and wn.has_lemma(b, pos)]
+        if pos == "n":
+            bases = [b for b in bases if not (word == b + "es" and b + "s" in spellings)]
+        return bases
+    bases = wn.base_forms(word, pos)
+    extra = doubled_bases(word, pos) + (adjective_y_bases(word) if pos == "a" else [])
+    bases += [b for b in extra if wn.has_lemma(b, pos) and b not in bases]
+    return [b for b in bases if not misread_base(word, b, spellings)]
+
+
+def describe_word(wn, word, level, spellings=frozenset(), dictionary=None, frequency=0):
     """WordInfo for a dictionary word: its own senses when WordNet lists it as a lemma, and
-    the senses of the lemma it inflects (see `borrows`). `spellings` is every word of the
-    dictionary, to rule out false bases."""
-    info = WordInfo(word=word, level=level)
-    senses, barred = shown_senses(wn, word, word)
+    the senses of the lemma it inflects (see `borrows`); else the second dictionary's.
+    `spellings` is every word of the word lists, to rule out false bases."""
+    info = WordInfo(word=word, level=level, frequency=frequency)
+    own, barred = shown_senses(wn, word, word)
     info.barred = barred
     is_lemma = wn.has_lemma(word)
     if is_lemma:
         info.lemmas = [word]
     found = []
     for pos in ("n", "v", "a"):
-        if is_lemma and not borrows(word, pos, senses):
+        if is_lemma and not borrows(word, pos, [s for s in own if not s.hidden]):
             continue
-        bases = wn.base_forms(word, pos)
-        extra = doubled_bases(word, pos) + (adjective_y_bases(word) if pos == "a" else [])
-        bases += [b for b in extra if wn.has_lemma(b, pos) and b not in bases]
-        bases = [b for b in bases if not misread_base(word, b, spellings)]
-        for base in bases:
+        for base in wordnet_bases(wn, word, pos, spellings):
             base_senses, base_barred = shown_senses(wn, base, word, poses=(pos,))
             info.barred = info.barred or base_barred
             if base_senses:
                 in_exceptions = base in wn.exceptions.get(pos, {}).get(word, [])
                 found.append((base, pos, base_senses, inflection_name(word, pos, in_exceptions)))
-    all_senses = list(senses)
     if found:
-        for own in senses:
-            own.bonus = OWN_SENSE_BONUS
+        for s in own:
+            s.count *= OWN_SENSE_FACTOR
+    all_senses = list(own)
     for base, pos, base_senses, _ in found:
         all_senses.extend(base_senses)
         if base not in info.lemmas:
             info.lemmas.append(base)
-    if not all_senses:
+    senses = usable(all_senses)
+    if not senses and dictionary is not None:
+        # WordNet has no sense that may be shown (none at all, or only refused ones): the
+        # second dictionary's own first senses, never a stranger WordNet one.
+        return describe_from_dictionary(info, dictionary, spellings)
+    if not senses:
         return info
-    mark_main_pos(all_senses)
-    info.senses = sorted(all_senses, key=SenseInfo.preference)
+    mark_main_pos(senses)
+    info.senses = sorted(senses, key=SenseInfo.preference)
     best = info.senses[0]
     if best.lemma != word:
         best_pos = best.sense.synset.file_pos()
         info.inflection = next(name for base, pos, _, name in found if base == best.lemma and pos == best_pos)
+    return info
+
+
+GCIDE_POS = {"NOUN": "n", "ADJECTIVE": "a", "ADVERB": "r", "PRONOUN": "n", "PREPOSITION": "r",
+             "CONJUNCTION": "r", "INTERJECTION": "r"}
+
+
+def dictionary_bases(word):
+    """(base, inflection) readings of a regular form for the second dictionary, which lists
+    few regular plurals."""
+    readings = []
+    if word.endswith("ies"):
+        readings.append((word[:-3] + "y", "S"))
+    if word.endswith("es"):
+        readings.append((word[:-2], "S"))
+    if word.endswith("s") and not word.endswith("ss"):
+        readings.append((word[:-1], "S"))
+    for suffix, name in (("ed", "PAST"), ("ing", "ING")):
+        if word.endswith(suffix):
+            stem = word[: -len(suffix)]
+            readings += [(stem, name), (stem + "e", name)]
+            if len(stem) >= 3 and stem[-1] == stem[-2]:
+                readings.append((stem[:-1], name))
+    return readings
+
+
+def describe_from_dictionary(info, dictionary, spellings=frozenset()):
+    """Senses from the second dictionary for a word WordNet does not define: its own
+    entries, else those of the base a regular ending names (not a second plural: COLONES
+    beside COLONS, see `wordnet_bases`)."""
+    word = info.word
+    senses = []
+    for rank, entry in enumerate(dictionary.entries(word)):
+        senses.append((entry, word, "PAST" if entry.inflected and not word.endswith(("ing", "s")) else
+                       ("ING" if entry.inflected and word.endswith("ing") else
+                        ("PRESENT" if entry.inflected else ""))))
+    if not senses:
+        for base, name in dictionary_bases(word):
+            if word == base + "es" and base + "s" in spellings:
+                continue
+            for entry in dictionary.entries(base):
+                if entry.inflected:
+                    continue
+                if name == "S" and entry.cls == "NOUN":
+                    senses.append((entry, base, "PLURAL"))
+                elif entry.cls and entry.cls.startswith("VERB"):
+                    senses.append((entry, base, "PRESENT" if name == "S" else name))
+            if senses:
+                break
+    result = []
+    for rank, (entry, lemma, inflection) in enumerate(senses):
+        if entry.cls is None:
+            continue
+        text = textrules.shorten(textrules.to_display(entry.text))
+        hidden = (not text or OFFENSIVE_GLOSS.search(entry.text) is not None
+                  or ADULT_GLOSS.search(entry.text) is not None or bool(family.family_words_in(text)))
+        if hidden:
+            continue
+        result.append((SenseInfo(lemma=lemma, cls=entry.cls, text=text, count=0, rank=rank,
+                                 labelled=entry.label, weak=entry.weak, sense=None,
+                                 pos=GCIDE_POS.get(entry.cls, "v")), inflection))
+    if not result:
+        return info
+    result.sort(key=lambda si: si[0].preference())
+    info.senses = [si for si, _ in result]
+    info.inflection = result[0][1]
+    info.lemmas = list(dict.fromkeys([word] + [si.lemma for si, _ in result]))
     return info

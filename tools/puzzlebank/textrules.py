@@ -10,7 +10,9 @@ ALLOWED = frozenset("ABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789 " + PUNCTUATION)
 # The fonts have no underscore, so a blanked word is shown as dots.
 BLANK = "..."
 
-CLASSES = ("NOUN", "VERB", "VERB-TRANSITIVE", "VERB-INTRANSITIVE", "ADJECTIVE", "ADVERB")
+# The classes the definition popup knows (the last four only from the second dictionary).
+CLASSES = ("NOUN", "VERB", "VERB-TRANSITIVE", "VERB-INTRANSITIVE", "ADJECTIVE", "ADVERB", "PRONOUN",
+           "PREPOSITION", "CONJUNCTION", "INTERJECTION")
 
 LEADING_LABEL = re.compile(r"^\s*\(([^)]*)\)\s*")
 LETTER_RUN = re.compile(r"[A-Z]+")
@@ -56,6 +58,7 @@ def to_display(text):
     blanks collapsed."""
     text = text.replace("`", "'").upper()
     text = "".join(ch if ch in ALLOWED else " " for ch in text)
+    text = re.sub(r"([,;])(?=[A-Z0-9(])", r"\1 ", text)  # "SPIN,WIND" reads "SPIN, WIND"
     text = re.sub(r" +", " ", text).strip()
     # Dropped characters can leave a blank before punctuation.
     return re.sub(r" ([,;:.!?)])", r"\1", text)
@@ -118,11 +121,50 @@ def common_prefix(a, b):
 SHORT_WORDS = frozenset("THE AND FOR ARE BUT NOT ONE ALL ANY CAN HAS HIS HER ITS OUT USE WAY WHO ING".split())
 
 
+# A hint word that starts with the same four letters as an answer or its lemma gives it away:
+# it is the stem itself or a relative by a suffix (HOPELESS for HOPEFUL, SHAKY for SHAKILY,
+# PLANS for PLANNER). Strict on purpose: a word that merely looks alike is a poor hint too.
+SHARED_START = 4
+
+
+def suffix_stems(word):
+    """The stems a word can be read as by stripping one inflection (FLASHES: FLASH, FLASHE):
+    two words with a stem in common are forms of one lemma."""
+    word = word.upper()
+    stems = {word}
+    for suffix in ("IES", "IED", "IER", "IEST", "ILY"):
+        if word.endswith(suffix) and len(word) - len(suffix) >= 3:
+            stems.add(word[: -len(suffix)] + "Y")
+    for suffix in ("ING", "EST", "ED", "ER", "ES", "S", "D", "LY"):
+        if word.endswith(suffix) and len(word) - len(suffix) >= 4:
+            stem = word[: -len(suffix)]
+            stems.add(stem)
+            if len(stem) >= 5 and stem[-1] == stem[-2] and stem[-1] not in "AEIOUS":
+                stems.add(stem[:-1])
+    return stems
+
+
+# Endings that many unrelated words share: a hint word ending so tells nothing.
+COMMON_ENDINGS = frozenset(
+    """TION SION MENT NESS LESS ABLE IBLE ALLY ICAL ENCE ANCE IOUS EOUS IOUS OUSY SHIP HOOD WARD
+    WISE LIKE ATOR ETTE ISTS ISMS ARIES ITIS OLOGY LOGY GRAPH IZER ISER ERY ATIC ETIC INGS ANTS
+    ENTS ENCY ANCY IANS IENT IANT IZED ISED IFIC ULAR ALLY ATED ATES ATER LITY RITY NITY THER TTLE
+    FECT""".split())
+
+
+def compound_tail(answer):
+    """The last four letters of an answer's stem when they may be a word of its own that a hint
+    would give away (COAT of TOPCOAT, in OVERCOAT), else None."""
+    stem = min(suffix_stems(answer), key=lambda s: (len(s), s))  # FRONTED: FRONT, not FRONTE
+    if len(stem) >= 6 and stem[-4:] not in COMMON_ENDINGS:
+        return stem[-4:]
+    return None
+
+
 def gives_away(text, answers, stems=()):
-    """Stricter test for hints: besides the answers themselves, no word of the text may
-    share five leading letters with an answer or a stem (ANGLE in a hint for ANGLERS), be a
-    stem, or be a four-letter-or-longer part of one (PAINT for PAINTER, SIDE for BEDSIDE); nor
-    may two of its words spell an answer."""
+    """Stricter test for hints: besides the answers themselves, no word of the text may share
+    four leading letters with an answer or a stem, be a stem, or be a four-letter-or-longer
+    part of one (SIDE for BEDSIDE); nor may two of its words spell an answer."""
     if contains_answer(text, answers):
         return True
     roots = [a.upper() for a in answers] + [s.upper() for s in stems if s]
@@ -132,7 +174,7 @@ def gives_away(text, answers, stems=()):
                 return True  # a short stem itself: TAP for TAPPING
             if len(token) >= 4 and root.startswith(token):
                 return True
-            if common_prefix(token, root) >= 5:
+            if common_prefix(token, root) >= SHARED_START:
                 return True
             if len(root) >= 4 and root in token:
                 return True
@@ -141,6 +183,11 @@ def gives_away(text, answers, stems=()):
             at_edge = root.startswith(token) or root.endswith(token)
             if len(token) == 3 and token not in SHORT_WORDS and at_edge:
                 return True  # BOW for RAINBOW
+    # A word holding the end of a compound answer: OVERCOAT for TOPCOAT, SICKNESS for AIRSICK.
+    tails = [compound_tail(a) for a in answers]
+    for token in LETTER_RUN.findall(text.upper()):
+        if any(tail and tail in token for tail in tails):
+            return True
     # Two words of the text that spell an answer: BED and SIDE for BEDSIDE.
     tokens = set(LETTER_RUN.findall(text.upper()))
     for answer in answers:

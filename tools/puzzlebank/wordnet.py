@@ -65,10 +65,26 @@ class WordNet:
                     continue
                 for number, (written, lex_id) in enumerate(syn.words, start=1):
                     if written.lower() == lemma:
-                        count = self.counts.get((lemma, _count_group(syn.pos), syn.lexfile, lex_id), 0)
+                        count = self.sense_count(lemma, syn, lex_id)
                         result.append(Sense(lemma, syn, number, written, rank, count))
                         break
         return result
+
+    def sense_count(self, lemma, syn, lex_id):
+        """Tagged uses of a lemma in a synset. A satellite adjective's sense is keyed by the
+        head of its cluster too: SUPREME's four satellites share lexfile and lex id."""
+        key = (lemma, _count_group(syn.pos), syn.lexfile, lex_id)
+        if syn.pos == "s":
+            key += (self.satellite_head(syn),)
+        return self.counts.get(key, 0)
+
+    def satellite_head(self, syn):
+        for sym, offset, pos, _, _ in syn.pointers:
+            if sym == "&" and pos == "a":
+                head = self.synsets.get(("a", offset))
+                if head is not None:
+                    return head.words[0][0].lower()
+        return ""
 
     def has_lemma(self, lemma, pos=None):
         entry = self.index.get(lemma)
@@ -159,7 +175,10 @@ def parse_count_line(line):
     group = {1: "n", 2: "v", 3: "a", 4: "r", 5: "a"}.get(ss_type)
     if group is None:
         return None
-    return (lemma.lower(), group, int(parts[1]), int(parts[2])), int(f[2])
+    key = (lemma.lower(), group, int(parts[1]), int(parts[2]))
+    if ss_type == 5 and len(parts) >= 4:
+        key += (parts[3].lower(),)  # a satellite's cluster head
+    return key, int(f[2])
 
 
 def load(directory):
