@@ -393,7 +393,7 @@ TEST(ResultsScreen, ActionRowsHandTheirWorkToTheShareStoreAndSocialComponents) {
     ScreenWorld s(options);
     openResults(s, serverRecord());
     const auto& buttons = view(s).actionButtons();
-    ASSERT_EQ(buttons.size(), 4u);
+    ASSERT_EQ(buttons.size(), 5u);
     EXPECT_EQ(buttons[1]->isInactive(), !canShare);
     trace->clear();
     view(s).scroll()->scrollTo(1e9);
