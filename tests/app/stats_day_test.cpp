@@ -63,7 +63,8 @@ class StatsDay : public ::testing::Test {
 
 TEST_F(StatsDay, TwoDaysMakeAStreakOfTwoAndASkippedDayEndsIt) {
   fs::create_directories(dir_ / "data");
-  Player p(dir_, "--data-dir " + (dir_ / "data").string() + " --clock 2026-07-14T23:50:00Z --device-id stats-1");
+  Player p(dir_,
+           "--data-dir " + (dir_ / "data").string() + " --clock 2026-07-14T23:50:00Z --device-id stats-1");
   p.send("advance 500\nsettle\nadvance 300");
   ASSERT_TRUE(has(p.sync(), "scene sceneGame overlay none$"));
   auto lines = solveAndOpenStats(p);
@@ -88,7 +89,8 @@ TEST_F(StatsDay, TwoDaysMakeAStreakOfTwoAndASkippedDayEndsIt) {
   EXPECT_EQ(figure(lines, "BEST STREAK:"), "2");
   EXPECT_TRUE(has(lines, R"( text [\d.]+ [\d.]+ YOUR LAST SOLVE TIMES$)"));
   const auto shown = lastDump(lines);
-  EXPECT_EQ(std::count_if(shown.begin(), shown.end(), [](const Shown& s) { return s.frame == "statsBar"; }), 2);
+  EXPECT_EQ(std::count_if(shown.begin(), shown.end(), [](const Shown& s) { return s.frame == "statsBar"; }),
+            2);
 
   // 16 July goes by unplayed; on the 17th the loop brings a new puzzle.
   const auto close2 = find(lastDump(lines), "close");
@@ -124,7 +126,8 @@ TEST_F(StatsDay, TwoDaysMakeAStreakOfTwoAndASkippedDayEndsIt) {
 
 TEST_F(StatsDay, TheShareRowPutsTheResultOnTheClipboard) {
   fs::create_directories(dir_ / "data");
-  Player p(dir_, "--data-dir " + (dir_ / "data").string() + " --clock 2026-07-14T09:00:00Z --device-id stats-2");
+  Player p(dir_,
+           "--data-dir " + (dir_ / "data").string() + " --clock 2026-07-14T09:00:00Z --device-id stats-2");
   p.send("advance 500\nsettle\nadvance 300\ndump");
   auto lines = p.sync();
   const std::string word = answerFor(lastDump(lines));
@@ -135,8 +138,10 @@ TEST_F(StatsDay, TheShareRowPutsTheResultOnTheClipboard) {
   ASSERT_TRUE(share);
   p.send(tapAt(*share) + "\nadvance 300\ntexts");
   lines = p.sync();
-  EXPECT_TRUE(has(lines, "share show twitter images=twitter.png@resources message=I just completed today's anagram"));
-  EXPECT_TRUE(has(lines, R"( clipboard TESSARUNE 14 JULY 2026 \xE2\x80\x94 SOLVED IN 0:0\d \xE2\x80\x94 STREAK 1$)"));
+  EXPECT_TRUE(
+      has(lines, "share show twitter images=twitter.png@resources message=I just completed today's anagram"));
+  EXPECT_TRUE(
+      has(lines, R"( clipboard TESSARUNE 14 JULY 2026 \xE2\x80\x94 SOLVED IN 0:0\d \xE2\x80\x94 STREAK 1$)"));
   EXPECT_TRUE(has(lines, "scene sceneResults2 overlay popup$"));
   EXPECT_TRUE(has(lines, R"( text [\d.]+ [\d.]+ COPIED$)"));
 }

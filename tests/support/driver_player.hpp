@@ -3,6 +3,8 @@
 // objects by frame or name, the answer a player who knows the word list would type).
 #pragma once
 
+#include <gtest/gtest.h>
+
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -13,8 +15,6 @@
 #include <string>
 #include <thread>
 #include <vector>
-
-#include <gtest/gtest.h>
 
 #include "bank_answers.hpp"
 

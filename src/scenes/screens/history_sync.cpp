@@ -64,7 +64,8 @@ std::optional<std::int64_t> storedWholeNumber(const platform::Json& value) {
 
 shell::History& playerHistory(const SceneContext& ctx) {
   // A history opened for another documents folder (a test's earlier game) is not this one's.
-  if (ctx.globals.history && ctx.globals.history->store().context().documentsDir != ctx.runtime.files().documentsDir())
+  if (ctx.globals.history &&
+      ctx.globals.history->store().context().documentsDir != ctx.runtime.files().documentsDir())
     ctx.globals.history.reset();
   if (!ctx.globals.history) {
     shell::Store::Context context;

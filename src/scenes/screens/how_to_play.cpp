@@ -26,6 +26,8 @@ void showHowToPlay(const SceneContext& ctx, std::function<void()> then) {
   });
 }
 
-void showHowToPlayAgain(const SceneContext& ctx) { makeTextPopup(ctx.runtime, kHowToPlayTitle, kHowToPlayText); }
+void showHowToPlayAgain(const SceneContext& ctx) {
+  makeTextPopup(ctx.runtime, kHowToPlayTitle, kHowToPlayText);
+}
 
 }  // namespace tr::scenes

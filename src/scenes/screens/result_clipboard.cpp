@@ -13,7 +13,8 @@ namespace {
 const std::string kDash = " \u2014 ";  // an em dash: the clipboard is not drawn in the game's fonts
 }
 
-std::string shortResultText(std::int64_t dayId, bool solved, std::optional<std::int64_t> seconds, int streak) {
+std::string shortResultText(std::int64_t dayId, bool solved, std::optional<std::int64_t> seconds,
+                            int streak) {
   const shell::CivilDate date = shell::utcFromEpoch(dayId).date;
   std::string text = "TESSARUNE " + std::to_string(date.day) + " " + ui::months.at(date.month - 1) + " " +
                      std::to_string(date.year) + kDash;
@@ -33,7 +34,8 @@ std::optional<std::string> todaysResultText(const SceneContext& ctx) {
   syncHistory(ctx);
   shell::History& history = playerHistory(ctx);
   const auto entry = history.entry(puzzle->id);
-  const shell::HistoryStats stats = shell::historyStats(history.entries(), shell::todayId(ctx.runtime.clock()));
+  const shell::HistoryStats stats =
+      shell::historyStats(history.entries(), shell::todayId(ctx.runtime.clock()));
   return shortResultText(puzzle->id, entry && entry->solved, entry ? entry->seconds : std::nullopt,
                          stats.currentStreak);
 }

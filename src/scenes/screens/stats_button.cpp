@@ -13,8 +13,8 @@ constexpr platform::Color kShadow{0.32, 0.08, 0, 0.55};
 constexpr platform::Color kWhite{1, 1, 1, 1};
 constexpr double kArt = 110;
 
-std::shared_ptr<platform::RectShape> rect(platform::Group& g, double cx, double cy, double w, double h, double r,
-                                          platform::Color fill) {
+std::shared_ptr<platform::RectShape> rect(platform::Group& g, double cx, double cy, double w, double h,
+                                          double r, platform::Color fill) {
   auto s = g.add<platform::RectShape>(w, h, r);
   s->x = cx;
   s->y = cy;
@@ -24,8 +24,8 @@ std::shared_ptr<platform::RectShape> rect(platform::Group& g, double cx, double 
 
 }  // namespace
 
-std::shared_ptr<ui::Button> makeStatsButton(const SceneContext& ctx, platform::Group& group, double x, double y,
-                                            double size, std::function<void()> action) {
+std::shared_ptr<ui::Button> makeStatsButton(const SceneContext& ctx, platform::Group& group, double x,
+                                            double y, double size, std::function<void()> action) {
   auto button = ctx.button(&group, "yesterday", x, y, size, size, std::move(action));
   auto image = button->image1();
   image->isVisible = false;
@@ -48,7 +48,8 @@ std::shared_ptr<ui::Button> makeStatsButton(const SceneContext& ctx, platform::G
   const double base = 30 * k;
   for (const platform::Color& colour : {kShadow, kWhite}) {
     const double dy = colour.a < 1 ? 3 * k : 0;
-    for (const Bar& b : bars) rect(*icon, b.cx * k, base - b.height * k / 2 + dy, 16 * k, b.height * k, 3 * k, colour);
+    for (const Bar& b : bars)
+      rect(*icon, b.cx * k, base - b.height * k / 2 + dy, 16 * k, b.height * k, 3 * k, colour);
     rect(*icon, 0, base + 5 * k + dy, 74 * k, 6 * k, 3 * k, colour);
   }
   // Under the button's flash and cover, which the widget keeps on top.

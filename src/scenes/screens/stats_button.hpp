@@ -13,7 +13,7 @@ namespace tr::scenes {
 
 inline const std::string kStatsIconName = "statsIcon";
 
-std::shared_ptr<ui::Button> makeStatsButton(const SceneContext& ctx, platform::Group& group, double x, double y,
-                                            double size, std::function<void()> action);
+std::shared_ptr<ui::Button> makeStatsButton(const SceneContext& ctx, platform::Group& group, double x,
+                                            double y, double size, std::function<void()> action);
 
 }  // namespace tr::scenes

@@ -17,10 +17,10 @@ namespace tr::scenes {
 
 namespace {
 
-constexpr double kLabelRight = 0.62;  // of the content width: labels end here
-constexpr double kValueLeft = 0.67;   // values start here
-constexpr double kRowGap = 0.35;      // of a line's height, between figures
-constexpr double kChartWidth = 0.8;   // of the content width
+constexpr double kLabelRight = 0.62;   // of the content width: labels end here
+constexpr double kValueLeft = 0.67;    // values start here
+constexpr double kRowGap = 0.35;       // of a line's height, between figures
+constexpr double kChartWidth = 0.8;    // of the content width
 constexpr double kChartHeight = 0.15;  // of the content height
 constexpr double kBarShare = 0.7;      // of a bar's slot
 constexpr double kRowInset = 0.2;      // in buttons, as the results' action rows
@@ -113,7 +113,8 @@ void StatsScene::build() {
   cleanupView();
   syncHistory(ctx_);
   shell::History& history = playerHistory(ctx_);
-  const shell::HistoryStats stats = shell::historyStats(history.entries(), shell::todayId(ctx_.runtime.clock()));
+  const shell::HistoryStats stats =
+      shell::historyStats(history.entries(), shell::todayId(ctx_.runtime.clock()));
 
   const double W = ctx_.width(), B = ctx_.constants.BAR_BUTTON_SIZE;
   view_ = std::make_unique<platform::Scope>(ctx_.runtime);
@@ -147,7 +148,8 @@ void StatsScene::build() {
   // The first-launch card again, in the results' action-row style.
   y += B / 2;
   const double rowY = y + B / 2;
-  howToPlay_ = ctx_.button(&group, "hint", kRowInset * B + B / 2, rowY, B, B, [this] { showHowToPlayAgain(ctx_); });
+  howToPlay_ =
+      ctx_.button(&group, "hint", kRowInset * B + B / 2, rowY, B, B, [this] { showHowToPlayAgain(ctx_); });
   text(ui::SmallYellowTiny, kRowInset * B + B + kRowInset * B, rowY, kHowToPlayLabel, ui::HOrigin::LEFT,
        ui::VOrigin::CENTER);
   y = rowY + B / 2 + B / 4;
@@ -168,8 +170,8 @@ void StatsScene::addChart(platform::Group& group, double& y, const shell::Histor
   for (std::int64_t t : stats.lastTimes) longest = std::max(longest, std::min(t, shell::kHistoryTimeCap));
 
   auto top = ctx_.own(*view_, ui::makeText(ctx_.texts(), ui::SmallYellowTiny, left, y,
-                                           ui::secondsToDisplayNLZ(static_cast<double>(longest)), ui::HOrigin::LEFT,
-                                           ui::VOrigin::TOP, ui::LineAlign::LEFT));
+                                           ui::secondsToDisplayNLZ(static_cast<double>(longest)),
+                                           ui::HOrigin::LEFT, ui::VOrigin::TOP, ui::LineAlign::LEFT));
   group.insert(top);
   const double plotTop = y + top->height() + 2;
   const double baseline = plotTop + chartH;
@@ -187,8 +189,9 @@ void StatsScene::addChart(platform::Group& group, double& y, const shell::Histor
   }
   addLine(group, {{left, baseline}, {left + chartW, baseline}}, yellow, "statsBaseline");
   addLine(group, {{left, plotTop}, {left, baseline}}, yellow, "statsAxis");
-  auto latest = ctx_.own(*view_, ui::makeText(ctx_.texts(), ui::SmallYellowTiny, left + chartW, baseline + 4,
-                                              "LATEST", ui::HOrigin::RIGHT, ui::VOrigin::TOP, ui::LineAlign::LEFT));
+  auto latest =
+      ctx_.own(*view_, ui::makeText(ctx_.texts(), ui::SmallYellowTiny, left + chartW, baseline + 4, "LATEST",
+                                    ui::HOrigin::RIGHT, ui::VOrigin::TOP, ui::LineAlign::LEFT));
   group.insert(latest);
   y = baseline + 4 + latest->height();
 }
