@@ -125,7 +125,9 @@ DesktopSocial::DesktopSocial(DesktopSocialOptions options, platform::Timers& tim
     : shared_(std::make_shared<Shared>(Shared{std::move(options), timers, {}})) {
   if (!shared_->options.openUrl) shared_->options.openUrl = xdgOpen;
   if (!shared_->options.setClipboard && !shared_->options.headless)
-    shared_->options.setClipboard = [](const std::string& text) { return SDL_SetClipboardText(text.c_str()) == 0; };
+    shared_->options.setClipboard = [](const std::string& text) {
+      return SDL_SetClipboardText(text.c_str()) == 0;
+    };
   share_ = std::make_shared<SharePopup>(shared_);
   social_ = std::make_shared<SocialSdk>(shared_);
   store_ = std::make_shared<StorePopup>(shared_);

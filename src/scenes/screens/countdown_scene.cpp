@@ -73,11 +73,12 @@ void CountdownScene::build(platform::Group& view) {
   // The way to the player's statistics, an action row centred below the count.
   {
     const double rowY = (H / 2 + 3 * H / 10 + next->height() + H - c.BOTTOM_INSET) / 2;
-    auto label = ctx_.own(visit, ui::makeText(renderer, ui::SmallYellowTiny, 0, rowY, kStatsLabel, ui::HOrigin::LEFT,
-                                             ui::VOrigin::CENTER, ui::LineAlign::LEFT));
+    auto label = ctx_.own(visit, ui::makeText(renderer, ui::SmallYellowTiny, 0, rowY, kStatsLabel,
+                                              ui::HOrigin::LEFT, ui::VOrigin::CENTER, ui::LineAlign::LEFT));
     const double left = (W - (1.2 * B + label->width())) / 2;
     label->x += left + 1.2 * B;
-    auto stats = makeStatsButton(ctx_, view, left + B / 2, rowY, B, [this] { openStats(ctx_, "sceneCountdown"); });
+    auto stats =
+        makeStatsButton(ctx_, view, left + B / 2, rowY, B, [this] { openStats(ctx_, "sceneCountdown"); });
     visit.atEnd([stats] { stats->cleanup(); });
     view.insert(label);
   }

@@ -242,8 +242,9 @@ void ResultsScene::addActionRows(ResultsView& view, ScreenList& list) {
   const double buttonX = kRowInset * B + B / 2, labelX = kRowInset * B + B + kRowInset * B;
   for (std::size_t i = 0; i < rows.size(); ++i) {
     const double y = list.y + B / 2 + static_cast<double>(i) * kRowPitch * B;
-    auto button = rows[i].image == kStatsIconName ? makeStatsButton(ctx_, group, buttonX, y, B, rows[i].action)
-                                                  : ctx_.button(&group, rows[i].image, buttonX, y, B, B, rows[i].action);
+    auto button = rows[i].image == kStatsIconName
+                      ? makeStatsButton(ctx_, group, buttonX, y, B, rows[i].action)
+                      : ctx_.button(&group, rows[i].image, buttonX, y, B, B, rows[i].action);
     view.actions_.push_back(button);
     auto label =
         ui::ownText(view.scope_, ui::makeText(ctx_.texts(), ui::SmallYellowTiny, labelX, y, rows[i].label,
