@@ -30,6 +30,7 @@ std::shared_ptr<ui::Button> makeStatsButton(const SceneContext& ctx, platform::G
   auto image = button->image1();
   image->isVisible = false;
   image->isHitTestable = true;
+  image->name = "statsButton";  // not to be taken for the yesterday row's button
 
   auto icon = std::make_shared<platform::Group>();
   icon->name = kStatsIconName;

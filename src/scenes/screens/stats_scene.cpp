@@ -24,6 +24,8 @@ constexpr double kChartWidth = 0.8;    // of the content width
 constexpr double kChartHeight = 0.15;  // of the content height
 constexpr double kBarShare = 0.7;      // of a bar's slot
 constexpr double kRowInset = 0.2;      // in buttons, as the results' action rows
+// The chart's scale stops at ten minutes, so one long day does not flatten every other bar.
+constexpr std::int64_t kChartScaleCap = 600;
 
 std::string timeText(const std::optional<std::int64_t>& seconds) {
   return seconds ? ui::secondsToDisplayNLZ(static_cast<double>(*seconds)) : std::string("-");
@@ -159,7 +161,8 @@ void StatsScene::build() {
 }
 
 // Bars from the oldest (left) to the latest (right, in red), as high as their share of the
-// longest time shown; an hour or more stands as an hour. The longest time labels the top.
+// longest time shown, up to ten minutes (a longer one stands full height, and the top's label,
+// the scale, gets a "+").
 void StatsScene::addChart(platform::Group& group, double& y, const shell::HistoryStats& stats) {
   const double W = ctx_.width();
   const double chartW = W * kChartWidth, chartH = ctx_.height() * kChartHeight;
@@ -167,11 +170,14 @@ void StatsScene::addChart(platform::Group& group, double& y, const shell::Histor
   const platform::Color yellow = tableColour(ctx_.constants, "YELLOW_LETTER_TEXT");
   const platform::Color red = tableColour(ctx_.constants, "DARK_RED");
   std::int64_t longest = 1;
-  for (std::int64_t t : stats.lastTimes) longest = std::max(longest, std::min(t, shell::kHistoryTimeCap));
+  for (std::int64_t t : stats.lastTimes) longest = std::max(longest, std::min(t, kChartScaleCap));
+  const bool clipped = std::any_of(stats.lastTimes.begin(), stats.lastTimes.end(),
+                                   [longest](std::int64_t t) { return t > longest; });
 
-  auto top = ctx_.own(*view_, ui::makeText(ctx_.texts(), ui::SmallYellowTiny, left, y,
-                                           ui::secondsToDisplayNLZ(static_cast<double>(longest)),
-                                           ui::HOrigin::LEFT, ui::VOrigin::TOP, ui::LineAlign::LEFT));
+  auto top = ctx_.own(
+      *view_, ui::makeText(ctx_.texts(), ui::SmallYellowTiny, left, y,
+                           ui::secondsToDisplayNLZ(static_cast<double>(longest)) + (clipped ? "+" : ""),
+                           ui::HOrigin::LEFT, ui::VOrigin::TOP, ui::LineAlign::LEFT));
   group.insert(top);
   const double plotTop = y + top->height() + 2;
   const double baseline = plotTop + chartH;
@@ -179,7 +185,7 @@ void StatsScene::addChart(platform::Group& group, double& y, const shell::Histor
   // The latest time sits in the last slot; fewer than 30 leave the left slots empty.
   const std::size_t first = shell::kHistoryChartTimes - stats.lastTimes.size();
   for (std::size_t i = 0; i < stats.lastTimes.size(); ++i) {
-    const double t = static_cast<double>(std::min(stats.lastTimes[i], shell::kHistoryTimeCap));
+    const double t = static_cast<double>(std::min(stats.lastTimes[i], longest));
     const double h = std::max(1.0, chartH * t / static_cast<double>(longest));
     auto bar = group.add<platform::RectShape>(slot * kBarShare, h);
     bar->x = left + slot * (static_cast<double>(first + i) + 0.5);
