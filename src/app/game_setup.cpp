@@ -84,7 +84,7 @@ bool GameSetup::start(std::string* error) {
 
   shell::Settings settings;
   settings.test = options_.test;
-  settings.howToPlayCard = !options_.script;  // scripted runs play on as before
+  settings.howToPlayCard = !options_.headless && !options_.script;  // driven runs play on as before
   settings.serverBaseUrl = serverUrl_;
   settings.probeHost = options_.probeHost;
   settings.probePort = options_.probePort;

@@ -2,7 +2,7 @@
 // game scene first opens (so it takes nothing from the clock), in the popup's text kind. The
 // settings key "howToPlaySeen" remembers it: 1 once the player has closed it; 0 asks for it at
 // the next loading screen. A player who already has counted games never gets it by itself, and
-// neither does a run without `howToPlayCard` (a driver script), so scripted runs on a fresh
+// neither does a run without `howToPlayCard` (headless or scripted), so driven runs on a fresh
 // folder see the game as before.
 #pragma once
 
