@@ -2,7 +2,8 @@
 # Plays a whole day through the driver against the embedded server, on a fresh data folder: the
 # puzzle of 14 July 2026 (SPECIFY) solved with keys at 23:50 UTC, the results (the fifth counted
 # visit, so a house advert first), the countdown to midnight, the new day's puzzle (GROUNDS)
-# brought by the freshness loop, solved, and yesterday's results. A screenshot of every screen
+# brought by the freshness loop, solved, yesterday's results, and the player's own statistics
+# (two days solved: a streak of 2) from the results' last row. A screenshot of every screen
 # goes to OUT (default /tmp/tessarune-day). With --window it runs in a real window (under
 # xvfb-run when there is no display).
 set -euo pipefail
@@ -32,8 +33,9 @@ script() {
   printf 'scene\nscreenshot %s/7-new-game.png\n' "$out"
   keys GROUNDS
   printf 'advance 300\nkey Return\nadvance 100\nsettle\nadvance 500\nsettle\nadvance 500\ntap 240 114\nadvance 3000\n'
-  printf 'drag 135 420 135 60 400\nadvance 1000\nscreenshot %s/8-results-scrolled.png\ntap 23 453\n' "$out"
-  printf 'advance 300\nsettle\nadvance 300\nscene\nscreenshot %s/9-yesterday.png\nquit\n' "$out"
+  printf 'drag 135 420 135 60 400\nadvance 1000\nscreenshot %s/8-results-scrolled.png\ntap 23 404\n' "$out"
+  printf 'advance 300\nsettle\nadvance 300\nscene\nscreenshot %s/9-yesterday.png\ntap 248 26\nadvance 300\n' "$out"
+  printf 'drag 135 420 135 60 400\nadvance 1000\ntap 23 453\nadvance 300\nscene\nscreenshot %s/10-stats.png\nquit\n' "$out"
 }
 
 bin=build/src/app/tessarune

@@ -84,6 +84,7 @@ bool GameSetup::start(std::string* error) {
 
   shell::Settings settings;
   settings.test = options_.test;
+  settings.howToPlayCard = !options_.headless && !options_.script;  // driven runs play on as before
   settings.serverBaseUrl = serverUrl_;
   settings.probeHost = options_.probeHost;
   settings.probePort = options_.probePort;
@@ -96,6 +97,8 @@ bool GameSetup::start(std::string* error) {
   social.platformName = rt_.device().platformName;
   social.appleStoreUrl = settings.appleUrl;
   social.googleStoreUrl = settings.googleUrl;
+  // Headless there is no clipboard to put the result on: the trace shows what it would hold.
+  if (options_.headless) social.setClipboard = [](const std::string&) { return true; };
   social_ = std::make_unique<desktop::DesktopSocial>(std::move(social), rt_.timers());
   // Share, store and SDK calls go to the same trace as the game scene's lines.
   social_->setTrace([this](const std::string& line) {

@@ -27,6 +27,9 @@ class SharePopup {
   virtual void show(const std::string& service, const std::string& message,
                     const std::vector<ShareImage>& images,
                     std::function<void(const SharePopupEvent&)> listener) = 0;
+  // Puts a short text on the device's clipboard (beside the popup, not instead of it); false
+  // where there is no clipboard to put it on.
+  virtual bool copyToClipboard(const std::string& /*text*/) { return false; }
 };
 
 struct StoreOptions {

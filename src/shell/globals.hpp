@@ -13,6 +13,7 @@
 #include "platform/audio.hpp"
 #include "platform/json.hpp"
 #include "platform/timers.hpp"
+#include "shell/history.hpp"
 #include "shell/store.hpp"
 
 namespace tr::platform {
@@ -41,6 +42,7 @@ struct Globals {
   std::optional<Store> settings;                     // the three key-value stores
   std::optional<Store> timerMemory;
   std::optional<Store> didComplete;
+  std::optional<History> history;                       // the player's own record, opened on first use
   std::shared_ptr<ui::GraphicSheets> gsi;               // absent: nullptr
   std::shared_ptr<ui::TextRenderer> textRenderer;       // absent: nullptr
   std::optional<SoundMap> Sounds;                       // a sound that failed to load is not in it

@@ -10,6 +10,10 @@ namespace tr::shell {
 
 struct Settings {
   bool test = false;  // `TEST`: debug printing, the test push application id, advert test devices
+  // The first-launch card comes by itself on a first launch; off, it comes only when the settings
+  // store asks for it ("howToPlaySeen" 0). The game turns it on unless it runs headless or from a
+  // driver script.
+  bool howToPlayCard = false;
 
   std::string serverBaseUrl = "http://127.0.0.1:8080/";  // game server, ends with "/"
   // Network probe target; by default the game server's own host and port, so a self-hosted

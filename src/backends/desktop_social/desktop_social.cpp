@@ -1,5 +1,6 @@
 #include "backends/desktop_social/desktop_social.hpp"
 
+#include <SDL.h>
 #include <spawn.h>
 #include <sys/wait.h>
 
@@ -64,6 +65,11 @@ class SharePopup final : public platform::SharePopup {
       if (listener) listener({"popup", service, "sent", false});
     });
   }
+  bool copyToClipboard(const std::string& text) override {
+    const bool copied = s_->options.setClipboard && s_->options.setClipboard(text);
+    if (copied) s_->note("clipboard " + text);
+    return copied;
+  }
 
  private:
   std::shared_ptr<DesktopSocial::Shared> s_;
@@ -118,6 +124,10 @@ class SocialSdk final : public platform::SocialSdk {
 DesktopSocial::DesktopSocial(DesktopSocialOptions options, platform::Timers& timers)
     : shared_(std::make_shared<Shared>(Shared{std::move(options), timers, {}})) {
   if (!shared_->options.openUrl) shared_->options.openUrl = xdgOpen;
+  if (!shared_->options.setClipboard && !shared_->options.headless)
+    shared_->options.setClipboard = [](const std::string& text) {
+      return SDL_SetClipboardText(text.c_str()) == 0;
+    };
   share_ = std::make_shared<SharePopup>(shared_);
   social_ = std::make_shared<SocialSdk>(shared_);
   store_ = std::make_shared<StorePopup>(shared_);

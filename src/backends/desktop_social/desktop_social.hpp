@@ -2,7 +2,7 @@
 // exists. The share popup opens the web page for posting the message in the desktop's browser;
 // the store popup opens the store link of the platform the device stands in for; the SDK's login
 // and its dialogs are stand-ins that report their events. Headless, nothing is opened. Every call
-// goes to the trace with its arguments.
+// goes to the trace with its arguments. The share popup also puts a short text on the clipboard.
 #pragma once
 
 #include <functional>
@@ -23,6 +23,9 @@ struct DesktopSocialOptions {
   std::string shareWebBase = "https://twitter.com/intent/tweet?text=";
   // Opens a link in the desktop's browser; by default xdg-open (never called headless).
   std::function<void(const std::string& url)> openUrl;
+  // Puts a text on the clipboard, true when it did; by default SDL's clipboard when a window is
+  // open, none headless (the game's set-up gives headless runs one that only traces).
+  std::function<bool(const std::string& text)> setClipboard;
 };
 
 class DesktopSocial {

@@ -5,6 +5,8 @@
 
 #include "platform/backend.hpp"
 #include "platform/runtime.hpp"
+#include "scenes/screens/stats_button.hpp"
+#include "scenes/screens/stats_scene.hpp"
 #include "shell/day.hpp"
 #include "ui/backgrounds.hpp"
 #include "ui/bitmap_text.hpp"
@@ -66,6 +68,19 @@ void CountdownScene::build(platform::Group& view) {
     const double y = H / 2 + (row + 1) * H / 10;
     text(W / 2 + W / 16, y, labels[row], ui::HOrigin::RIGHT);
     *values[row] = text(W / 2 + W / 8, y, "", ui::HOrigin::LEFT);
+  }
+
+  // The way to the player's statistics, an action row centred below the count.
+  {
+    const double rowY = (H / 2 + 3 * H / 10 + next->height() + H - c.BOTTOM_INSET) / 2;
+    auto label = ctx_.own(visit, ui::makeText(renderer, ui::SmallYellowTiny, 0, rowY, kStatsLabel,
+                                              ui::HOrigin::LEFT, ui::VOrigin::CENTER, ui::LineAlign::LEFT));
+    const double left = (W - (1.2 * B + label->width())) / 2;
+    label->x += left + 1.2 * B;
+    auto stats =
+        makeStatsButton(ctx_, view, left + B / 2, rowY, B, [this] { openStats(ctx_, "sceneCountdown"); });
+    visit.atEnd([stats] { stats->cleanup(); });
+    view.insert(label);
   }
 
   if (auto sheet = logo()) {

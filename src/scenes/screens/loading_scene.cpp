@@ -1,6 +1,8 @@
 #include "scenes/screens/loading_scene.hpp"
 
 #include "platform/runtime.hpp"
+#include "scenes/screens/history_sync.hpp"
+#include "scenes/screens/how_to_play.hpp"
 #include "server/download_anagram.hpp"
 #include "ui/make_text.hpp"
 #include "ui/text_renderer.hpp"
@@ -14,7 +16,20 @@ void LoadingScene::show(platform::ScenePhase phase, platform::Group& view, const
   view_ = &view;
   view.insert(ctx_.background());
   view.insert(ctx_.title(*visit_, ui::LargeRed, "TESSARUNE"));
+  // Before a new puzzle replaces the stores' entries of the last one.
+  syncHistory(ctx_);
+  if (howToPlayDue(ctx_)) {
+    auto alive = std::make_shared<bool>(true);
+    visit_->atEnd([alive] { *alive = false; });
+    showHowToPlay(ctx_, [this, alive] {
+      if (*alive) proceed();
+    });
+    return;
+  }
+  proceed();
+}
 
+void LoadingScene::proceed() {
   if (!ctx_.newDayDue()) {
     ctx_.runtime.scenes().gotoScene("sceneGame");
     return;

@@ -22,6 +22,7 @@ class LoadingScene : public platform::Scene {
   void hide(platform::ScenePhase phase, platform::Group& view) override;
 
  private:
+  void proceed();  // to the game, or the download (after the first-launch card)
   void showStatus(const std::string& text);
 
   SceneContext ctx_;

@@ -4,6 +4,7 @@
 
 #include "platform/input.hpp"
 #include "platform/runtime.hpp"
+#include "scenes/screens/history_sync.hpp"
 #include "scenes/screens/popup_scene.hpp"
 #include "scenes/screens/record_fields.hpp"
 #include "scenes/screens/text_metrics.hpp"
@@ -223,6 +224,7 @@ void registerPopup(platform::Runtime& runtime) {
 }
 
 void makeHintPopup(platform::Runtime& runtime, const std::string& text) {
+  noteHintOpened(sceneContext(runtime));
   openPopup(runtime, {{"popupType", "hint"}, {"text", text}}, closer(runtime));
 }
 

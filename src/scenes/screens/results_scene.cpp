@@ -4,9 +4,13 @@
 
 #include "platform/runtime.hpp"
 #include "scenes/screens/advert_step.hpp"
+#include "scenes/screens/history_sync.hpp"
+#include "scenes/screens/result_clipboard.hpp"
 #include "scenes/screens/results_lines.hpp"
 #include "scenes/screens/screen_list.hpp"
 #include "scenes/screens/sharing_actions.hpp"
+#include "scenes/screens/stats_button.hpp"
+#include "scenes/screens/stats_scene.hpp"
 #include "scenes/screens/text_metrics.hpp"
 #include "scenes/screens/time_chart.hpp"
 #include "server/record_checks.hpp"
@@ -73,6 +77,7 @@ void ResultsScene::create(platform::Group& view, const nlohmann::json&) {
 
 void ResultsScene::show(platform::ScenePhase phase, platform::Group&, const nlohmann::json& params) {
   if (phase == platform::ScenePhase::will) {
+    syncHistory(ctx_);  // the answer's results have arrived: the day goes into the player's history
     if (runAdvertStep(ctx_, params)) ctx_.dbug.wwprint("advert shown", shell::Channel::ads);
     showView();
     return;
@@ -224,15 +229,22 @@ void ResultsScene::addActionRows(ResultsView& view, ScreenList& list) {
          if (!inviteFriends(ctx_, services_.social.get()) && view_ && !view_->actions_.empty())
            view_->actions_[0]->inactive();
        }},
-      {"share", "SHARE ON TWITTER", [this] { shareOnTwitter(ctx_, services_.share.get()); }},
+      {"share", "SHARE ON TWITTER",
+       [this] {
+         shareOnTwitter(ctx_, services_.share.get());
+         copyResult(ctx_, services_.share.get());
+       }},
       {"review", "HELP US WITH A REVIEW", [this] { openReview(ctx_, services_.store.get()); }},
       {"yesterday", "YESTERDAY'S RESULTS", [this] { openYesterday(); }},
+      {kStatsIconName, kStatsLabel, [this] { openStats(ctx_, "sceneResults2"); }},
   };
   platform::Group& group = list.group();
   const double buttonX = kRowInset * B + B / 2, labelX = kRowInset * B + B + kRowInset * B;
   for (std::size_t i = 0; i < rows.size(); ++i) {
     const double y = list.y + B / 2 + static_cast<double>(i) * kRowPitch * B;
-    auto button = ctx_.button(&group, rows[i].image, buttonX, y, B, B, rows[i].action);
+    auto button = rows[i].image == kStatsIconName
+                      ? makeStatsButton(ctx_, group, buttonX, y, B, rows[i].action)
+                      : ctx_.button(&group, rows[i].image, buttonX, y, B, B, rows[i].action);
     view.actions_.push_back(button);
     auto label =
         ui::ownText(view.scope_, ui::makeText(ctx_.texts(), ui::SmallYellowTiny, labelX, y, rows[i].label,

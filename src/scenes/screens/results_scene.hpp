@@ -1,7 +1,8 @@
 // `sceneResults2`: how the player and everybody did with today's puzzle, the hub of the waiting
 // screens. On the way in it counts the game and may show an advert; 2000 ms after it has appeared
 // it runs the push step. The refresh button rebuilds the view from a new record, close goes to the
-// countdown, and the action rows invite, share, review and open yesterday's results.
+// countdown, and the action rows invite, share, review, open yesterday's results and the player's
+// own statistics.
 #pragma once
 
 #include <functional>
@@ -31,7 +32,7 @@ class ResultsView {
   void cleanup();
 
   platform::ScrollView* scroll() const { return scroll_.get(); }
-  const std::vector<std::shared_ptr<ui::Button>>& actionButtons() const { return actions_; }  // rows 1..4
+  const std::vector<std::shared_ptr<ui::Button>>& actionButtons() const { return actions_; }  // rows 1..5
 
  private:
   friend class ResultsScene;

@@ -4,6 +4,7 @@
 #include "scenes/screens/countdown_scene.hpp"
 #include "scenes/screens/popup.hpp"
 #include "scenes/screens/results_scene.hpp"
+#include "scenes/screens/stats_scene.hpp"
 #include "scenes/screens/yesterday_scene.hpp"
 
 namespace tr::scenes {
@@ -20,6 +21,7 @@ void registerScreens(platform::Runtime& runtime, ScreenServices services) {
   if (!runtime.scenes().has("sceneYesterday"))
     runtime.scenes().registerScene("sceneYesterday", std::make_shared<YesterdayScene>(ctx));
   registerCountdownScene(runtime);
+  registerStatsScene(runtime);
 }
 
 }  // namespace tr::scenes

@@ -23,7 +23,7 @@ struct ScreenServices {
   std::function<void(bool ft)> pushStep;
 };
 
-// `popup`, `sceneResults2`, `sceneYesterday`, `sceneCountdown` (once each).
+// `popup`, `sceneResults2`, `sceneYesterday`, `sceneCountdown`, `sceneStats` (once each).
 void registerScreens(platform::Runtime& runtime, ScreenServices services = {});
 
 }  // namespace tr::scenes

@@ -45,7 +45,7 @@ std::size_t requestsTo(ScreenWorld& s, const std::string& script) {
 
 const std::vector<std::string> kChartLabels = {"0", "1", "2", "3", "4", "5"};
 const std::vector<std::string> kRows = {"INVITE FACEBOOK FRIENDS", "SHARE ON TWITTER",
-                                        "HELP US WITH A REVIEW", "YESTERDAY'S RESULTS"};
+                                        "HELP US WITH A REVIEW", "YESTERDAY'S RESULTS", "YOUR STATISTICS"};
 
 std::vector<std::string> concat(std::vector<std::vector<std::string>> parts) {
   std::vector<std::string> out;
@@ -100,7 +100,7 @@ TEST(ResultsScreen, RecordsAgainstWhatTheScreenShows) {
     EXPECT_EQ(solutions.size(), row.record["solutions"].size()) << row.name;
     const bool server = row.record["fromServer"] == true;
     EXPECT_EQ(findNamed(*view(s).getGroup(), "chartCurve").size(), server ? 1u : 0u) << row.name;
-    EXPECT_EQ(view(s).actionButtons().size(), server ? 4u : 0u) << row.name;
+    EXPECT_EQ(view(s).actionButtons().size(), server ? 5u : 0u) << row.name;
   }
 }
 
@@ -147,6 +147,13 @@ TEST(ResultsScreen, StylesAndPlaces) {
   EXPECT_NEAR(invite->box.xMin, 1.4 * B, 1);
   EXPECT_NEAR((review->box.yMin + review->box.yMax) / 2 - (invite->box.yMin + invite->box.yMax) / 2, 3 * B,
               1);
+  // The fifth row, the player's statistics, keeps the same style and spacing below yesterday's.
+  const ShownText* yesterday = findText(texts, kRows[3]);
+  const ShownText* stats = findText(texts, kRows[4]);
+  EXPECT_NEAR(stats->box.xMin, 1.4 * B, 1);
+  EXPECT_EQ(stats->style, yesterday->style);
+  EXPECT_NEAR((stats->box.yMin + stats->box.yMax) / 2 - (yesterday->box.yMin + yesterday->box.yMax) / 2,
+              1.5 * B, 1);
   // The marker for `under` 19 is drawn; the chart's curve is DARK_RED-free yellow.
   EXPECT_EQ(findNamed(*view(s).getGroup(), "chartMarker").size(), 1u);
 }
@@ -393,7 +400,7 @@ TEST(ResultsScreen, ActionRowsHandTheirWorkToTheShareStoreAndSocialComponents) {
     ScreenWorld s(options);
     openResults(s, serverRecord());
     const auto& buttons = view(s).actionButtons();
-    ASSERT_EQ(buttons.size(), 4u);
+    ASSERT_EQ(buttons.size(), 5u);
     EXPECT_EQ(buttons[1]->isInactive(), !canShare);
     trace->clear();
     view(s).scroll()->scrollTo(1e9);

@@ -1,0 +1,33 @@
+#include "scenes/screens/how_to_play.hpp"
+
+#include "scenes/screens/popup.hpp"
+#include "shell/store.hpp"
+
+namespace tr::scenes {
+
+bool howToPlayDue(const SceneContext& ctx) {
+  auto& settings = ctx.globals.settings;
+  if (!settings) return false;
+  const auto seen = settings->sRead(kHowToPlayKey);
+  if (seen) return shell::storeValueText(*seen) == "0";
+  if (!ctx.settings.howToPlayCard) return false;
+  if (settings->sRead("gamesPlayed")) {
+    settings->sWrite(kHowToPlayKey, 1);  // played before the card existed
+    return false;
+  }
+  return true;
+}
+
+void showHowToPlay(const SceneContext& ctx, std::function<void()> then) {
+  shell::Globals* globals = &ctx.globals;
+  makeTextPopup(ctx.runtime, kHowToPlayTitle, kHowToPlayText, [globals, then = std::move(then)] {
+    if (globals->settings) globals->settings->sWrite(kHowToPlayKey, 1);
+    if (then) then();
+  });
+}
+
+void showHowToPlayAgain(const SceneContext& ctx) {
+  makeTextPopup(ctx.runtime, kHowToPlayTitle, kHowToPlayText);
+}
+
+}  // namespace tr::scenes
