@@ -53,10 +53,12 @@ ParsedMoment parseMoment(const std::string& text) {
       std::sscanf(text.c_str(), "%4d-%2d-%2dT%2d:%2d:%2dZ%n", &y, &mo, &d, &h, &mi, &s, &used) == 6 &&
       used == 20;
   // sscanf takes a sign or a space in a field; the calendar's text has digits only there.
-  for (std::size_t i : {0, 1, 2, 3, 5, 6, 8, 9}) {
-    if ((dateOnly || moment) && (text[i] < '0' || text[i] > '9')) return refused("not a time: " + text);
-  }
   if (!dateOnly && !moment) return refused("not a time: " + text + " (" + wanted + ")");
+  for (std::size_t i = 0; i < text.size() - (moment ? 1 : 0); ++i) {
+    const bool separator = i == 4 || i == 7 || i == 10 || i == 13 || i == 16;
+    if (!separator && (text[i] < '0' || text[i] > '9'))
+      return refused("not a time: " + text + " (" + wanted + ")");
+  }
   const year_month_day date{year{y}, month{static_cast<unsigned>(mo)}, day{static_cast<unsigned>(d)}};
   if (!date.month().ok()) return refused(text + " is not a date: there is no month " + std::to_string(mo));
   if (!date.ok()) {

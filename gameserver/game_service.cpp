@@ -116,13 +116,14 @@ const GameService::Today* GameService::localToday(bool build) {
   return local.today.get();
 }
 
-std::optional<Reply> GameService::answerFromMemory(std::string_view script, const ParamLookup& params) {
+std::optional<Reply> GameService::answerFromMemory(std::string_view script, const ParamLookup& params,
+                                                   const std::string& address) {
   // Timed like handle(), so the figures cover requests answered on the I/O thread too.
   const auto started = std::chrono::steady_clock::now();
   std::optional<Reply> reply = memoryAnswer(script, params);
   if (reply)
     recordRequest(script, reply->httpStatus,
-                  std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count());
+                  std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count(), address);
   return reply;
 }
 

@@ -42,7 +42,9 @@ int migrateCommand(const tr::gameserver::CommandLine& command) {
     return 0;
   }
   auto connection = openDatabase(url);
-  const auto applied = migrate(*connection, [](const std::string& line) { std::cout << line << "\n"; });
+  const std::string info = priorityPrefix(STDOUT_FILENO, LogPriority::kInfo);
+  const auto applied =
+      migrate(*connection, [&](const std::string& line) { std::cout << info << line << "\n"; });
   if (applied.empty())
     std::cout << "schema version " << currentSchemaVersion(*connection) << ": up to date\n";
   return 0;
