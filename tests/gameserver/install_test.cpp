@@ -2,11 +2,17 @@
 // systemd unit, which names the installed paths, passes `systemd-analyze verify` and rates "OK"
 // (2.0 or below) in `systemd-analyze security`; the installed program serves the installed bank.
 #include <gtest/gtest.h>
+#include <poll.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/un.h>
 
 #include <cstdio>
 #include <fstream>
+#include <functional>
+#include <map>
 #include <regex>
+#include <set>
 #include <sstream>
 
 #include "server_process.hpp"
@@ -108,6 +114,116 @@ TEST_F(InstallTest, TheUnitsSandboxRatesOk) {
       << out;
   EXPECT_LE(std::stod(level[1]), 2.0) << out;
   EXPECT_EQ(level[2], "OK") << out;
+}
+
+// The system calls the unit's SystemCallFilter= lines leave to the service, by systemd's own lists.
+std::set<std::string> unitSystemCalls(const std::string& unitText) {
+  std::map<std::string, std::vector<std::string>> groups;
+  std::istringstream listing(shell("systemd-analyze syscall-filter --no-pager").second);
+  std::string group;
+  for (std::string line; std::getline(listing, line);) {
+    if (line.rfind("@", 0) == 0) {
+      group = line;
+    } else if (line.rfind("    ", 0) == 0 && line.find('#') == std::string::npos && !group.empty()) {
+      groups[group].push_back(line.substr(4));
+    }
+  }
+  std::function<void(const std::string&, std::set<std::string>&)> expand = [&](const std::string& item,
+                                                                               std::set<std::string>& out) {
+    if (item.rfind("@", 0) != 0) {
+      out.insert(item);
+      return;
+    }
+    for (const auto& member : groups[item]) expand(member, out);
+  };
+  std::set<std::string> allowed, denied;
+  std::istringstream unit(unitText);
+  for (std::string line; std::getline(unit, line);) {
+    if (line.rfind("SystemCallFilter=", 0) != 0) continue;
+    std::string value = line.substr(17);
+    const bool deny = !value.empty() && value[0] == '~';
+    std::istringstream items(deny ? value.substr(1) : value);
+    for (std::string item; items >> item;) expand(item, deny ? denied : allowed);
+  }
+  for (const auto& item : denied) allowed.erase(item);
+  return allowed;
+}
+
+TEST_F(InstallTest, TheServerRunsUnderTheUnitsSystemCallFilter) {
+  if (!haveProgram("systemd-analyze")) GTEST_SKIP() << "systemd-analyze is not installed (Debian's systemd)";
+  // No systemd runs here to start the unit: sandbox_exec puts its system-call filter (the unit's
+  // own lines, expanded by systemd-analyze), MemoryDenyWriteExecute=, RestrictAddressFamilies= and
+  // NoNewPrivileges= on the installed server, whose every part an operator uses must then work.
+  const std::set<std::string> calls = unitSystemCalls(slurp(unit()));
+  ASSERT_GT(calls.size(), 100u);
+  EXPECT_EQ(calls.count("setrlimit"), 0u);  // @resources is left out
+  EXPECT_EQ(calls.count("mount"), 0u);
+  const auto names = prefix_->path() / "syscalls.txt";
+  {
+    std::ofstream out(names);
+    for (const auto& call : calls) out << call << "\n";
+  }
+  const std::string program = at("bin/tessarune-server").string();
+  const std::string db = "sqlite:" + (prefix_->path() / "sandboxed.db").string();
+  const auto log = prefix_->path() / "sandboxed.log";
+  // The notify socket is a path of its own: sd_notify must reach it through the filter too.
+  const auto notifyPath = prefix_->path() / "notify";
+  const int notify = ::socket(AF_UNIX, SOCK_DGRAM | SOCK_CLOEXEC, 0);
+  sockaddr_un addr{};
+  addr.sun_family = AF_UNIX;
+  std::snprintf(addr.sun_path, sizeof(addr.sun_path), "%s", notifyPath.c_str());
+  ASSERT_EQ(::bind(notify, reinterpret_cast<sockaddr*>(&addr), sizeof(addr)), 0);
+  {
+    testing::ServerProcess server(
+        {names.string(), program, "serve", "--listen", "127.0.0.1:0", "--metrics-listen", "127.0.0.1:0",
+         "--db", db, "--bank", at("share/tessarune-server/puzzle_bank.jsonl").string(), "--countries",
+         at("share/tessarune-server/countries.tsv").string(), "--access-log",
+         (prefix_->path() / "access.log").string()},
+        {"NOTIFY_SOCKET=" + notifyPath.string()}, log, std::nullopt, TESSARUNE_SANDBOX_EXEC);
+    const auto first = server.readLine();
+    const auto second = server.readLine();
+    ASSERT_TRUE(first && second) << slurp(log);
+    pollfd ready{notify, POLLIN, 0};
+    ASSERT_EQ(::poll(&ready, 1, 20000), 1) << "no READY=1 from the sandboxed server";
+    char message[512] = {};
+    ASSERT_GT(::recv(notify, message, sizeof(message) - 1, 0), 0);
+    EXPECT_NE(std::string(message).find("READY=1"), std::string::npos) << message;
+
+    testing::Client client(testing::portIn(*first));
+    const auto puzzle = client.call("zq_get_current", "DEVICEID=s1&CURRENTID=%2D1");
+    ASSERT_TRUE(puzzle.ok()) << puzzle.text << slurp(log);
+    const std::string day = std::to_string(puzzle.body["id"].get<std::int64_t>());
+    const std::string word = puzzle.body["s1"].get<std::string>();
+    const auto results =
+        client.call("zq_get_results", "DEVICEID=s1&CURRENTID=" + day + "&SOLUTION=" + word + "&VERSION=2");
+    EXPECT_TRUE(results.ok()) << results.text << slurp(log);
+    EXPECT_TRUE(client.call("zq_add_pushID", "DEVICEID=s1&PID=p1&PLATFORM=Android&TZ=0&MINUTES=5").ok());
+    EXPECT_TRUE(client.call("zq_get_countries", "DEVICEID=s1&CURRENTID=" + day).ok());
+    const std::string scrape =
+        testing::rawExchange(testing::portIn(*second), "GET /metrics HTTP/1.0\r\n\r\n");
+    EXPECT_NE(scrape.find("\nprocess_resident_memory_bytes "), std::string::npos) << scrape;
+    EXPECT_NE(scrape.find("\nprocess_open_fds "), std::string::npos) << scrape;
+    EXPECT_NE(scrape.find("\nprocess_max_fds "), std::string::npos) << scrape;
+
+    // An online backup and the migrations' status, under the same filter, while it serves.
+    const auto copy = prefix_->path() / "sandboxed-copy.db";
+    const auto [backup, backupOut] = shell(std::string(TESSARUNE_SANDBOX_EXEC) + " '" + names.string() +
+                                           "' '" + program + "' backup '" + copy.string() + "' --db " + db);
+    EXPECT_EQ(backup, 0) << backupOut;
+    const auto [status, statusOut] = shell(std::string(TESSARUNE_SANDBOX_EXEC) + " '" + names.string() +
+                                           "' '" + program + "' migrate --status --db " + db);
+    EXPECT_EQ(status, 0) << statusOut;
+    EXPECT_NE(statusOut.find("up to date"), std::string::npos) << statusOut;
+
+    const int exit = server.signalAndWait(SIGTERM);
+    EXPECT_TRUE(WIFEXITED(exit) && WEXITSTATUS(exit) == 0) << exit << slurp(log);
+  }
+  ::close(notify);
+  EXPECT_NE(slurp(prefix_->path() / "access.log").find("zq_get_results 200"), std::string::npos);
+  // The filter is not a sieve: a call it leaves out fails.
+  const auto [refused, refusedOut] = shell(std::string(TESSARUNE_SANDBOX_EXEC) + " '" + names.string() +
+                                           "' /usr/bin/unshare --mount /bin/true");
+  EXPECT_NE(refused, 0) << refusedOut;
 }
 
 TEST_F(InstallTest, TheInstalledProgramServesTheInstalledBank) {
