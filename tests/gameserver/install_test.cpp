@@ -8,6 +8,7 @@
 #include <sys/un.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <fstream>
 #include <functional>
 #include <map>
@@ -116,6 +117,17 @@ TEST_F(InstallTest, TheUnitsSandboxRatesOk) {
   EXPECT_EQ(level[2], "OK") << out;
 }
 
+// Under AddressSanitizer the leak check at exit attaches with ptrace, which the unit's filter leaves
+// out (as it should): the sandboxed runs go without it.
+std::string sanitizerOptions() {
+#ifdef __SANITIZE_ADDRESS__
+  const char* options = std::getenv("ASAN_OPTIONS");
+  return std::string("ASAN_OPTIONS=") + (options ? options : "") + ":detect_leaks=0";
+#else
+  return "TESSARUNE_NOT_SANITIZED=1";
+#endif
+}
+
 // The system calls the unit's SystemCallFilter= lines leave to the service, by systemd's own lists.
 std::set<std::string> unitSystemCalls(const std::string& unitText) {
   std::map<std::string, std::vector<std::string>> groups;
@@ -179,7 +191,8 @@ TEST_F(InstallTest, TheServerRunsUnderTheUnitsSystemCallFilter) {
          "--db", db, "--bank", at("share/tessarune-server/puzzle_bank.jsonl").string(), "--countries",
          at("share/tessarune-server/countries.tsv").string(), "--access-log",
          (prefix_->path() / "access.log").string()},
-        {"NOTIFY_SOCKET=" + notifyPath.string()}, log, std::nullopt, TESSARUNE_SANDBOX_EXEC);
+        {"NOTIFY_SOCKET=" + notifyPath.string(), sanitizerOptions()}, log, std::nullopt,
+        TESSARUNE_SANDBOX_EXEC);
     const auto first = server.readLine();
     const auto second = server.readLine();
     ASSERT_TRUE(first && second) << slurp(log);
@@ -207,11 +220,13 @@ TEST_F(InstallTest, TheServerRunsUnderTheUnitsSystemCallFilter) {
 
     // An online backup and the migrations' status, under the same filter, while it serves.
     const auto copy = prefix_->path() / "sandboxed-copy.db";
-    const auto [backup, backupOut] = shell(std::string(TESSARUNE_SANDBOX_EXEC) + " '" + names.string() +
-                                           "' '" + program + "' backup '" + copy.string() + "' --db " + db);
+    const auto [backup, backupOut] =
+        shell("env '" + sanitizerOptions() + "' " + TESSARUNE_SANDBOX_EXEC + " '" + names.string() + "' '" +
+              program + "' backup '" + copy.string() + "' --db " + db);
     EXPECT_EQ(backup, 0) << backupOut;
-    const auto [status, statusOut] = shell(std::string(TESSARUNE_SANDBOX_EXEC) + " '" + names.string() +
-                                           "' '" + program + "' migrate --status --db " + db);
+    const auto [status, statusOut] =
+        shell("env '" + sanitizerOptions() + "' " + TESSARUNE_SANDBOX_EXEC + " '" + names.string() + "' '" +
+              program + "' migrate --status --db " + db);
     EXPECT_EQ(status, 0) << statusOut;
     EXPECT_NE(statusOut.find("up to date"), std::string::npos) << statusOut;
 
@@ -221,8 +236,8 @@ TEST_F(InstallTest, TheServerRunsUnderTheUnitsSystemCallFilter) {
   ::close(notify);
   EXPECT_NE(slurp(prefix_->path() / "access.log").find("zq_get_results 200"), std::string::npos);
   // The filter is not a sieve: a call it leaves out fails.
-  const auto [refused, refusedOut] = shell(std::string(TESSARUNE_SANDBOX_EXEC) + " '" + names.string() +
-                                           "' /usr/bin/unshare --mount /bin/true");
+  const auto [refused, refusedOut] = shell("env '" + sanitizerOptions() + "' " + TESSARUNE_SANDBOX_EXEC +
+                                           " '" + names.string() + "' /usr/bin/unshare --mount /bin/true");
   EXPECT_NE(refused, 0) << refusedOut;
 }
 
