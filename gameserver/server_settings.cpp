@@ -16,6 +16,9 @@
 #ifndef TESSARUNE_VERSION
 #define TESSARUNE_VERSION "0"
 #endif
+#ifndef TESSARUNE_COMMIT
+#define TESSARUNE_COMMIT "unknown"
+#endif
 
 namespace tr::gameserver {
 
@@ -72,7 +75,9 @@ std::string usageText() {
          "push-standin: a stand-in push service that records the notifications it is sent\n";
 }
 
-std::string versionText() { return std::string("tessarune-server ") + TESSARUNE_VERSION + "\n"; }
+std::string versionText() {
+  return std::string("tessarune-server ") + TESSARUNE_VERSION + " (commit " + TESSARUNE_COMMIT + ")\n";
+}
 
 CommandLine parseCommandLine(const std::vector<std::string>& args) {
   CommandLine out;
