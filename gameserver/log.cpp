@@ -13,6 +13,8 @@
 #include <cstring>
 #include <stdexcept>
 
+#include "gameserver/clock.hpp"
+
 namespace tr::gameserver {
 
 namespace {
@@ -91,17 +93,11 @@ void logAccess(std::string_view script, std::string_view address, int httpStatus
   };
   const std::string name = plain(script, 64);
   const std::string from = plain(address, 64);
-  using namespace std::chrono;
-  const auto now = floor<std::chrono::seconds>(system_clock::now());
-  const auto day = floor<days>(now);
-  const year_month_day date{day};
-  const hh_mm_ss time{now - day};
+  const std::int64_t now =
+      std::chrono::floor<std::chrono::seconds>(std::chrono::system_clock::now()).time_since_epoch().count();
   char line[256];
-  const int n = std::snprintf(
-      line, sizeof(line), "%04d-%02u-%02uT%02d:%02d:%02dZ %s %s %d %.6f\n", static_cast<int>(date.year()),
-      static_cast<unsigned>(date.month()), static_cast<unsigned>(date.day()),
-      static_cast<int>(time.hours().count()), static_cast<int>(time.minutes().count()),
-      static_cast<int>(time.seconds().count()), from.c_str(), name.c_str(), httpStatus, seconds);
+  const int n = std::snprintf(line, sizeof(line), "%s %s %s %d %.6f\n", utcMomentText(now).c_str(),
+                              from.c_str(), name.c_str(), httpStatus, seconds);
   if (n <= 0) return;
   // O_APPEND puts each line whole at the end, whichever thread writes it.
   writeAll(fd, std::string(line, static_cast<std::size_t>(std::min<int>(n, sizeof(line) - 1))));
