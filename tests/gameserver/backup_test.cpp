@@ -38,21 +38,23 @@ TEST(BackupTest, AConsistentCopyUnderWriteLoad) {
   // Four clients each start and complete devices of their own until told to stop (bounded).
   std::atomic<bool> stop{false};
   std::atomic<int> answered{0};
+  std::atomic<int> finished{0};  // clients that gave up or ran out, so the wait below always ends
   std::vector<std::thread> clients;
   for (int t = 0; t < 4; ++t) {
     clients.emplace_back([&, t] {
       testing::Client client(server.port());
       for (int i = 0; i < 5000 && !stop; ++i) {
         const std::string device = "b" + std::to_string(t) + "x" + std::to_string(i);
-        if (!client.call("zq_get_current", "DEVICEID=" + device + "&CURRENTID=%2D1").ok()) return;
+        if (!client.call("zq_get_current", "DEVICEID=" + device + "&CURRENTID=%2D1").ok()) break;
         const auto r =
             client.call("zq_get_results", "DEVICEID=" + device + "&CURRENTID=" + std::to_string(kDay) +
                                               "&SOLUTION=DANGERS&VERSION=2");
         if (r.ok()) ++answered;
       }
+      ++finished;
     });
   }
-  while (answered < 300) std::this_thread::yield();
+  while (answered < 300 && finished < 4) std::this_thread::yield();
   const int answeredBefore = answered;
   const auto copy = dir.path() / "copy.db";
   const auto [status, out] = testing::runProgram("backup " + copy.string() + " --db " + settings.databaseUrl);
