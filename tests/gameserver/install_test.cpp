@@ -6,11 +6,13 @@
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <functional>
+#include <iostream>
 #include <map>
 #include <regex>
 #include <set>
@@ -161,11 +163,48 @@ std::set<std::string> unitSystemCalls(const std::string& unitText) {
   return allowed;
 }
 
-TEST_F(InstallTest, TheServerRunsUnderTheUnitsSystemCallFilter) {
+// The command that runs PROGRAM ARGS as the unit would: when the test runs as root, in a mount
+// namespace of its own with the whole tree read-only but the state folder (ProtectSystem=strict,
+// ReadWritePaths=) as an unprivileged user with no capabilities (User=, CapabilityBoundingSet=);
+// always under the unit's system-call filter (sandbox_exec).
+std::vector<std::string> confined(bool asService, const std::filesystem::path& state,
+                                  const std::filesystem::path& names, std::vector<std::string> command) {
+  std::vector<std::string> out;
+  if (asService) {
+    out = {"-m",
+           "/bin/sh",
+           "-c",
+           "set -e; state=\"$1\"; shift; mount --bind \"$state\" \"$state\"; mount -o remount,bind,ro /;"
+           " exec setpriv --reuid=65534 --regid=65534 --clear-groups --bounding-set=-all --inh-caps=-all"
+           " --no-new-privs \"$@\"",
+           "confine",
+           state.string()};
+  }
+  out.push_back(TESSARUNE_SANDBOX_EXEC);
+  out.push_back(names.string());
+  out.insert(out.end(), command.begin(), command.end());
+  return out;
+}
+
+std::string shellWords(const std::vector<std::string>& words) {
+  std::string out;
+  for (const auto& w : words) {
+    out += " '";
+    for (char c : w) out += c == '\'' ? std::string("'\\''") : std::string(1, c);
+    out += "'";
+  }
+  return out;
+}
+
+TEST_F(InstallTest, TheServerRunsUnderTheUnitsSandbox) {
   if (!haveProgram("systemd-analyze")) GTEST_SKIP() << "systemd-analyze is not installed (Debian's systemd)";
-  // No systemd runs here to start the unit: sandbox_exec puts its system-call filter (the unit's
-  // own lines, expanded by systemd-analyze), MemoryDenyWriteExecute=, RestrictAddressFamilies= and
-  // NoNewPrivileges= on the installed server, whose every part an operator uses must then work.
+  // No systemd runs here to start the unit, so the test puts its restrictions on the installed
+  // server itself: the system-call filter (the unit's own lines, expanded by systemd-analyze),
+  // MemoryDenyWriteExecute=, RestrictAddressFamilies= and NoNewPrivileges= always; as root also a
+  // read-only tree but for the state folder, and an unprivileged user without capabilities. Every
+  // part an operator uses must then work.
+  const bool asService = ::geteuid() == 0 && haveProgram("unshare") && haveProgram("setpriv");
+  if (!asService) std::cout << "not root: the server runs under the system-call filter alone\n";
   const std::set<std::string> calls = unitSystemCalls(slurp(unit()));
   ASSERT_GT(calls.size(), 100u);
   EXPECT_EQ(calls.count("setrlimit"), 0u);  // @resources is left out
@@ -175,8 +214,16 @@ TEST_F(InstallTest, TheServerRunsUnderTheUnitsSystemCallFilter) {
     std::ofstream out(names);
     for (const auto& call : calls) out << call << "\n";
   }
+  // The state folder, as StateDirectory= makes it: the service user's, 0700.
+  const auto state = prefix_->path() / "state";
+  std::filesystem::create_directory(state);
+  ::chmod(prefix_->path().c_str(), 0755);
+  ::chmod(state.c_str(), 0700);
+  if (asService) {
+    ASSERT_EQ(::chown(state.c_str(), 65534, 65534), 0);
+  }
   const std::string program = at("bin/tessarune-server").string();
-  const std::string db = "sqlite:" + (prefix_->path() / "sandboxed.db").string();
+  const std::string db = "sqlite:" + (state / "game.db").string();
   const auto log = prefix_->path() / "sandboxed.log";
   // The notify socket is a path of its own: sd_notify must reach it through the filter too.
   const auto notifyPath = prefix_->path() / "notify";
@@ -185,14 +232,20 @@ TEST_F(InstallTest, TheServerRunsUnderTheUnitsSystemCallFilter) {
   addr.sun_family = AF_UNIX;
   std::snprintf(addr.sun_path, sizeof(addr.sun_path), "%s", notifyPath.c_str());
   ASSERT_EQ(::bind(notify, reinterpret_cast<sockaddr*>(&addr), sizeof(addr)), 0);
+  ::chmod(notifyPath.c_str(), 0777);
+  const std::string runner = asService ? "/usr/bin/unshare" : TESSARUNE_SANDBOX_EXEC;
+  auto argsOf = [&](std::vector<std::string> command) {
+    auto all = confined(asService, state, names, std::move(command));
+    if (!asService) all.erase(all.begin());  // the runner is sandbox_exec itself
+    return all;
+  };
   {
     testing::ServerProcess server(
-        {names.string(), program, "serve", "--listen", "127.0.0.1:0", "--metrics-listen", "127.0.0.1:0",
-         "--db", db, "--bank", at("share/tessarune-server/puzzle_bank.jsonl").string(), "--countries",
-         at("share/tessarune-server/countries.tsv").string(), "--access-log",
-         (prefix_->path() / "access.log").string()},
-        {"NOTIFY_SOCKET=" + notifyPath.string(), sanitizerOptions()}, log, std::nullopt,
-        TESSARUNE_SANDBOX_EXEC);
+        argsOf({program, "serve", "--listen", "127.0.0.1:0", "--metrics-listen", "127.0.0.1:0", "--db", db,
+                "--bank", at("share/tessarune-server/puzzle_bank.jsonl").string(), "--countries",
+                at("share/tessarune-server/countries.tsv").string(), "--access-log",
+                (state / "access.log").string()}),
+        {"NOTIFY_SOCKET=" + notifyPath.string(), sanitizerOptions()}, log, std::nullopt, runner);
     const auto first = server.readLine();
     const auto second = server.readLine();
     ASSERT_TRUE(first && second) << slurp(log);
@@ -218,23 +271,32 @@ TEST_F(InstallTest, TheServerRunsUnderTheUnitsSystemCallFilter) {
     EXPECT_NE(scrape.find("\nprocess_open_fds "), std::string::npos) << scrape;
     EXPECT_NE(scrape.find("\nprocess_max_fds "), std::string::npos) << scrape;
 
-    // An online backup and the migrations' status, under the same filter, while it serves.
-    const auto copy = prefix_->path() / "sandboxed-copy.db";
-    const auto [backup, backupOut] =
-        shell("env '" + sanitizerOptions() + "' " + TESSARUNE_SANDBOX_EXEC + " '" + names.string() + "' '" +
-              program + "' backup '" + copy.string() + "' --db " + db);
+    // An online backup and the migrations' status, confined the same way, while it serves.
+    const std::string env = "env '" + sanitizerOptions() + "' " + (asService ? runner : std::string());
+    auto run = [&](std::vector<std::string> command) {
+      auto words = argsOf(std::move(command));
+      if (!asService) words.insert(words.begin(), runner);
+      return shell(env + shellWords(words));
+    };
+    const auto [backup, backupOut] = run({program, "backup", (state / "copy.db").string(), "--db", db});
     EXPECT_EQ(backup, 0) << backupOut;
-    const auto [status, statusOut] =
-        shell("env '" + sanitizerOptions() + "' " + TESSARUNE_SANDBOX_EXEC + " '" + names.string() + "' '" +
-              program + "' migrate --status --db " + db);
+    EXPECT_TRUE(std::filesystem::exists(state / "copy.db"));
+    const auto [status, statusOut] = run({program, "migrate", "--status", "--db", db});
     EXPECT_EQ(status, 0) << statusOut;
     EXPECT_NE(statusOut.find("up to date"), std::string::npos) << statusOut;
+    if (asService) {
+      // Outside the state folder nothing is writable: a copy elsewhere is refused.
+      const auto [outside, outsideOut] =
+          run({program, "backup", (prefix_->path() / "copy.db").string(), "--db", db});
+      EXPECT_EQ(outside, 1) << outsideOut;
+      EXPECT_NE(outsideOut.find("Read-only file system"), std::string::npos) << outsideOut;
+    }
 
     const int exit = server.signalAndWait(SIGTERM);
     EXPECT_TRUE(WIFEXITED(exit) && WEXITSTATUS(exit) == 0) << exit << slurp(log);
   }
   ::close(notify);
-  EXPECT_NE(slurp(prefix_->path() / "access.log").find("zq_get_results 200"), std::string::npos);
+  EXPECT_NE(slurp(state / "access.log").find("zq_get_results 200"), std::string::npos);
   // The filter is not a sieve: a call it leaves out fails.
   const auto [refused, refusedOut] = shell("env '" + sanitizerOptions() + "' " + TESSARUNE_SANDBOX_EXEC +
                                            " '" + names.string() + "' /usr/bin/unshare --mount /bin/true");
