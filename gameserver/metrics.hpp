@@ -96,7 +96,8 @@ class Metrics {
 // build's version and commit, and the process's own figures.
 Metrics& metrics();
 
-// Describes and creates at 0 the server's documented series in a registry.
+// Describes and creates at 0 the server's documented series in a registry. A family the server
+// adds gets its line there too: the tests hold every family of /metrics to a HELP (promtool).
 void registerServerSeries(Metrics& registry, const std::string& version, const std::string& commit);
 
 // The process's resident memory, open files and CPU time in the format (standard names).
