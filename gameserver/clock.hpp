@@ -52,7 +52,21 @@ class ManualClock : public Clock {
   std::atomic<std::int64_t> now_;
 };
 
-// "2026-07-15T23:59:59Z", "2026-07-15" or whole epoch seconds; nothing when it is none of these.
+// A moment read from the command line, or why the text is none.
+struct ParsedMoment {
+  std::optional<std::int64_t> epochSeconds;
+  std::string error;  // set when epochSeconds is not: "February 2026 has 28 days"
+};
+
+// "2026-07-15T23:59:59Z", "2026-07-15" or whole epoch seconds, checked against the calendar (so
+// 2026-02-31 is refused rather than rolled over into March).
+ParsedMoment parseMoment(const std::string& text);
+// The same, without the reason.
 std::optional<std::int64_t> parseClockSetting(const std::string& text);
+
+// "2026-07-15", the UTC date holding the moment.
+std::string utcDateText(std::int64_t epochSeconds);
+// "2026-07-15T23:59:59Z".
+std::string utcMomentText(std::int64_t epochSeconds);
 
 }  // namespace tr::gameserver

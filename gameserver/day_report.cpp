@@ -2,6 +2,7 @@
 
 #include <cstdio>
 
+#include "gameserver/clock.hpp"
 #include "gameserver/countries.hpp"
 #include "gameserver/puzzle.hpp"
 #include "gameserver/reminders.hpp"
@@ -27,21 +28,7 @@ std::string padded(std::string text, std::size_t width) {
 
 }  // namespace
 
-std::string dateText(std::int64_t dayId) {
-  // Civil date from days since 1970-01-01 (Howard Hinnant's algorithm).
-  std::int64_t z = dayId / kSecondsPerDay + 719468;
-  const std::int64_t era = (z >= 0 ? z : z - 146096) / 146097;
-  const auto doe = static_cast<unsigned>(z - era * 146097);
-  const unsigned yoe = (doe - doe / 1460 + doe / 36524 - doe / 146096) / 365;
-  const std::int64_t y = static_cast<std::int64_t>(yoe) + era * 400;
-  const unsigned doy = doe - (365 * yoe + yoe / 4 - yoe / 100);
-  const unsigned mp = (5 * doy + 2) / 153;
-  const unsigned d = doy - (153 * mp + 2) / 5 + 1;
-  const unsigned m = mp < 10 ? mp + 3 : mp - 9;
-  char text[32];
-  std::snprintf(text, sizeof(text), "%04lld-%02u-%02u", static_cast<long long>(y + (m <= 2)), m, d);
-  return text;
-}
+std::string dateText(std::int64_t dayId) { return utcDateText(dayId); }
 
 std::string dayReport(const std::string& databaseUrl, std::int64_t dayId,
                       const std::optional<std::filesystem::path>& countriesPath) {

@@ -4,6 +4,7 @@
 #include <iostream>
 
 #include "gameserver/envelope.hpp"
+#include "gameserver/log.hpp"
 #include "gameserver/metrics.hpp"
 
 namespace tr::gameserver {
@@ -41,7 +42,7 @@ Reply GameService::handle(std::string_view script, const ParamLookup& params, co
   const auto started = std::chrono::steady_clock::now();
   Reply reply = answer(script, params, address);
   recordRequest(script, reply.httpStatus,
-                std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count());
+                std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count(), address);
   return reply;
 }
 
@@ -89,7 +90,7 @@ void GameService::noteStoreFailure(const std::string& cause) {
   if (limits_.log) {
     limits_.log(line);
   } else {
-    std::cerr << line << std::endl;
+    logLine(LogPriority::kError, line);
   }
 }
 
@@ -115,13 +116,14 @@ const GameService::Today* GameService::localToday(bool build) {
   return local.today.get();
 }
 
-std::optional<Reply> GameService::answerFromMemory(std::string_view script, const ParamLookup& params) {
+std::optional<Reply> GameService::answerFromMemory(std::string_view script, const ParamLookup& params,
+                                                   const std::string& address) {
   // Timed like handle(), so the figures cover requests answered on the I/O thread too.
   const auto started = std::chrono::steady_clock::now();
   std::optional<Reply> reply = memoryAnswer(script, params);
   if (reply)
     recordRequest(script, reply->httpStatus,
-                  std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count());
+                  std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count(), address);
   return reply;
 }
 

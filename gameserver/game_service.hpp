@@ -51,7 +51,8 @@ class GameService {
 
   // The answer when it needs nothing from the database (a check, today's puzzle for a device that
   // already started, a parameter refused); nothing when handle() must be called instead.
-  std::optional<Reply> answerFromMemory(std::string_view script, const ParamLookup& params);
+  std::optional<Reply> answerFromMemory(std::string_view script, const ParamLookup& params,
+                                        const std::string& address = {});
 
   // Fixes today's puzzle in the store and prepares its answers now rather than at the first request.
   void prepareToday();

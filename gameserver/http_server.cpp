@@ -20,6 +20,7 @@
 
 #include "gameserver/envelope.hpp"
 #include "gameserver/game_service.hpp"
+#include "gameserver/log.hpp"
 #include "gameserver/metrics.hpp"
 #include "gameserver/query_string.hpp"
 
@@ -269,7 +270,9 @@ class Session : public std::enable_shared_from_this<Session> {
     };
     const std::string& name = script->second;
     try {
-      if (auto reply = server_.service.answerFromMemory(name, lookup)) return respond(*reply);
+      // The address is worked out only for the access log: this is the hot path.
+      const std::string address = accessLogOpen() ? clientAddress() : std::string();
+      if (auto reply = server_.service.answerFromMemory(name, lookup, address)) return respond(*reply);
     } catch (const std::exception&) {
       return respond(refusal(500, "SERVER ERROR"));
     }

@@ -1,5 +1,6 @@
 // tessarune-server: the game server as a program of its own.
 #include <pthread.h>
+#include <systemd/sd-daemon.h>
 
 #include <csignal>
 #include <cstdio>
@@ -7,10 +8,57 @@
 #include <iostream>
 #include <thread>
 
+#include "gameserver/backup.hpp"
 #include "gameserver/day_report.hpp"
+#include "gameserver/log.hpp"
 #include "gameserver/push_standin.hpp"
+#include "gameserver/schema.hpp"
 #include "gameserver/server_instance.hpp"
 #include "gameserver/server_settings.hpp"
+
+namespace {
+
+void fatal(const std::string& text) {
+  tr::gameserver::logLine(tr::gameserver::LogPriority::kError, "tessarune-server: " + text);
+}
+
+bool noSqliteFile(const std::string& url) {
+  if (url.rfind("sqlite:", 0) != 0 || std::filesystem::exists(url.substr(7))) return false;
+  fatal("no database at " + url.substr(7));
+  return true;
+}
+
+int migrateCommand(const tr::gameserver::CommandLine& command) {
+  using namespace tr::gameserver;
+  const std::string& url = command.settings.databaseUrl;
+  if (command.migrateStatusOnly) {
+    if (noSqliteFile(url)) return 1;
+    auto connection = openDatabase(url);
+    const auto states = schemaStatus(*connection);
+    std::cout << schemaStatusText(states);
+    for (const auto& s : states) {
+      if (!s.known) return 1;
+    }
+    return 0;
+  }
+  auto connection = openDatabase(url);
+  const std::string info = priorityPrefix(STDOUT_FILENO, LogPriority::kInfo);
+  const auto applied =
+      migrate(*connection, [&](const std::string& line) { std::cout << info << line << "\n"; });
+  if (applied.empty())
+    std::cout << "schema version " << currentSchemaVersion(*connection) << ": up to date\n";
+  return 0;
+}
+
+int backupCommand(const tr::gameserver::CommandLine& command) {
+  const std::string source = command.settings.databaseUrl.substr(7);
+  const auto result = tr::gameserver::backupSqlite(source, command.backupPath);
+  std::printf("backup of %s written to %s: %.1f MB in %.0f ms, integrity ok\n", source.c_str(),
+              command.backupPath.c_str(), static_cast<double>(result.bytes) / 1e6, result.seconds * 1000);
+  return 0;
+}
+
+}  // namespace
 
 int main(int argc, char** argv) {
   using tr::gameserver::CommandLine;
@@ -24,8 +72,18 @@ int main(int argc, char** argv) {
       std::cout << tr::gameserver::versionText();
       return 0;
     case CommandLine::Action::kError:
-      std::cerr << "tessarune-server: " << command.error << "\n\n" << tr::gameserver::usageText();
+      fatal(command.error);
+      std::cerr << "\n" << tr::gameserver::usageText();
       return 2;
+    case CommandLine::Action::kMigrate:
+    case CommandLine::Action::kBackup:
+      try {
+        return command.action == CommandLine::Action::kMigrate ? migrateCommand(command)
+                                                               : backupCommand(command);
+      } catch (const std::exception& e) {
+        fatal(e.what());
+        return 1;
+      }
     case CommandLine::Action::kServe:
     case CommandLine::Action::kPushStandin:
       break;
@@ -33,17 +91,14 @@ int main(int argc, char** argv) {
       try {
         const auto& s = command.settings;
         const std::string& url = s.databaseUrl;
-        if (url.rfind("sqlite:", 0) == 0 && !std::filesystem::exists(url.substr(7))) {
-          std::cerr << "tessarune-server: no database at " << url.substr(7) << "\n";
-          return 1;
-        }
+        if (noSqliteFile(url)) return 1;
         const std::int64_t now = s.clockStartEpochSeconds ? *s.clockStartEpochSeconds
                                                           : tr::gameserver::SystemClock().nowEpochSeconds();
         std::cout << tr::gameserver::dayReport(url, command.dayId.value_or(tr::gameserver::dayIdOf(now)),
                                                s.countriesPath);
         return 0;
       } catch (const std::exception& e) {
-        std::cerr << "tessarune-server: " << e.what() << "\n";
+        fatal(e.what());
         return 1;
       }
   }
@@ -66,30 +121,38 @@ int main(int argc, char** argv) {
       int signal = 0;
       sigwait(&stopSignals, &signal);
     } catch (const std::exception& e) {
-      std::cerr << "tessarune-server: " << e.what() << "\n";
+      fatal(e.what());
       return 1;
     }
     return 0;
   }
 
   try {
+    if (command.settings.accessLogPath) tr::gameserver::openAccessLog(*command.settings.accessLogPath);
     tr::gameserver::ServerInstance server(command.settings);
     std::thread serving([&server] { server.serve(); });
     server.waitUntilServing();
-    std::printf("tessarune-server listening on http://%s:%d/\n", command.settings.host.c_str(),
-                server.port());
+    const std::string info =
+        tr::gameserver::priorityPrefix(STDOUT_FILENO, tr::gameserver::LogPriority::kInfo);
+    std::printf("%stessarune-server listening on http://%s:%d/\n", info.c_str(),
+                command.settings.host.c_str(), server.port());
     if (server.metricsPort() >= 0) {
-      std::printf("metrics on http://%s:%d/metrics\n", command.settings.metricsHost.c_str(),
+      std::printf("%smetrics on http://%s:%d/metrics\n", info.c_str(), command.settings.metricsHost.c_str(),
                   server.metricsPort());
     }
     std::fflush(stdout);
+    // Type=notify: systemd counts the server started once it listens (a no-op outside systemd).
+    sd_notifyf(0, "READY=1\nMAINPID=%d\nSTATUS=serving on %s:%d", static_cast<int>(getpid()),
+               command.settings.host.c_str(), server.port());
     int signal = 0;
     sigwait(&stopSignals, &signal);
+    sd_notify(0, "STOPPING=1\nSTATUS=finishing the requests under way");
     server.stop();
     serving.join();
   } catch (const std::exception& e) {
-    std::cerr << "tessarune-server: " << e.what() << "\n";
+    fatal(e.what());
     return 1;
   }
+  tr::gameserver::closeAccessLog();
   return 0;
 }

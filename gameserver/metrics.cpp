@@ -4,17 +4,30 @@
 #include <fcntl.h>
 #include <netdb.h>
 #include <poll.h>
+#include <sys/resource.h>
 #include <sys/socket.h>
 #include <sys/time.h>
 #include <unistd.h>
 
 #include <array>
+#include <chrono>
 #include <cmath>
 #include <cstring>
+#include <filesystem>
+#include <fstream>
 #include <sstream>
 #include <stdexcept>
 #include <utility>
 #include <vector>
+
+#include "gameserver/log.hpp"
+
+#ifndef TESSARUNE_VERSION
+#define TESSARUNE_VERSION "0"
+#endif
+#ifndef TESSARUNE_COMMIT
+#define TESSARUNE_COMMIT "unknown"
+#endif
 
 namespace tr::gameserver {
 
@@ -106,6 +119,11 @@ Metrics::Family& Metrics::family(const std::string& name, Kind kind) {
   return it->second;
 }
 
+void Metrics::describe(const std::string& name, const std::string& help) {
+  std::lock_guard lock(mutex_);
+  help_[name] = help;
+}
+
 Counter& Metrics::counter(const std::string& name, const MetricLabels& labels) {
   std::lock_guard lock(mutex_);
   auto& slot = family(name, Kind::kCounter).counters[renderLabels(labels)];
@@ -132,6 +150,19 @@ std::string Metrics::render() const {
   std::lock_guard lock(mutex_);
   std::string out;
   for (const auto& [name, f] : families_) {
+    if (auto help = help_.find(name); help != help_.end()) {
+      out += "# HELP " + name + " ";
+      for (char c : help->second) {
+        if (c == '\\') {
+          out += "\\\\";
+        } else if (c == '\n') {
+          out += "\\n";
+        } else {
+          out += c;
+        }
+      }
+      out += "\n";
+    }
     switch (f.kind) {
       case Kind::kCounter:
         out += "# TYPE " + name + " counter\n";
@@ -158,10 +189,96 @@ std::string Metrics::render() const {
         break;
     }
   }
+  if (withProcess_) out += renderProcessFigures();
   return out;
 }
 
-void recordRequest(std::string_view script, int httpStatus, double seconds) {
+std::string renderProcessFigures() {
+  // Read at each scrape from the kernel; a figure that cannot be read is left out, its family kept.
+  std::string out;
+  auto family = [&out](const char* name, const char* type, const char* help) {
+    out += std::string("# HELP ") + name + " " + help + "\n# TYPE " + name + " " + type + "\n";
+  };
+  rusage usage{};
+  family("process_cpu_seconds_total", "counter", "User and system CPU time spent, in seconds.");
+  if (::getrusage(RUSAGE_SELF, &usage) == 0) {
+    const double cpu = static_cast<double>(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
+                       static_cast<double>(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
+    out += "process_cpu_seconds_total " + number(cpu) + "\n";
+  }
+  long pages = -1, residentPages = -1;
+  std::ifstream("/proc/self/statm") >> pages >> residentPages;
+  const double pageSize = static_cast<double>(::sysconf(_SC_PAGESIZE));
+  family("process_resident_memory_bytes", "gauge", "Resident memory size, in bytes.");
+  if (residentPages >= 0) out += "process_resident_memory_bytes " + number(residentPages * pageSize) + "\n";
+  family("process_virtual_memory_bytes", "gauge", "Virtual memory size, in bytes.");
+  if (pages >= 0) out += "process_virtual_memory_bytes " + number(pages * pageSize) + "\n";
+  family("process_open_fds", "gauge", "Open file descriptors (connections included).");
+  std::error_code ec;
+  std::size_t open = 0;
+  for (std::filesystem::directory_iterator it("/proc/self/fd", ec), end; !ec && it != end; it.increment(ec))
+    ++open;
+  if (!ec && open > 0)
+    out += "process_open_fds " + std::to_string(open - 1) + "\n";  // less the listing's own
+  family("process_max_fds", "gauge", "The open-file limit; the connection cap follows it.");
+  rlimit files{};
+  if (::getrlimit(RLIMIT_NOFILE, &files) == 0 && files.rlim_cur != RLIM_INFINITY)
+    out += "process_max_fds " + std::to_string(files.rlim_cur) + "\n";
+  family("process_start_time_seconds", "gauge",
+         "Start time of the process, in seconds since the Unix epoch.");
+  static const double started =
+      std::chrono::duration<double>(std::chrono::system_clock::now().time_since_epoch()).count();
+  out += "process_start_time_seconds " + number(std::floor(started)) + "\n";
+  return out;
+}
+
+void registerServerSeries(Metrics& m, const std::string& version, const std::string& commit) {
+  static constexpr const char* kScripts[] = {"zq_get_current",   "zq_check_current", "zq_get_results",
+                                             "zq_get_yesterday", "zq_get_countries", "zq_add_pushID"};
+  m.describe("tessarune_build_info", "The server's version and the commit it was built from; always 1.");
+  m.gauge("tessarune_build_info", {{"version", version}, {"commit", commit}}).set(1);
+  m.describe("tessarune_requests_total", "Game requests answered, by script and HTTP status.");
+  m.describe("tessarune_request_seconds", "Time to answer a game request, by script.");
+  for (const char* script : kScripts) {
+    for (const char* status : {"200", "503"})
+      m.counter("tessarune_requests_total", {{"script", script}, {"status", status}});
+    m.histogram("tessarune_request_seconds", {{"script", script}});
+  }
+  m.describe("tessarune_writer_queue_depth", "Writes waiting after a writer took its group.");
+  m.gauge("tessarune_writer_queue_depth");
+  m.describe("tessarune_writer_group_size", "Writes committed together in one transaction.");
+  m.histogram("tessarune_writer_group_size", {}, {1, 2, 4, 8, 16, 32, 64, 128, 256, 512});
+  m.describe("tessarune_db_errors_total", "Storage failures, by cause.");
+  for (const char* cause : {"request", "read_failed", "write_failed", "connection_lost", "reminders"})
+    m.counter("tessarune_db_errors_total", {{"cause", cause}});
+  m.describe("tessarune_reminders_planned_total", "Reminders claimed for sending.");
+  m.counter("tessarune_reminders_planned_total");
+  m.describe("tessarune_reminders_sent_total", "Reminders the push service accepted.");
+  m.counter("tessarune_reminders_sent_total");
+  m.describe("tessarune_reminders_invalid_total",
+             "Reminders refused because the device's identifier is invalid.");
+  m.counter("tessarune_reminders_invalid_total");
+  m.describe("tessarune_reminders_failed_total", "Reminders left for a later round or given up.");
+  m.counter("tessarune_reminders_failed_total");
+  m.describe("tessarune_push_request_seconds", "Time of one request to the push service.");
+  m.histogram("tessarune_push_request_seconds");
+  m.describe("tessarune_reminder_plan_seconds", "Time of one claim statement (planning and claiming).");
+  m.histogram("tessarune_reminder_plan_seconds");
+  m.describe("tessarune_open_connections", "HTTP connections open now.");
+  m.gauge("tessarune_open_connections");
+  m.describe("tessarune_connections_refused_total", "Connections answered 503 because the server was full.");
+  m.counter("tessarune_connections_refused_total");
+  m.describe("tessarune_requests_refused_total",
+             "Requests the front end refused before any script saw them, by HTTP status.");
+  for (const char* status : {"400", "404", "405", "413", "414", "431"})
+    m.counter("tessarune_requests_refused_total", {{"status", status}});
+  m.describe("tessarune_rate_limited_total", "Requests answered 429, by the bucket that ran dry.");
+  for (const char* limit : {"new_devices", "writes"})
+    m.counter("tessarune_rate_limited_total", {{"limit", limit}});
+}
+
+void recordRequest(std::string_view script, int httpStatus, double seconds, std::string_view address) {
+  if (accessLogOpen()) logAccess(script, address, httpStatus, seconds);
   static constexpr std::string_view kKnown[] = {"zq_get_current",   "zq_check_current", "zq_get_results",
                                                 "zq_get_yesterday", "zq_get_countries", "zq_add_pushID",
                                                 "zq_log",           "zq_get_results2"};
@@ -210,7 +327,13 @@ void recordRefusal(int httpStatus) {
 }
 
 Metrics& metrics() {
-  static Metrics registry;
+  static Metrics& registry = []() -> Metrics& {
+    static Metrics made;
+    registerServerSeries(made, TESSARUNE_VERSION, TESSARUNE_COMMIT);
+    made.includeProcessFigures(true);
+    renderProcessFigures();  // fixes the start time
+    return made;
+  }();
   return registry;
 }
 

@@ -68,8 +68,13 @@ class Metrics {
     histogram(name, labels).observe(value);
   }
 
-  // The exposition text, families sorted by name.
+  // The family's HELP line. A family without one is rendered without it.
+  void describe(const std::string& name, const std::string& help);
+
+  // The exposition text, families sorted by name; the process's own figures (memory, open files,
+  // CPU) follow when `withProcess` was set.
   std::string render() const;
+  void includeProcessFigures(bool withProcess) { withProcess_ = withProcess; }
 
  private:
   enum class Kind { kCounter, kGauge, kHistogram };
@@ -83,14 +88,25 @@ class Metrics {
 
   mutable std::mutex mutex_;
   std::map<std::string, Family> families_;
+  std::map<std::string, std::string> help_;
+  bool withProcess_ = false;
 };
 
-// The process's registry.
+// The process's registry, holding every series the README documents from the start (at 0), the
+// build's version and commit, and the process's own figures.
 Metrics& metrics();
+
+// Describes and creates at 0 the server's documented series in a registry. A family the server
+// adds gets its line there too: the tests hold every family of /metrics to a HELP (promtool).
+void registerServerSeries(Metrics& registry, const std::string& version, const std::string& commit);
+
+// The process's resident memory, open files and CPU time in the format (standard names).
+std::string renderProcessFigures();
 
 // One answered request: tessarune_requests_total{script,status} and the latency histogram by script.
 // Cheap enough for every request (a thread keeps its own handles).
-void recordRequest(std::string_view script, int httpStatus, double seconds);
+// With the access log open, each request is written there too (`address` the client's, when known).
+void recordRequest(std::string_view script, int httpStatus, double seconds, std::string_view address = {});
 // A request the front end refused before any script saw it (malformed, too large, an unknown
 // path, a method it does not serve), by its status: tessarune_requests_refused_total.
 void recordRefusal(int httpStatus);

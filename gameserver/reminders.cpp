@@ -5,6 +5,7 @@
 #include <nlohmann/json.hpp>
 #include <random>
 
+#include "gameserver/log.hpp"
 #include "gameserver/metrics.hpp"
 #include "gameserver/push_service_client.hpp"
 #include "gameserver/sql.hpp"
@@ -85,7 +86,9 @@ std::string randomServerId() {
   return id;
 }
 
-void logLine(const std::string& text) { std::cerr << "tessarune-server: reminders: " << text << "\n"; }
+void logLine(const std::string& text) {
+  tr::gameserver::logLine(LogPriority::kWarning, "tessarune-server: reminders: " + text);
+}
 
 }  // namespace
 

@@ -1,7 +1,15 @@
 #include "gameserver/schema.hpp"
 
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <map>
 #include <string>
 #include <vector>
+
+#include "gameserver/clock.hpp"
+#include "gameserver/log.hpp"
+#include "gameserver/store.hpp"
 
 namespace tr::gameserver {
 
@@ -9,12 +17,14 @@ namespace {
 
 struct Migration {
   int version;
+  std::string name;                     // for the log line and `migrate --status`
   std::vector<std::string> statements;  // "{WITHOUT_ROWID}" is SQLite's clustered-table suffix
 };
 
 const std::vector<Migration>& migrations() {
   static const std::vector<Migration> all = {
       {1,
+       "days, starts, completions and their counters, push registrations",
        {
            "CREATE TABLE days (day_id BIGINT PRIMARY KEY, puzzle TEXT NOT NULL, fixed_at BIGINT NOT NULL)",
            "CREATE TABLE starts (day_id BIGINT NOT NULL, device_id TEXT NOT NULL, started_at BIGINT NOT NULL,"
@@ -41,6 +51,7 @@ const std::vector<Migration>& migrations() {
       // reminder time is added when planning), whether the push service called its identifier invalid,
       // and one claim per device and day, written before the send.
       {2,
+       "reminders: due seconds, invalid identifiers, claims",
        {
            "ALTER TABLE push_registrations ADD COLUMN due_second INTEGER NOT NULL DEFAULT 0",
            "UPDATE push_registrations SET due_second ="
@@ -76,25 +87,117 @@ int currentSchemaVersion(SqlConnection& connection) {
   return rows.empty() ? 0 : static_cast<int>(cellInt(rows[0], 0));
 }
 
-void migrate(SqlConnection& connection) {
+void refuseNewerSchema(int current) {
+  if (current <= latestSchemaVersion()) return;
+  // A newer server changed tables this one does not know; writing to them could break its data.
+  throw StoreError("the database's schema is version " + std::to_string(current) + ", newer than this " +
+                   "program's " + std::to_string(latestSchemaVersion()) +
+                   ": run the tessarune-server that migrated it (or a newer one)");
+}
+
+std::vector<AppliedMigration> migrate(SqlConnection& connection, const MigrationLog& log) {
   const bool sqlite = connection.dialect() == SqlDialect::kSqlite;
+  std::vector<AppliedMigration> applied;
   inTransaction(connection, [&] {
+    applied.clear();  // a transaction tried again starts over
     // One server migrates at a time; the others wait here and then find nothing left to do.
     if (!sqlite) connection.exec("SELECT pg_advisory_xact_lock(7261524)");
     connection.exec(
         "CREATE TABLE IF NOT EXISTS schema_migrations (version INTEGER PRIMARY KEY, applied_at BIGINT NOT "
         "NULL)");
     const int current = currentSchemaVersion(connection);
+    refuseNewerSchema(current);
     for (const auto& migration : migrations()) {
       if (migration.version <= current) continue;
+      const auto started = std::chrono::steady_clock::now();
       for (const auto& sql : migration.statements) connection.exec(forDialect(sql, connection.dialect()));
       connection.query(sqlite ? "INSERT INTO schema_migrations (version, applied_at) VALUES (?, "
                                 "CAST(strftime('%s','now') AS INTEGER))"
                               : "INSERT INTO schema_migrations (version, applied_at) VALUES (?, "
                                 "CAST(EXTRACT(EPOCH FROM now()) AS BIGINT))",
                        {static_cast<std::int64_t>(migration.version)});
+      applied.push_back({migration.version, migration.name,
+                         std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count()});
     }
   });
+  // Logged once committed, so a line never names a migration that was rolled back.
+  for (const auto& m : applied) {
+    char ms[32];
+    std::snprintf(ms, sizeof(ms), "%.0f ms", m.seconds * 1000);
+    const std::string line = "tessarune-server: schema: applied migration " + std::to_string(m.version) +
+                             " (" + m.name + ") in " + ms;
+    if (log) {
+      log(line);
+    } else {
+      logLine(LogPriority::kInfo, line);
+    }
+  }
+  return applied;
+}
+
+std::vector<MigrationState> schemaStatus(SqlConnection& connection) {
+  const bool sqlite = connection.dialect() == SqlDialect::kSqlite;
+  const auto table = connection.query(
+      sqlite ? "SELECT COUNT(*) FROM sqlite_master WHERE type = 'table' AND name = 'schema_migrations'"
+             : "SELECT COUNT(*) FROM information_schema.tables WHERE table_schema = current_schema()"
+               " AND table_name = 'schema_migrations'",
+      {});
+  std::map<int, std::int64_t> stamped;
+  if (!table.empty() && cellInt(table[0], 0) > 0) {
+    for (const auto& row :
+         connection.query("SELECT version, applied_at FROM schema_migrations ORDER BY version", {}))
+      stamped[static_cast<int>(cellInt(row, 0))] = cellInt(row, 1);
+  }
+  std::vector<MigrationState> out;
+  for (const auto& migration : migrations()) {
+    MigrationState state{migration.version, migration.name, std::nullopt, true};
+    if (auto at = stamped.find(migration.version); at != stamped.end())
+      state.appliedAtEpochSeconds = at->second;
+    out.push_back(state);
+  }
+  // Versions stamped by a newer program: named by number only, this one does not know them.
+  for (const auto& [version, at] : stamped) {
+    if (version > latestSchemaVersion()) out.push_back({version, "", at, false});
+  }
+  return out;
+}
+
+std::string schemaStatusText(const std::vector<MigrationState>& states) {
+  int current = 0;
+  for (const auto& s : states) {
+    if (s.appliedAtEpochSeconds) current = std::max(current, s.version);
+  }
+  std::string out = "schema version " + std::to_string(current) + " (this program knows up to " +
+                    std::to_string(latestSchemaVersion()) + ")\n";
+  int pending = 0;
+  for (const auto& s : states) {
+    char head[32];
+    std::snprintf(head, sizeof(head), "  %3d  ", s.version);
+    out += head;
+    if (!s.known) {
+      out += "unknown to this program, applied " + utcMomentText(*s.appliedAtEpochSeconds) + "\n";
+    } else if (s.appliedAtEpochSeconds) {
+      out += "applied " + utcMomentText(*s.appliedAtEpochSeconds) + "  " + s.name + "\n";
+    } else {
+      ++pending;
+      out += "pending                        " + s.name + "\n";
+    }
+  }
+  if (current > latestSchemaVersion()) {
+    out += "newer than this program: it refuses to serve this database\n";
+  } else if (pending > 0) {
+    out += std::to_string(pending) +
+           " pending: `tessarune-server migrate --db URL` applies them (so does serve)\n";
+  } else {
+    out += "up to date\n";
+  }
+  return out;
+}
+
+std::unique_ptr<SqlConnection> openDatabase(const std::string& url) {
+  if (url.rfind("sqlite:", 0) == 0 && url.size() > 7) return openSqlite(url.substr(7));
+  if (url.rfind("postgresql://", 0) == 0 || url.rfind("postgres://", 0) == 0) return openPostgres(url);
+  throw StoreError("database must be sqlite:PATH or postgresql://...");
 }
 
 void prepareStatements(SqlConnection& c) {

@@ -16,6 +16,9 @@
 #ifndef TESSARUNE_VERSION
 #define TESSARUNE_VERSION "0"
 #endif
+#ifndef TESSARUNE_COMMIT
+#define TESSARUNE_COMMIT "unknown"
+#endif
 
 namespace tr::gameserver {
 
@@ -32,6 +35,8 @@ ServerSettings defaultSettings() {
 std::string usageText() {
   return "usage: tessarune-server serve --listen HOST:PORT --db URL [options]\n"
          "       tessarune-server day [DATE] --db URL [--clock TIME]\n"
+         "       tessarune-server migrate [--status] --db URL\n"
+         "       tessarune-server backup PATH --db sqlite:PATH\n"
          "       tessarune-server push-standin --listen HOST:PORT [--key-file PATH] [--record PATH]\n"
          "       tessarune-server --help | --version\n"
          "\n"
@@ -62,12 +67,17 @@ std::string usageText() {
          "  --push-rate N           notifications per second at most, default 1000\n"
          "  --push-timeout MS       time-out of one push request, default 10000\n"
          "  --metrics-listen [HOST:]PORT  serve /metrics there (loopback unless HOST is given); default off\n"
+         "  --access-log PATH       append a line per game request (time, address, script, status, seconds)\n"
          "\n"
          "day: the day's puzzle and figures (DATE: 2026-07-15 or epoch seconds; default today)\n"
+         "migrate: apply the pending schema migrations (serve does too); --status lists them\n"
+         "backup: an online copy of a SQLite database at PATH, mode 0600 (PostgreSQL: use pg_dump)\n"
          "push-standin: a stand-in push service that records the notifications it is sent\n";
 }
 
-std::string versionText() { return std::string("tessarune-server ") + TESSARUNE_VERSION + "\n"; }
+std::string versionText() {
+  return std::string("tessarune-server ") + TESSARUNE_VERSION + " (commit " + TESSARUNE_COMMIT + ")\n";
+}
 
 CommandLine parseCommandLine(const std::vector<std::string>& args) {
   CommandLine out;
@@ -87,13 +97,19 @@ CommandLine parseCommandLine(const std::vector<std::string>& args) {
     return out;
   }
   const std::string& command = args[0];
-  if (command != "serve" && command != "day" && command != "push-standin")
+  if (command != "serve" && command != "day" && command != "push-standin" && command != "migrate" &&
+      command != "backup")
     return fail("unknown command: " + command);
   std::size_t firstFlag = 1;
+  if (command == "backup") {
+    if (args.size() < 2 || args[1].rfind("--", 0) == 0 || args[1].empty()) return fail("backup wants a PATH");
+    out.backupPath = args[1];
+    firstFlag = 2;
+  }
   if (command == "day" && args.size() > 1 && args[1].rfind("--", 0) != 0) {
-    auto moment = parseClockSetting(args[1]);
-    if (!moment) return fail("day: not a date: " + args[1]);
-    out.dayId = dayIdOf(*moment);
+    const auto moment = parseMoment(args[1]);
+    if (!moment.epochSeconds) return fail("day: " + moment.error);
+    out.dayId = dayIdOf(*moment.epochSeconds);
     firstFlag = 2;
   }
   for (std::size_t i = firstFlag; i < args.size(); ++i) {
@@ -104,6 +120,10 @@ CommandLine parseCommandLine(const std::vector<std::string>& args) {
     }
     if (flag == "--trust-forwarded-for") {
       out.settings.trustForwardedFor = true;
+      continue;
+    }
+    if (flag == "--status" && command == "migrate") {
+      out.migrateStatusOnly = true;
       continue;
     }
     if (i + 1 >= args.size()) return fail(flag + " needs a value");
@@ -133,9 +153,9 @@ CommandLine parseCommandLine(const std::vector<std::string>& args) {
       if (value.size() != 2) return fail("--default-country wants a two-letter code");
       out.settings.defaultCountry = value;
     } else if (flag == "--clock") {
-      auto start = parseClockSetting(value);
-      if (!start) return fail("--clock: not a time: " + value);
-      out.settings.clockStartEpochSeconds = start;
+      const auto start = parseMoment(value);
+      if (!start.epochSeconds) return fail("--clock: " + start.error);
+      out.settings.clockStartEpochSeconds = start.epochSeconds;
     } else if (flag == "--push-url") {
       if (value.rfind("http://", 0) != 0 && value.rfind("https://", 0) != 0)
         return fail("--push-url wants an http:// or https:// URL");
@@ -173,6 +193,9 @@ CommandLine parseCommandLine(const std::vector<std::string>& args) {
         out.settings.metricsHost = host;
       }
       out.settings.metricsPort = static_cast<int>(*port);
+    } else if (flag == "--access-log") {
+      if (value.empty()) return fail("--access-log wants a PATH");
+      out.settings.accessLogPath = value;
     } else if (flag == "--record") {
       out.standin.recordPath = value;
     } else if (flag == "--threads") {
@@ -211,7 +234,12 @@ CommandLine parseCommandLine(const std::vector<std::string>& args) {
     return out;
   }
   if (out.settings.databaseUrl.empty()) return fail("--db is required");
-  out.action = command == "day" ? CommandLine::Action::kDay : CommandLine::Action::kServe;
+  if (command == "backup" && out.settings.databaseUrl.rfind("sqlite:", 0) != 0)
+    return fail("backup copies a SQLite database; for PostgreSQL use pg_dump (see the README)");
+  out.action = command == "day"       ? CommandLine::Action::kDay
+               : command == "migrate" ? CommandLine::Action::kMigrate
+               : command == "backup"  ? CommandLine::Action::kBackup
+                                      : CommandLine::Action::kServe;
   return out;
 }
 

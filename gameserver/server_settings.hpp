@@ -41,6 +41,8 @@ struct ServerSettings {
   // The /metrics listener: off unless a port is given (0 picks a free one).
   std::string metricsHost = "127.0.0.1";
   int metricsPort = -1;
+  // One line per answered game request appended there (`--access-log`); off when unset.
+  std::optional<std::filesystem::path> accessLogPath;
 
   // Set from code only (tests, embedding): these replace the defaults built from the fields above.
   std::shared_ptr<const Clock> clock;
@@ -53,16 +55,28 @@ std::filesystem::path defaultCountriesPath();
 ServerSettings defaultSettings();
 
 struct CommandLine {
-  enum class Action { kServe, kHelp, kVersion, kError, kDay, kPushStandin } action = Action::kError;
+  enum class Action {
+    kServe,
+    kHelp,
+    kVersion,
+    kError,
+    kDay,
+    kPushStandin,
+    kMigrate,
+    kBackup
+  } action = Action::kError;
   ServerSettings settings;
   std::string error;
   std::optional<std::int64_t> dayId;  // "day [DATE]": the day asked for, today when absent
   PushStandinOptions standin;         // "push-standin"
   std::optional<std::filesystem::path> standinKeyFile;
+  bool migrateStatusOnly = false;    // "migrate --status"
+  std::filesystem::path backupPath;  // "backup PATH"
 };
 
 // argv without the program name: "serve --listen HOST:PORT --db URL [options]", "day [DATE] --db URL",
-// "push-standin --listen HOST:PORT [options]", "--help", "--version".
+// "push-standin --listen HOST:PORT [options]", "migrate [--status] --db URL", "backup PATH --db URL",
+// "--help", "--version".
 CommandLine parseCommandLine(const std::vector<std::string>& args);
 std::string usageText();
 std::string versionText();

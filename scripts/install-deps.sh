@@ -11,6 +11,8 @@ packages=(
   libcpp-httplib-dev libssl-dev libpq-dev postgresql libboost-dev
   libmaxminddb-dev geoip-database libgeoip-dev
   xvfb xauth tzdata
+  # sd_notify; systemd-analyze and man for the unit's check; promtool (in prometheus) for /metrics
+  libsystemd-dev systemd man-db prometheus
   python3
   # The puzzle bank's sources (tools/puzzlebank): the word lists, SCOWL's levels, WordNet and GCIDE.
   wamerican wbritish wcanadian wamerican-large wbritish-large wcanadian-large scowl wordnet-base dict-gcide

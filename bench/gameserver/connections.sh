@@ -49,10 +49,11 @@ nport="$(free_port)"
 start_nginx "$nport" "$work/answer.txt"
 
 echo "tessarune-server (SQLite), answer of $size bytes; wrk ${wrk_args[*]}; server RSS $(rss "$server_pid")"
+pinning
 wrk "${wrk_args[@]}" "$base$target" >"$work/quiet.txt"
 report "reads, no other load" "$work/quiet.txt"
 
-"$load_bin" "$port" "$idle" "$slow" "$new" $((quiet + 2 * duration + 4)) "$keep" "$probes" "$quiet" \
+"${load_pin[@]}" "$load_bin" "$port" "$idle" "$slow" "$new" $((quiet + 2 * duration + 4)) "$keep" "$probes" "$quiet" \
   >"$work/load.txt" 2>&1 &
 load_pid=$!
 pids+=("$load_pid")

@@ -41,6 +41,7 @@ curl -s "$base/zq_get_current.php?DEVICEID=probe&CURRENTID=%2D1" >"$work/answer.
 size="$(stat -c %s "$work/answer.txt")"
 
 echo "tessarune-server ($backend), answer of $size bytes; wrk ${wrk_args[*]}"
+pinning
 
 if command -v nginx >/dev/null; then
   nport="$(free_port)"
@@ -56,7 +57,7 @@ minimal="$(find "$build" -name minimal_http -type f -perm -u+x | head -1)"
 if [ -n "$minimal" ] && [ "${LIBS:-1}" = 1 ]; then
   for lib in httplib beast; do
     mport="$(free_port)"
-    "$minimal" "$lib" "$mport" "$work/answer.txt" >"$work/minimal-$lib.log" 2>&1 &
+    "${server_pin[@]}" "$minimal" "$lib" "$mport" "$work/answer.txt" >"$work/minimal-$lib.log" 2>&1 &
     mpid=$!
     sleep 0.5
     if kill -0 "$mpid" 2>/dev/null; then
@@ -107,8 +108,10 @@ INSERT OR IGNORE INTO step_counts SELECT $day, step, 0, 0 FROM s;
 UPDATE step_counts SET n = n + 1000000 / 60 WHERE day_id = $day AND shard = 0 AND step < 60;
 COMMIT;
 SQL
-  "$server_bin" serve --listen "127.0.0.1:$port" --db "$db" --bank "$bank" --clock 2026-07-15T12:00:00Z $limits \
-    >"$work/server2.log" 2>&1 &
+  threads=()
+  [ "${PIN:-1}" = 1 ] && threads=(--threads "$cores")
+  "${server_pin[@]}" "$server_bin" serve --listen "127.0.0.1:$port" --db "$db" --bank "$bank" \
+    --clock 2026-07-15T12:00:00Z "${threads[@]}" $limits >"$work/server2.log" 2>&1 &
   pids[0]=$!
   for _ in $(seq 50); do grep -q listening "$work/server2.log" && break; sleep 0.1; done
   MODE=download PREFIX=c wrk "${wrk_args[@]}" -s "$here/devices.lua" "$base" >"$work/download2.txt"

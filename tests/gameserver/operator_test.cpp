@@ -2,19 +2,28 @@
 // Prometheus text and its listener, and "tessarune-server day".
 #include <gtest/gtest.h>
 #include <httplib.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
 #include <sys/wait.h>
 
 #include <cstdio>
 #include <fstream>
+#include <regex>
+#include <set>
+#include <sstream>
 #include <thread>
 
 #include "child_process.hpp"
 #include "gameserver/day_report.hpp"
 #include "gameserver/metrics.hpp"
 #include "gameserver/push_service_client.hpp"
+#include "gameserver/schema.hpp"
 #include "gameserver/server_instance.hpp"
 #include "gameserver/server_settings.hpp"
 #include "gameserver/store.hpp"
+#include "server_process.hpp"
 #include "test_support.hpp"
 
 namespace tr::gameserver {
@@ -73,6 +82,31 @@ TEST(OperatorSettingsTest, ReminderAndMetricsOptions) {
   EXPECT_EQ(parseCommandLine({"day", "2026-13-01", "--db", "sqlite:/tmp/x.db"}).action,
             CommandLine::Action::kError);
 
+  struct Command {
+    std::vector<std::string> args;
+    CommandLine::Action action;
+  };
+  const std::vector<Command> commands = {
+      {{"migrate", "--db", "sqlite:/tmp/x.db"}, CommandLine::Action::kMigrate},
+      {{"migrate", "--status", "--db", "sqlite:/tmp/x.db"}, CommandLine::Action::kMigrate},
+      {{"migrate"}, CommandLine::Action::kError},
+      {{"serve", "--status", "--db", "sqlite:/tmp/x.db"}, CommandLine::Action::kError},
+      {{"backup", "/tmp/copy.db", "--db", "sqlite:/tmp/x.db"}, CommandLine::Action::kBackup},
+      {{"backup", "--db", "sqlite:/tmp/x.db"}, CommandLine::Action::kError},
+      {{"backup", "/tmp/copy.db", "--db", "postgresql://u@h/d"}, CommandLine::Action::kError},
+      {{"serve", "--db", "sqlite:/tmp/x.db", "--access-log", "/tmp/a.log"}, CommandLine::Action::kServe},
+      {{"serve", "--db", "sqlite:/tmp/x.db", "--access-log", ""}, CommandLine::Action::kError},
+  };
+  for (const auto& c : commands)
+    EXPECT_EQ(parseCommandLine(c.args).action, c.action) << c.args[0] << " " << c.args[1];
+  EXPECT_TRUE(parseCommandLine({"migrate", "--status", "--db", "sqlite:/tmp/x.db"}).migrateStatusOnly);
+  EXPECT_FALSE(parseCommandLine({"migrate", "--db", "sqlite:/tmp/x.db"}).migrateStatusOnly);
+  EXPECT_EQ(parseCommandLine({"backup", "/tmp/copy.db", "--db", "sqlite:/tmp/x.db"}).backupPath,
+            "/tmp/copy.db");
+  EXPECT_EQ(parseCommandLine({"serve", "--db", "sqlite:/tmp/x.db", "--access-log", "/tmp/a.log"})
+                .settings.accessLogPath,
+            "/tmp/a.log");
+
   testing::TempDir dir;
   const auto keyFile = dir.path() / "key";
   std::ofstream(keyFile) << "  k3y \n";
@@ -100,6 +134,277 @@ TEST(MetricsTest, PrometheusText) {
             "t_seconds_sum{script=\"x\"} 3.65\n"
             "t_seconds_count{script=\"x\"} 4\n");
   EXPECT_THROW(m.gauge("t_requests_total"), std::logic_error);
+}
+
+TEST(MetricsTest, DescribedFamiliesCarryTheirHelp) {
+  Metrics m;
+  m.describe("t_total", "Things done.\nOn two lines, with a \\.");
+  m.counter("t_total");
+  m.gauge("t_plain").set(1);
+  EXPECT_EQ(m.render(),
+            "# TYPE t_plain gauge\n"
+            "t_plain 1\n"
+            "# HELP t_total Things done.\\nOn two lines, with a \\\\.\n"
+            "# TYPE t_total counter\n"
+            "t_total 0\n");
+  m.includeProcessFigures(true);
+  const std::string withProcess = m.render();
+  EXPECT_GT(sample(withProcess, "process_resident_memory_bytes"), 1e6);
+  EXPECT_GT(sample(withProcess, "process_open_fds"), 2);
+  EXPECT_GT(sample(withProcess, "process_max_fds"), 0);
+  EXPECT_GE(sample(withProcess, "process_cpu_seconds_total"), 0);
+  EXPECT_GT(sample(withProcess, "process_start_time_seconds"), 1.7e9);
+}
+
+std::string slurp(const std::filesystem::path& path) {
+  std::ifstream in(path);
+  std::stringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+bool havePromtool() { return std::system("command -v promtool >/dev/null 2>&1") == 0; }
+
+// promtool's verdict on an exposition text: its exit status and what it said.
+std::pair<int, std::string> promtoolCheck(const std::string& text, const std::filesystem::path& folder) {
+  const auto input = folder / "scrape.txt";
+  std::ofstream(input) << text;
+  std::string out;
+  FILE* pipe = popen(("promtool check metrics < '" + input.string() + "' 2>&1").c_str(), "r");
+  char buffer[512];
+  while (pipe && std::fgets(buffer, sizeof(buffer), pipe)) out += buffer;
+  const int status = pipe ? pclose(pipe) : -1;
+  return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, out};
+}
+
+TEST(MetricsTest, AFreshServerShowsEveryDocumentedSeriesAndPassesPromtool) {
+  testing::TempDir dir;
+  testing::ServerProcess server(
+      {"serve", "--listen", "127.0.0.1:0", "--metrics-listen", "127.0.0.1:0", "--db",
+       "sqlite:" + (dir.path() / "game.db").string(), "--bank", testing::fixtureBankPath().string()},
+      {}, dir.path() / "err.log");
+  const auto listening = server.readLine();
+  const auto metricsLine = server.readLine();
+  ASSERT_TRUE(listening && metricsLine) << slurp(dir.path() / "err.log");
+  const int port = testing::portIn(*listening);
+  const int metricsPort = testing::portIn(*metricsLine);
+  ASSERT_GT(metricsPort, 0) << *metricsLine;
+  const std::string scrape = "GET /metrics HTTP/1.0\r\n\r\n";
+  const std::string fresh = testing::rawExchange(metricsPort, scrape);
+
+  // Before any request: every series the README documents, at 0.
+  const std::vector<std::string> atZero = {
+      "tessarune_requests_total{script=\"zq_get_results\",status=\"200\"}",
+      "tessarune_requests_total{script=\"zq_get_results\",status=\"503\"}",
+      "tessarune_request_seconds_count{script=\"zq_get_current\"}",
+      "tessarune_request_seconds_bucket{script=\"zq_add_pushID\",le=\"+Inf\"}",
+      "tessarune_writer_queue_depth",
+      "tessarune_db_errors_total{cause=\"request\"}",
+      "tessarune_db_errors_total{cause=\"read_failed\"}",
+      "tessarune_db_errors_total{cause=\"write_failed\"}",
+      "tessarune_db_errors_total{cause=\"connection_lost\"}",
+      "tessarune_db_errors_total{cause=\"reminders\"}",
+      "tessarune_reminders_planned_total",
+      "tessarune_reminders_sent_total",
+      "tessarune_reminders_invalid_total",
+      "tessarune_reminders_failed_total",
+      "tessarune_push_request_seconds_count",
+      "tessarune_reminder_plan_seconds_count",
+      "tessarune_open_connections",
+      "tessarune_connections_refused_total",
+      "tessarune_requests_refused_total{status=\"400\"}",
+      "tessarune_requests_refused_total{status=\"431\"}",
+      "tessarune_rate_limited_total{limit=\"new_devices\"}",
+      "tessarune_rate_limited_total{limit=\"writes\"}",
+  };
+  for (const auto& series : atZero) EXPECT_EQ(sample(fresh, series), 0) << series;
+  // The day's puzzle is fixed through the writer at start, so its first group is there already.
+  EXPECT_GE(sample(fresh, "tessarune_writer_group_size_count"), 0);
+  // Every family has its HELP and TYPE, each once.
+  std::set<std::string> helped, typed;
+  std::istringstream lines(fresh.substr(fresh.find("\r\n\r\n") + 4));
+  for (std::string line; std::getline(lines, line);) {
+    if (line.size() < 8 || line[0] != '#') continue;
+    const std::string name = line.substr(7, line.find(' ', 7) - 7);
+    if (line.rfind("# HELP ", 0) == 0) {
+      EXPECT_TRUE(helped.insert(name).second) << line;
+    } else if (line.rfind("# TYPE ", 0) == 0) {
+      EXPECT_TRUE(typed.insert(name).second) << line;
+    }
+  }
+  EXPECT_EQ(helped, typed);
+  EXPECT_GE(typed.size(), 20u);
+
+  std::smatch build;
+  const std::regex buildInfo(
+      R"re(\ntessarune_build_info\{version="([^"]+)",commit="([0-9a-f]{7,40}|unknown)"\} 1\n)re");
+  ASSERT_TRUE(std::regex_search(fresh, build, buildInfo)) << fresh;
+  EXPECT_EQ(build[1], TESSARUNE_PROJECT_VERSION);
+  EXPECT_GT(sample(fresh, "process_resident_memory_bytes"), 1e6);
+  EXPECT_GT(sample(fresh, "process_open_fds"), 3);  // at least the two listeners and the database
+  EXPECT_GE(sample(fresh, "process_cpu_seconds_total"), 0);
+
+  // Some traffic, a refusal among it, and the text is still clean.
+  testing::Client client(port);
+  ASSERT_TRUE(client.call("zq_get_current", "DEVICEID=p1&CURRENTID=%2D1").ok());
+  EXPECT_EQ(client.call("zq_get_current", "DEVICEID=p1").httpStatus, 400);
+  EXPECT_NE(testing::rawExchange(port, "GET /nothing.php HTTP/1.0\r\n\r\n").find(" 404 "), std::string::npos);
+  const std::string busy = testing::rawExchange(metricsPort, scrape);
+  EXPECT_EQ(sample(busy, "tessarune_requests_refused_total{status=\"404\"}"), 1);
+  EXPECT_EQ(sample(busy, "tessarune_requests_total{script=\"zq_get_current\",status=\"200\"}"), 1);
+  if (!havePromtool()) {
+    server.signalAndWait(SIGTERM);
+    GTEST_SKIP() << "promtool is not installed (Debian's prometheus): the text was not linted";
+  }
+  for (const auto& text : {fresh, busy}) {
+    const auto [status, verdict] = promtoolCheck(text.substr(text.find("\r\n\r\n") + 4), dir.path());
+    EXPECT_EQ(status, 0) << verdict;
+    EXPECT_EQ(verdict, "") << verdict;
+  }
+  // The check itself is not blind: a family without help is reported.
+  const auto [status, verdict] = promtoolCheck("# TYPE x_total counter\nx_total 1\n", dir.path());
+  EXPECT_NE(verdict.find("no help text"), std::string::npos) << status << verdict;
+  server.signalAndWait(SIGTERM);
+}
+
+// A datagram socket where the server's sd_notify messages arrive, as systemd's NOTIFY_SOCKET.
+class NotifySocket {
+ public:
+  explicit NotifySocket(const std::filesystem::path& path) : path_(path) {
+    fd_ = ::socket(AF_UNIX, SOCK_DGRAM | SOCK_CLOEXEC, 0);
+    sockaddr_un addr{};
+    addr.sun_family = AF_UNIX;
+    std::snprintf(addr.sun_path, sizeof(addr.sun_path), "%s", path.c_str());
+    ::bind(fd_, reinterpret_cast<sockaddr*>(&addr), sizeof(addr));
+  }
+  ~NotifySocket() { ::close(fd_); }
+  // The next message, or nothing when none comes within the time-out.
+  std::optional<std::string> next(int timeoutMs = 20000) {
+    pollfd p{fd_, POLLIN, 0};
+    if (::poll(&p, 1, timeoutMs) != 1) return std::nullopt;
+    char buffer[1024];
+    const ssize_t n = ::recv(fd_, buffer, sizeof(buffer), 0);
+    return n < 0 ? std::nullopt
+                 : std::optional<std::string>(std::string(buffer, static_cast<std::size_t>(n)));
+  }
+  std::string env() const { return "NOTIFY_SOCKET=" + path_.string(); }
+
+ private:
+  std::filesystem::path path_;
+  int fd_ = -1;
+};
+
+TEST(SystemdTest, ReadinessAndStoppingAreNotifiedAndTheJournalGetsPriorities) {
+  testing::TempDir dir;
+  const auto journal = dir.path() / "journal.log";
+  std::ofstream(journal).close();
+  NotifySocket notify(dir.path() / "notify");
+  // Standard output and error both go to the "journal" file, as under systemd.
+  testing::ServerProcess server(
+      {"serve", "--listen", "127.0.0.1:0", "--db", "sqlite:" + (dir.path() / "game.db").string(), "--bank",
+       testing::fixtureBankPath().string(), "--push-url", "http://push.invalid"},
+      {notify.env(), testing::journalStreamFor(journal)}, journal, journal);
+  const auto ready = notify.next();
+  ASSERT_TRUE(ready) << slurp(journal);
+  EXPECT_NE(ready->find("READY=1"), std::string::npos) << *ready;
+  EXPECT_NE(ready->find("MAINPID="), std::string::npos) << *ready;
+  // Ready means serving: the address in the journal answers now.
+  std::string text = slurp(journal);
+  std::smatch listening;
+  ASSERT_TRUE(std::regex_search(text, listening,
+                                std::regex(R"(<6>tessarune-server listening on http://127.0.0.1:(\d+)/)")))
+      << text;
+  EXPECT_TRUE(
+      testing::Client(std::stoi(listening[1])).call("zq_check_current", "DEVICEID=n&CURRENTID=1").ok());
+  const int status = server.signalAndWait(SIGTERM);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+  const auto stopping = notify.next();
+  ASSERT_TRUE(stopping);
+  EXPECT_NE(stopping->find("STOPPING=1"), std::string::npos) << *stopping;
+
+  text = slurp(journal);
+  EXPECT_NE(text.find("<6>tessarune-server: schema: applied migration 1 ("), std::string::npos) << text;
+  EXPECT_NE(text.find("<6>tessarune-server: schema: applied migration 2 ("), std::string::npos) << text;
+  EXPECT_NE(text.find("<4>tessarune-server: reminders: the push service is reached without TLS"),
+            std::string::npos)
+      << text;
+  // Every line has its priority.
+  std::istringstream lines(text);
+  for (std::string line; std::getline(lines, line);)
+    EXPECT_TRUE(std::regex_match(line, std::regex("<[346]>.*"))) << line;
+
+  // An error: the database is newer than the program.
+  openDatabase("sqlite:" + (dir.path() / "game.db").string())
+      ->query("INSERT INTO schema_migrations (version, applied_at) VALUES (99, 0)", {});
+  testing::ServerProcess refused(
+      {"serve", "--listen", "127.0.0.1:0", "--db", "sqlite:" + (dir.path() / "game.db").string(), "--bank",
+       testing::fixtureBankPath().string()},
+      {testing::journalStreamFor(journal)}, journal, journal);
+  EXPECT_EQ(refused.wait(), 1 << 8);
+  EXPECT_NE(slurp(journal).find("<3>tessarune-server: the database's schema is version 99"),
+            std::string::npos)
+      << slurp(journal);
+}
+
+TEST(SystemdTest, NoPrioritiesWhenTheStreamIsNotTheJournals) {
+  testing::TempDir dir;
+  const auto other = dir.path() / "other.log";
+  std::ofstream(other).close();
+  const auto log = dir.path() / "plain.log";
+  // The variable names another file: a redirected child of a service, say.
+  testing::ServerProcess migrate({"migrate", "--db", "sqlite:" + (dir.path() / "game.db").string()},
+                                 {testing::journalStreamFor(other)}, log, log);
+  EXPECT_EQ(migrate.wait(), 0);
+  const std::string text = slurp(log);
+  EXPECT_EQ(text.rfind("tessarune-server: schema: applied migration 1 (", 0), 0u) << text;
+  EXPECT_EQ(text.find('<'), std::string::npos) << text;
+  // And the same command with its output as the journal's stream.
+  const auto journal = dir.path() / "journal.log";
+  std::ofstream(journal).close();
+  testing::ServerProcess again({"migrate", "--db", "sqlite:" + (dir.path() / "second.db").string()},
+                               {testing::journalStreamFor(journal)}, journal, journal);
+  EXPECT_EQ(again.wait(), 0);
+  EXPECT_EQ(slurp(journal).rfind("<6>tessarune-server: schema: applied migration 1 (", 0), 0u)
+      << slurp(journal);
+}
+
+TEST(AccessLogTest, OneLinePerGameRequestWithoutTheQuery) {
+  testing::TempDir dir;
+  const auto accessLog = dir.path() / "access.log";
+  testing::ServerProcess server(
+      {"serve", "--listen", "127.0.0.1:0", "--db", "sqlite:" + (dir.path() / "game.db").string(), "--bank",
+       testing::fixtureBankPath().string(), "--access-log", accessLog.string(), "--new-device-rate", "0",
+       "--write-rate", "0"},
+      {}, dir.path() / "err.log");
+  const auto first = server.readLine();
+  ASSERT_TRUE(first) << slurp(dir.path() / "err.log");
+  testing::Client client(testing::portIn(*first));
+  ASSERT_TRUE(client.call("zq_get_current", "DEVICEID=secretdevice&CURRENTID=%2D1").ok());
+  ASSERT_TRUE(client.call("zq_get_current", "DEVICEID=secretdevice&CURRENTID=%2D1").ok());  // from memory
+  EXPECT_EQ(client.call("zq_get_results", "DEVICEID=secretdevice").httpStatus, 400);
+  ASSERT_TRUE(client.call("zq_check_current", "DEVICEID=secretdevice&CURRENTID=1").ok());
+  EXPECT_EQ(server.signalAndWait(SIGTERM), 0);
+
+  const std::string text = slurp(accessLog);
+  std::vector<std::string> lines;
+  std::istringstream in(text);
+  for (std::string line; std::getline(in, line);) lines.push_back(line);
+  ASSERT_EQ(lines.size(), 4u) << text;
+  const std::regex form(R"(\d{4}-\d\d-\d\dT\d\d:\d\d:\d\dZ 127\.0\.0\.1 (zq_\w+) (\d{3}) \d+\.\d{6})");
+  const std::vector<std::pair<std::string, std::string>> expected = {{"zq_get_current", "200"},
+                                                                     {"zq_get_current", "200"},
+                                                                     {"zq_get_results", "400"},
+                                                                     {"zq_check_current", "200"}};
+  for (std::size_t i = 0; i < lines.size(); ++i) {
+    std::smatch m;
+    ASSERT_TRUE(std::regex_match(lines[i], m, form)) << lines[i];
+    EXPECT_EQ(m[1], expected[i].first) << lines[i];
+    EXPECT_EQ(m[2], expected[i].second) << lines[i];
+  }
+  EXPECT_EQ(text.find("secretdevice"), std::string::npos) << "the query reached the log";
+  struct stat st {};
+  ASSERT_EQ(::stat(accessLog.c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 0777, 0600u);
 }
 
 TEST(MetricsTest, TheServerCountsRequestsOnItsOwnListener) {
