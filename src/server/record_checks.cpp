@@ -199,7 +199,9 @@ std::optional<Results> readResults(const platform::Json& record) {
   if (auto times = record.find("times"); times != record.end() && times->is_array()) {
     for (const auto& entry : *times) {
       if (r.times.size() == kTimesKept) break;
-      r.times.push_back(lenientCount(entry).value_or(0));
+      // Heights of the chart: taken as they come (numeric text too), never below 0.
+      const std::optional<double> v = lenientNumber(entry);
+      r.times.push_back(v && *v > 0 ? *v : 0);
     }
   }
   return r;

@@ -78,10 +78,10 @@ struct Yesterday : Standings {};
 
 // Read from any object (absent for anything else): one field that cannot be read costs only the
 // line that shows it. Counts (`started`, `completed`, `c1n`..`c3n`, `under`, `underCount`, each
-// solution's `count`, the `times`) are numbers or numeric text, rounded to whole; a negative count
-// is absent. `id` is a whole number (or its digits) within the day identifiers, else absent.
-// `solutions` entries that are not objects, or have no `word`, are left out. A JSON null counts as
-// absent.
+// solution's `count`) are numbers or numeric text, rounded to whole; a negative count is absent.
+// `times` entries are numbers or numeric text as they come, anything else (or below 0) 0. `id` is
+// a whole number (or its digits) within the day identifiers, else absent. `solutions` entries that
+// are not objects, or have no `word`, are left out. A JSON null counts as absent.
 std::optional<Results> readResults(const platform::Json& record);
 // The same; without an `id` the screen opens without its country request.
 std::optional<Yesterday> readYesterday(const platform::Json& record);

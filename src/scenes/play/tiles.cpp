@@ -97,10 +97,6 @@ void TileBoard::moveTo(const Positions& positions) {
     if (i >= positions.size()) continue;
     t.image->x = positions[i].x;
     t.image->y = positions[i].y;
-    if (t.highlight) {
-      t.highlight->x = t.image->x;
-      t.highlight->y = t.image->y;
-    }
   }
 }
 
