@@ -29,7 +29,9 @@ struct EmbeddedServerOptions {
 
 class EmbeddedServer {
  public:
-  // Starts serving before it returns. Throws std::runtime_error with a clear message on failure.
+  // Starts serving before it returns. A database file that SQLite finds damaged, that is no
+  // regular file or cannot be written is first moved aside (see setAside()) and a fresh one made.
+  // Throws std::runtime_error with a clear message on failure.
   explicit EmbeddedServer(EmbeddedServerOptions options);
   ~EmbeddedServer();  // stops
   EmbeddedServer(const EmbeddedServer&) = delete;
@@ -39,6 +41,8 @@ class EmbeddedServer {
   std::string baseUrl() const;
   int port() const { return port_; }
   bool running() const { return instance_ != nullptr; }
+  // Where a damaged database was moved at the start; empty when none was.
+  const std::filesystem::path& setAside() const { return setAside_; }
   // Finishes the requests under way, commits what was answered, and closes the database.
   void stop();
 
@@ -46,6 +50,7 @@ class EmbeddedServer {
   std::unique_ptr<ServerInstance> instance_;
   std::thread thread_;
   int port_ = 0;
+  std::filesystem::path setAside_;
 };
 
 }  // namespace tr::gameserver

@@ -115,7 +115,7 @@ std::string usageText() {
          "                         fail:CODE[,CODE...] (every load fails with those codes)\n"
          "  --test                 debug printing on\n"
          "script commands: clock ISO8601 | advance MS | settle [MS] | tap X Y |\n"
-         "  touch began|moved|ended X Y | drag X1 Y1 X2 Y2 MS | suspend | resume | scene | texts |\n"
+         "  touch began|moved|ended X Y [ID] | drag X1 Y1 X2 Y2 MS | suspend | resume | scene | texts |\n"
          "  dump | screenshot PATH | quit\n";
 }
 

@@ -106,7 +106,7 @@ void Driver::settle(double maxMs) {
     trace("settle: " + std::to_string(rt_.http().inFlight()) + " requests still in flight");
 }
 
-void Driver::touch(TouchPhase phase, double x, double y) { rt_.touch({phase, x, y, 0}); }
+void Driver::touch(TouchPhase phase, double x, double y, int id) { rt_.touch({phase, x, y, id}); }
 
 void Driver::drag(double x1, double y1, double x2, double y2, double ms) {
   touch(TouchPhase::began, x1, y1);
@@ -193,7 +193,7 @@ bool Driver::run(const std::string& rawLine) {
     touch(TouchPhase::began, n[0], n[1]);
     touch(TouchPhase::ended, n[0], n[1]);
   } else if (cmd == "touch") {
-    if (w.size() != 4) return bad("expected began|moved|ended X Y"), true;
+    if (w.size() != 4 && w.size() != 5) return bad("expected began|moved|ended X Y [ID]"), true;
     TouchPhase phase;
     if (w[1] == "began")
       phase = TouchPhase::began;
@@ -205,8 +205,14 @@ bool Driver::run(const std::string& rawLine) {
       phase = TouchPhase::cancelled;
     else
       return bad("unknown phase " + w[1]), true;
-    if (!numbers(2, 2)) return bad("expected X Y"), true;
-    touch(phase, n[0], n[1]);
+    if (!numbers(2, w.size() - 2)) return bad("expected X Y [ID]"), true;
+    int id = 0;  // the mouse's
+    if (w.size() == 5) {
+      if (n[2] < 0 || n[2] > 1000 || n[2] != std::floor(n[2]))
+        return bad("expected a touch id 0 to 1000"), true;
+      id = static_cast<int>(n[2]);
+    }
+    touch(phase, n[0], n[1], id);
   } else if (cmd == "drag") {
     if (!numbers(1, 5) || n[4] < 0 || n[4] > 600000) return bad("expected X1 Y1 X2 Y2 MS"), true;
     drag(n[0], n[1], n[2], n[3], n[4]);

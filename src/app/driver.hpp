@@ -31,7 +31,7 @@ class Driver {
  private:
   void advance(double ms);
   void settle(double maxMs);
-  void touch(platform::TouchPhase phase, double x, double y);
+  void touch(platform::TouchPhase phase, double x, double y, int id = 0);
   void drag(double x1, double y1, double x2, double y2, double ms);
   void listTexts();
   void dump();

@@ -1,7 +1,13 @@
 #include "app/game_setup.hpp"
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <cctype>
 #include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
 #include <stdexcept>
 
 #include "backends/desktop/house_adverts.hpp"
@@ -10,6 +16,7 @@
 #include "gameserver/embedded_server.hpp"
 #include "scenes/play/game_scene.hpp"
 #include "scenes/screens/loading_scene.hpp"
+#include "scenes/screens/popup.hpp"
 #include "scenes/screens/push_registration.hpp"
 #include "scenes/screens/screens.hpp"
 #include "server/server_check.hpp"
@@ -34,6 +41,10 @@ GameSetup::~GameSetup() {
   social_.reset();
   owned_.reset();
   server_.reset();
+  if (!tempDatabaseDir_.empty()) {
+    std::error_code ec;
+    std::filesystem::remove_all(tempDatabaseDir_, ec);
+  }
 }
 
 void GameSetup::clockChanged() {
@@ -46,6 +57,36 @@ void GameSetup::setAdvertTrace(std::function<void(const std::string&)> trace) {
 }
 
 namespace {
+
+namespace fs = std::filesystem;
+
+const char* kNoSaveTitle = "NOTHING CAN BE SAVED";
+const char* kNoSaveText =
+    "THE GAME'S DATA FOLDER CANNOT BE WRITTEN (IT MAY BE FULL OR READ-ONLY), SO TODAY'S PLAY WILL NOT BE "
+    "KEPT.";
+constexpr double kNoticePollMs = 500;
+
+// Whether a file can be made, written and removed in `dir` (made first when missing).
+bool canWriteIn(const std::string& dir) {
+  std::error_code ec;
+  fs::create_directories(dir, ec);
+  const fs::path probe = fs::path(dir) / (".write-check-" + std::to_string(::getpid()));
+  const int fd = ::open(probe.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+  if (fd < 0) return false;
+  const bool wrote = ::write(fd, "x", 1) == 1 && ::fsync(fd) == 0;
+  ::close(fd);
+  ::unlink(probe.c_str());
+  return wrote;
+}
+
+// Once the loading screen has handed over (it would take a card down with it), the notice.
+void noticeWhenLoaded(platform::Runtime& rt, int triesLeft) {
+  if (rt.scenes().currentSceneName() == "sceneLoading" && triesLeft > 0) {
+    rt.timers().performWithDelay(kNoticePollMs, [&rt, triesLeft] { noticeWhenLoaded(rt, triesLeft - 1); });
+    return;
+  }
+  scenes::makeTextPopup(rt, kNoSaveTitle, kNoSaveText);
+}
 
 desktop::HouseAdvertOptions houseAdvertOptions(const AppOptions& o) {
   desktop::HouseAdvertOptions h;
@@ -65,6 +106,16 @@ bool GameSetup::start(std::string* error) {
   } else {
     gameserver::EmbeddedServerOptions so;
     so.databasePath = rt_.files().documentPath("gameserver.sqlite");
+    dataFolderWritable_ = canWriteIn(rt_.files().documentsDir());
+    if (!dataFolderWritable_) {
+      // Full or read-only: the day's play runs on a database in a temporary folder, and the player
+      // is told that nothing is kept.
+      std::string pattern = (fs::temp_directory_path() / "tessarune-XXXXXX").string();
+      if (::mkdtemp(pattern.data())) {
+        tempDatabaseDir_ = pattern;
+        so.databasePath = fs::path(tempDatabaseDir_) / "gameserver.sqlite";
+      }
+    }
     if (rt_.clock().isVirtual()) {
       // The embedded server's day follows the game's virtual clock, so a scripted run at any
       // date sees that date's puzzle.
@@ -80,6 +131,10 @@ bool GameSetup::start(std::string* error) {
       return false;
     }
     serverUrl_ = server_->baseUrl();
+    if (!server_->setAside().empty())
+      std::fprintf(stderr,
+                   "tessarune: the embedded game server's database was damaged: kept as %s, started afresh\n",
+                   server_->setAside().c_str());
   }
 
   shell::Settings settings;
@@ -129,6 +184,7 @@ bool GameSetup::start(std::string* error) {
     scenes::registerScreens(rt, services);
     scenes::registerGameScene(rt, trace);
     scenes::openLoadingScene(rt);
+    if (!dataFolderWritable_) noticeWhenLoaded(rt, 40);
   };
   try {
     shell_ = shell::startUp(rt_, settings, std::move(hooks));

@@ -33,13 +33,16 @@ class GameSetup {
 
   platform::Runtime& runtime() { return *owned_; }
 
-  // Starts the embedded server when needed, then runs the game's start-up. False (and `error`)
-  // when the server cannot start.
+  // Starts the embedded server when needed, then runs the game's start-up. A damaged embedded
+  // database is set aside and a fresh one made; a data folder that cannot be written puts the
+  // database in a temporary folder and tells the player on screen. False (and `error`) when the
+  // server cannot start even so.
   bool start(std::string* error);
 
   // The virtual clock moved by a jump (the driver's `clock`): the embedded server follows it.
   void clockChanged();
   const std::string& serverBaseUrl() const { return serverUrl_; }
+  bool dataFolderWritable() const { return dataFolderWritable_; }
   // Where the desktop push client and the push record stand-in tell each call (set before start).
   void onServiceTrace(std::function<void(const std::string&)> trace) { serviceTrace_ = std::move(trace); }
   // The share popup, social SDK and store popup of this desktop (null before start); their
@@ -64,6 +67,9 @@ class GameSetup {
   std::function<void(const std::string&)> serviceTrace_;
   std::shared_ptr<desktop::HouseAdverts> adverts_;  // also in the shared wiring, `adverts`
   std::function<void(const std::string&)> advertTrace_;
+  bool dataFolderWritable_ = true;
+  std::string
+      tempDatabaseDir_;  // the embedded database's stand-in folder when the data folder is not writable
 };
 
 }  // namespace tr::app

@@ -1,5 +1,6 @@
 #include "app/launch.hpp"
 
+#include <cstdio>
 #include <ctime>
 
 #include "shell/config.hpp"
@@ -15,8 +16,11 @@ std::unique_ptr<platform::Runtime> makeRuntime(const AppOptions& o, std::string*
   ro.documentsDir = o.dataDir.value_or(platform::Files::defaultDocumentsDir());
   ro.assetsDir = o.assetsDir.value_or(TESSARUNE_ASSET_DIR);
   // The backend keeps the window size there, before the Runtime exists.
+  // A data folder that cannot be made is no reason not to play: the game runs without keeping
+  // anything and says so on screen (GameSetup::start).
   if (!platform::Files(ro.documentsDir, ro.assetsDir).ensureDocumentsDir())
-    return fail("cannot create the data folder " + ro.documentsDir);
+    std::fprintf(stderr, "tessarune: cannot create the data folder %s: nothing will be kept\n",
+                 ro.documentsDir.c_str());
   if (!std::filesystem::is_directory(ro.assetsDir)) return fail("no assets folder at " + ro.assetsDir);
 
   const bool virtualClock = o.headless || o.script.has_value();

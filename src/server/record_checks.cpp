@@ -31,61 +31,64 @@ const platform::Json* field(const platform::Json& record, const std::string& key
   return it == record.end() || it->is_null() ? nullptr : &*it;
 }
 
+// A finite number, or a text that is one whole (" 12", "1e3" and "0x1" are not).
+std::optional<double> lenientNumber(const platform::Json& value) {
+  if (value.is_number()) {
+    const double v = value.get<double>();
+    return std::isfinite(v) ? std::optional<double>(v) : std::nullopt;
+  }
+  if (!value.is_string()) return std::nullopt;
+  const std::string& s = value.get_ref<const std::string&>();
+  if (s.empty() || s.size() > 32) return std::nullopt;
+  for (char c : s)
+    if (!std::isdigit(static_cast<unsigned char>(c)) && c != '.' && c != '-') return std::nullopt;
+  try {
+    std::size_t used = 0;
+    const double v = std::stod(s, &used);
+    if (used == s.size() && std::isfinite(v)) return v;
+  } catch (...) {
+  }
+  return std::nullopt;
+}
+
 // Absent, or a text.
 bool optionalText(const platform::Json& record, const std::string& key) {
   const platform::Json* v = field(record, key);
   return !v || v->is_string();
 }
 
-// A whole number when present: false when the field is there but not one.
-bool readWhole(const platform::Json& record, const std::string& key, std::optional<double>& out) {
-  const platform::Json* v = field(record, key);
-  if (!v) return true;
-  if (!isWholeNumber(*v)) return false;
-  out = v->get<double>();
-  return true;
-}
-
-// `id`, when present, must be a whole number a 64-bit request parameter can carry.
-bool readId(const platform::Json& record, std::optional<std::int64_t>& out) {
-  const platform::Json* v = field(record, "id");
-  if (!v) return true;
-  if (v->is_number_unsigned()) {
-    if (v->get<std::uint64_t>() > static_cast<std::uint64_t>(std::numeric_limits<std::int64_t>::max()))
-      return false;
-    out = static_cast<std::int64_t>(v->get<std::uint64_t>());
-    return true;
-  }
-  if (v->is_number_integer()) {
-    out = v->get<std::int64_t>();
-    return true;
-  }
-  if (!isWholeNumber(*v)) return false;
-  const double d = v->get<double>();
-  constexpr double kLimit = 9223372036854775808.0;  // 2^63
-  if (d < -kLimit || d >= kLimit) return false;
-  out = static_cast<std::int64_t>(d);
-  return true;
-}
-
 // A number, or a text of digits (a time has always been taken either way).
 std::optional<double> lenientNumber(const platform::Json& record, const std::string& key) {
   const platform::Json* it = field(record, key);
   if (!it) return std::nullopt;
-  if (it->is_number()) {
-    const double v = it->get<double>();
-    return std::isfinite(v) ? std::optional<double>(v) : std::nullopt;
+  return lenientNumber(*it);
+}
+
+// A count: a number or numeric text, rounded to whole; a negative one is no count.
+std::optional<double> lenientCount(const platform::Json& value) {
+  const std::optional<double> v = lenientNumber(value);
+  if (!v || *v < 0) return std::nullopt;
+  return std::round(*v);
+}
+
+std::optional<double> lenientCount(const platform::Json& record, const std::string& key) {
+  const platform::Json* v = field(record, key);
+  return v ? lenientCount(*v) : std::nullopt;
+}
+
+// `id`: a whole number (or its digits) within the days a calendar date can name; else absent.
+std::optional<std::int64_t> lenientId(const platform::Json& record) {
+  const platform::Json* v = field(record, "id");
+  if (!v) return std::nullopt;
+  if (v->is_number_integer() && !v->is_number_unsigned()) {
+    const std::int64_t id = v->get<std::int64_t>();
+    return isDayIdInRange(id) ? std::optional<std::int64_t>(id) : std::nullopt;
   }
-  if (it->is_string()) {
-    const std::string& s = it->get_ref<const std::string&>();
-    try {
-      std::size_t used = 0;
-      const double v = std::stod(s, &used);
-      if (used == s.size() && std::isfinite(v)) return v;
-    } catch (...) {
-    }
-  }
-  return std::nullopt;
+  const std::optional<double> d = lenientNumber(*v);
+  if (!d || *d != std::floor(*d) || *d < static_cast<double>(kMinDayId) ||
+      *d > static_cast<double>(kMaxDayId))
+    return std::nullopt;
+  return static_cast<std::int64_t>(*d);
 }
 
 // Tiles exist for A to Z only: a word is shown in capitals, other characters left out.
@@ -109,6 +112,12 @@ bool isValidPuzzleRecord(const platform::Json& record) {
   if (!record.is_object()) return false;
   const platform::Json* id = field(record, "id");
   if (!id || !isWholeNumber(*id)) return false;
+  // Checked as a double before any cast: 1e308 is whole, and no int64.
+  if (id->is_number_unsigned()  ? id->get<std::uint64_t>() > static_cast<std::uint64_t>(kMaxDayId)
+      : id->is_number_integer() ? !isDayIdInRange(id->get<std::int64_t>())
+                                : id->get<double>() < static_cast<double>(kMinDayId) ||
+                                      id->get<double>() > static_cast<double>(kMaxDayId))
+    return false;
   const platform::Json* letters = field(record, "anagram");
   if (!letters || !letters->is_string()) return false;
   const auto& text = letters->get_ref<const std::string&>();
@@ -159,30 +168,30 @@ std::optional<std::string> lenientText(const platform::Json& record, const std::
 
 std::optional<Results> readResults(const platform::Json& record) {
   if (!record.is_object()) return std::nullopt;
-  const platform::Json* list = field(record, "solutions");
-  if (!list || !list->is_array()) return std::nullopt;
+  // The decoded body is the record: a field that cannot be read is absent, and only the line that
+  // shows it goes without.
   Results r;
-  for (const auto& entry : *list) {
-    if (!entry.is_object()) return std::nullopt;
-    auto word = entry.find("word");
-    if (word == entry.end() || !word->is_string()) return std::nullopt;
-    std::optional<double> count;
-    if (!readWhole(entry, "count", count)) return std::nullopt;
-    Solution s{tileWord(word->get<std::string>()), lenientText(entry, "def").value_or(""),
-               count.value_or(-1)};
-    if (!s.word.empty()) r.solutions.push_back(std::move(s));
+  if (const platform::Json* list = field(record, "solutions"); list && list->is_array()) {
+    for (const auto& entry : *list) {
+      if (!entry.is_object()) continue;
+      const auto word = lenientText(entry, "word");
+      if (!word) continue;
+      Solution s{tileWord(*word), lenientText(entry, "def").value_or(""),
+                 lenientCount(entry, "count").value_or(-1)};
+      if (!s.word.empty()) r.solutions.push_back(std::move(s));
+    }
   }
-  if (!readId(record, r.id) || !readWhole(record, "started", r.started) ||
-      !readWhole(record, "completed", r.completed) || !readWhole(record, "under", r.under) ||
-      !readWhole(record, "underCount", r.underCount))
-    return std::nullopt;
+  r.id = lenientId(record);
+  r.started = lenientCount(record, "started");
+  r.completed = lenientCount(record, "completed");
+  r.under = lenientCount(record, "under");
+  r.underCount = lenientCount(record, "underCount");
   for (std::size_t i = 0; i < r.countries.size(); ++i) {
     const std::string key = "c" + std::to_string(i + 1);
-    std::optional<double> count;
-    if (!readWhole(record, key + "n", count)) return std::nullopt;
     const auto code = lenientText(record, key);
     if (code && !code->empty() && *code != "XX")
-      r.countries[i] = CountryEntry{*code, lenientText(record, key + "en").value_or(""), count.value_or(0)};
+      r.countries[i] = CountryEntry{*code, lenientText(record, key + "en").value_or(""),
+                                    lenientCount(record, key + "n").value_or(0)};
   }
   auto from = record.find("fromServer");
   r.fromServer = from != record.end() && from->is_boolean() && from->get<bool>();
@@ -190,8 +199,9 @@ std::optional<Results> readResults(const platform::Json& record) {
   if (auto times = record.find("times"); times != record.end() && times->is_array()) {
     for (const auto& entry : *times) {
       if (r.times.size() == kTimesKept) break;
-      const double v = entry.is_number() ? entry.get<double>() : 0;
-      r.times.push_back(std::isfinite(v) && v > 0 ? v : 0);
+      // Heights of the chart: taken as they come (numeric text too), never below 0.
+      const std::optional<double> v = lenientNumber(entry);
+      r.times.push_back(v && *v > 0 ? *v : 0);
     }
   }
   return r;
@@ -199,7 +209,7 @@ std::optional<Results> readResults(const platform::Json& record) {
 
 std::optional<Yesterday> readYesterday(const platform::Json& record) {
   auto results = readResults(record);
-  if (!results || !results->id) return std::nullopt;
+  if (!results) return std::nullopt;
   Yesterday y;
   static_cast<Standings&>(y) = std::move(*results);
   return y;
@@ -210,6 +220,12 @@ bool isShowableResults(const platform::Json& record) { return readResults(record
 bool isShowableYesterday(const platform::Json& record) { return readYesterday(record).has_value(); }
 
 bool isCountryList(const platform::Json& body) { return body.is_array(); }
+
+bool isDayIdInRange(std::int64_t id) { return id >= kMinDayId && id <= kMaxDayId; }
+
+std::optional<double> countField(const platform::Json& record, const std::string& key) {
+  return record.is_object() ? lenientCount(record, key) : std::nullopt;
+}
 
 std::optional<ParamValue> puzzleIdParam(const platform::Json& record) {
   if (!record.is_object()) return std::nullopt;

@@ -15,9 +15,14 @@
 
 namespace tr::server {
 
-// `id` a whole JSON number; `anagram` seven letters A-Z; `s1` present; every `s1`..`s6` given made
-// of A-Z only; `d1`..`d6`, `hint` and `difficulty` texts when present. A field that is JSON null
-// counts as absent.
+// The day identifiers a calendar date can have: 00:00 UTC of 0001-01-01 to that of 9999-12-31.
+inline constexpr std::int64_t kMinDayId = -62135596800;
+inline constexpr std::int64_t kMaxDayId = 253402214400;
+bool isDayIdInRange(std::int64_t id);
+
+// `id` a whole JSON number within the day identifiers; `anagram` seven letters A-Z; `s1` present; every
+// `s1`..`s6` given made of A-Z only; `d1`..`d6`, `hint` and `difficulty` texts when present. A field that is
+// JSON null counts as absent.
 bool isValidPuzzleRecord(const platform::Json& record);
 // The record without its null fields (top level), as the game keeps it.
 platform::Json withoutNullFields(platform::Json record);
@@ -68,15 +73,17 @@ struct Results : Standings {
   std::vector<double> times;                // at most 30 entries, each 0 or more (anything else 0)
 };
 
-// Yesterday's results: the same fields as far as its screen reads them, and its `id` is there.
+// Yesterday's results: the same fields as far as its screen reads them.
 struct Yesterday : Standings {};
 
-// Read only from an object whose `solutions` is a list of objects, each with a text `word`, whose
-// `id`, when present, is a whole number that fits 64 bits, and whose counts (`started`,
-// `completed`, `c1n`..`c3n`, `under`, `underCount`, each solution's `count`) are whole numbers when
-// present; absent for any other record. A JSON null counts as absent.
+// Read from any object (absent for anything else): one field that cannot be read costs only the
+// line that shows it. Counts (`started`, `completed`, `c1n`..`c3n`, `under`, `underCount`, each
+// solution's `count`) are numbers or numeric text, rounded to whole; a negative count is absent.
+// `times` entries are numbers or numeric text as they come, anything else (or below 0) 0. `id` is
+// a whole number (or its digits) within the day identifiers, else absent. `solutions` entries that
+// are not objects, or have no `word`, are left out. A JSON null counts as absent.
 std::optional<Results> readResults(const platform::Json& record);
-// The same checks, and `id` must be there.
+// The same; without an `id` the screen opens without its country request.
 std::optional<Yesterday> readYesterday(const platform::Json& record);
 // Whether the reader above gives a record: the download keeps nothing a screen cannot read.
 bool isShowableResults(const platform::Json& record);
@@ -84,6 +91,8 @@ bool isShowableYesterday(const platform::Json& record);
 
 // A list (its entries are the flags popup's business).
 bool isCountryList(const platform::Json& body);
+// A count field of a country-list entry read as the records' counts are; absent for a non-object.
+std::optional<double> countField(const platform::Json& record, const std::string& key);
 
 // A record's `id` as a request parameter: a whole number as such, another number as it is;
 // absent when the record has no numeric `id`.

@@ -58,6 +58,9 @@ void resultsCompleted(const Work& work, const platform::HttpResult& result,
     return;
   }
   if (u.ok() && isShowableResults(*u.body)) {
+    // The record is kept whatever slips it has; without one solution it can list, it lists the
+    // puzzle's answers (without counts) and keeps its figures.
+    if (readResults(*u.body)->solutions.empty()) (*u.body)["solutions"] = puzzleSolutions();
     g.results = std::move(*u.body);
     fillDefinitions();
     (*g.results)["fromServer"] = true;
@@ -78,8 +81,9 @@ void requestResults(const Work& work, std::shared_ptr<std::function<void()>> don
   const shell::StdReq req = shell::stdReq();
   shell::Globals& g = req.globals;
   const auto id = g.anagram ? puzzleIdParam(*g.anagram) : std::nullopt;
+  // The record shown stays until a new one has arrived: a screen left and entered again while
+  // this runs shows the old one, never an empty screen.
   if (!id || !g.solution) return;
-  g.results.reset();
   const std::string url =
       buildApiUrl("zq_get_results",
                   {{"CURRENTID", *id}, {"SOLUTION", *g.solution}, {"VERSION", req.constants.API_VERSION}});
@@ -111,7 +115,9 @@ platform::RequestHandle downloadResults(std::function<void()> done) {
   return platform::RequestHandle(work);
 }
 
-void makeDummyResults() {
+void makeDummyResults() { shell::stdReq().globals.results = Json{{"solutions", puzzleSolutions()}}; }
+
+platform::Json puzzleSolutions() {
   shell::Globals& g = shell::stdReq().globals;
   Json solutions = Json::array();
   for (int i = 1; i <= 6; ++i) {
@@ -121,7 +127,7 @@ void makeDummyResults() {
     if (const Json* def = definition(g.anagram, i)) entry["def"] = *def;
     solutions.push_back(std::move(entry));
   }
-  g.results = Json{{"solutions", std::move(solutions)}};
+  return solutions;
 }
 
 void fillDefinitions() {

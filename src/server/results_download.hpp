@@ -6,6 +6,7 @@
 
 #include <functional>
 
+#include "platform/json.hpp"
 #include "platform/request_handle.hpp"
 
 namespace tr::server {
@@ -21,6 +22,8 @@ inline constexpr double kResultsCallbackDelayMs = 200;
 // `results` becomes {"solutions": [{"word": sN, "def": dN, "count": -1}, ...]} for each `s1`..`s6`
 // of the puzzle held, in order.
 void makeDummyResults();
+// Those solutions: {"word": sN, "def": dN, "count": -1} for each `s1`..`s6` of the puzzle held.
+platform::Json puzzleSolutions();
 
 // Each solution's `def` becomes the puzzle's definition of that word (the first `s1`..`s6` equal
 // to its `word`), or is removed when the puzzle has no such answer.

@@ -1,6 +1,7 @@
 #include "shell/store.hpp"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -158,9 +159,49 @@ Store Store::open(std::string name, Entries defaults, Context context) {
   Store store(std::move(name), std::move(defaults), std::move(context));
   if (store.context_.documentsDir.empty()) stopProgram("ERROR - settings file should exist, but does not.");
   std::error_code ec;
-  if (!fs::exists(store.path(), ec)) store.createFresh();
-  if (fs::exists(store.path(), ec)) store.readFile();
+  const fs::file_status st = fs::symlink_status(store.path(), ec);
+  std::string why;
+  if (!fs::exists(st)) {
+    store.createFresh();
+    // Read back as at any later launch, so the values are texts from the start.
+    if (fs::exists(fs::symlink_status(store.path(), ec))) store.readFile(why);
+    return store;
+  }
+  if (store.readFile(why)) return store;
+  // Damaged (a folder, a device, a FIFO, unreadable): kept under another name and started afresh,
+  // or, where it cannot be moved, the store runs on its defaults in memory.
+  const std::string aside = store.setAside();
+  if (!aside.empty()) {
+    store.log("File (" + store.name_ + ") cannot be read (" + why + "): kept as " + aside +
+              ", started afresh");
+    store.createFresh();
+  } else {
+    store.log("File (" + store.name_ + ") cannot be read (" + why +
+              ") nor moved aside: running on its defaults, " + "nothing of it is kept");
+    store.memoryOnly_ = true;
+    store.entries_ = store.defaults_;
+    const double now = store.context_.clock ? store.context_.clock->epochSeconds() : 0;
+    store.entries_["CREATED"] = static_cast<std::int64_t>(std::floor(now));
+  }
   return store;
+}
+
+void Store::log(const std::string& line) const {
+  if (context_.dbug) context_.dbug->wwprint(line, Channel::settings);
+}
+
+std::string Store::setAside() {
+  const double now = context_.clock ? context_.clock->epochSeconds() : 0;
+  const std::string base = path() + ".damaged-" + std::to_string(static_cast<std::int64_t>(std::floor(now)));
+  for (int n = 0; n < 100; ++n) {
+    const std::string target = n == 0 ? base : base + "-" + std::to_string(n);
+    std::error_code ec;
+    if (fs::exists(fs::symlink_status(target, ec))) continue;
+    // rename(2) moves a link itself, never what it points at.
+    if (::rename(path().c_str(), target.c_str()) == 0) return target;
+    return "";
+  }
+  return "";
 }
 
 std::string Store::path() const { return (fs::path(context_.documentsDir) / name_).string(); }
@@ -172,16 +213,49 @@ void Store::createFresh() {
   writeFile();
 }
 
-void Store::readFile() {
-  std::ifstream in(path(), std::ios::binary);
+bool Store::readFile(std::string& why) {
+  // Only a regular file is opened: a device, a folder or a FIFO behind the name (or a link to one)
+  // is never opened, and the check is made again on what was opened.
   std::error_code ec;
-  if (!in || !fs::is_regular_file(path(), ec)) stopProgram("ERROR - settings file cannot be read.");
-  std::ostringstream text;
-  text << in.rdbuf();
-  parseStore(text.str(), entries_);
+  const fs::file_status st = fs::status(path(), ec);
+  if (ec || !fs::is_regular_file(st)) {
+    why = ec ? ec.message() : "not a regular file";
+    return false;
+  }
+  const int fd = ::open(path().c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+  if (fd < 0) {
+    why = std::strerror(errno);
+    return false;
+  }
+  struct stat opened {};
+  if (::fstat(fd, &opened) != 0 || !S_ISREG(opened.st_mode)) {
+    ::close(fd);
+    why = "not a regular file";
+    return false;
+  }
+  std::string text;
+  char buf[4096];
+  for (;;) {
+    const ssize_t n = ::read(fd, buf, sizeof buf);
+    if (n > 0) {
+      text.append(buf, static_cast<std::size_t>(n));
+      continue;
+    }
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) {
+      why = std::strerror(errno);
+      ::close(fd);
+      return false;
+    }
+    break;
+  }
+  ::close(fd);
+  parseStore(text, entries_);
+  return true;
 }
 
 void Store::writeFile() {
+  if (memoryOnly_) return;  // said once, at open
   std::string error;
   const fs::path target = path();
   lastWriteFailed_ = !writeAtomically(target, fs::path(target.string() + ".tmp"), formatStore(entries_),

@@ -33,8 +33,10 @@ class Store {
     std::function<void()> midWriteHook;
   };
 
-  // `new`: opens the store, creating its file with the defaults and `CREATED` when missing.
-  // Stops with "ERROR - settings file cannot be read." when the file exists but cannot be read.
+  // `new`: opens the store, creating its file with the defaults and `CREATED` when missing. A file
+  // that cannot be read as one (a folder, a device or a link to one, a FIFO, unreadable) is kept
+  // under "<name>.damaged-<seconds>" and the store starts afresh; where it cannot be moved, the
+  // store runs on its defaults in memory and writes nothing. Either is said once in the log.
   static Store open(std::string name, Entries defaults, Context context);
   // One object per file: a copy would write entries the other does not know.
   Store(Store&&) = default;
@@ -53,12 +55,15 @@ class Store {
 
   std::string path() const;  // the store's file
   bool lastWriteFailed() const { return lastWriteFailed_; }
+  bool memoryOnly() const { return memoryOnly_; }  // its file could be neither read nor moved aside
   Context& context() { return context_; }
 
  private:
   Store(std::string name, Entries defaults, Context context);
   void createFresh();
-  void readFile();
+  bool readFile(std::string& why);  // false: not a readable regular file, and why
+  std::string setAside();           // the new name, or "" when it could not be moved
+  void log(const std::string& line) const;
   void writeFile();  // sfWriteFile
 
   std::string name_;
@@ -66,6 +71,7 @@ class Store {
   Entries entries_;
   Context context_;
   bool lastWriteFailed_ = false;
+  bool memoryOnly_ = false;
 };
 
 // The file format, apart from the file itself.

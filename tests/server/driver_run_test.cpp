@@ -6,6 +6,8 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <functional>
+#include <map>
 #include <regex>
 #include <sstream>
 #include <string>
@@ -95,6 +97,111 @@ TEST_F(DriverRun, TheEmbeddedServerAnswersWithoutAServerOption) {
   EXPECT_EQ(r.lines[4], "700 scene sceneGame");
   EXPECT_EQ(r.lines[5], "700 text TESSARUNE");
   EXPECT_EQ(r.lines[6], "700 text 00:00");
+}
+
+// A damaged embedded database is set aside (kept, renamed) and the game plays on a fresh one.
+TEST_F(DriverRun, ADamagedEmbeddedDatabaseIsSetAsideAndTheGameStarts) {
+  struct Case {
+    const char* what;
+    std::function<void(const fs::path&)> damage;
+  };
+  const Case cases[] = {
+      {"garbage over its first pages",
+       [](const fs::path& db) {
+         std::fstream f(db, std::ios::in | std::ios::out | std::ios::binary);
+         const std::string junk(3000, '\x5a');
+         f.write(junk.data(), static_cast<std::streamsize>(junk.size()));
+       }},
+      {"truncated", [](const fs::path& db) { fs::resize_file(db, 5000); }},
+      {"a folder in its place",
+       [](const fs::path& db) {
+         fs::remove(db);
+         fs::create_directory(db);
+       }},
+      {"a link to a device",
+       [](const fs::path& db) {
+         fs::remove(db);
+         fs::create_symlink("/dev/null", db);
+       }},
+  };
+  for (const Case& c : cases) {
+    fs::remove_all(dir_ / "data");
+    ASSERT_EQ(play("advance 500\nsettle\nquit\n", "").exitCode, 0) << c.what;  // makes the database
+    const fs::path db = dir_ / "data" / "gameserver.sqlite";
+    ASSERT_TRUE(fs::is_regular_file(db)) << c.what;
+    for (const char* journal : {"-wal", "-shm"}) fs::remove(db.string() + journal);
+    c.damage(db);
+    const ProgramRun r = play("advance 500\nsettle\nadvance 300\nquit\n", "");
+    EXPECT_EQ(r.exitCode, 0) << c.what;
+    EXPECT_NE(std::find(r.lines.begin(), r.lines.end(), "700 scene sceneGame"), r.lines.end())
+        << c.what << ::testing::PrintToString(r.lines);
+    EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(db))) << c.what;  // a fresh one
+    int kept = 0;
+    for (const auto& e : fs::directory_iterator(dir_ / "data"))
+      kept += e.path().filename().string().rfind("gameserver.sqlite.damaged-", 0) == 0;
+    EXPECT_GE(kept, 1) << c.what;
+  }
+}
+
+// A data folder that cannot be written: the game still plays, and says on screen that nothing is kept.
+TEST_F(DriverRun, ADataFolderThatCannotBeWrittenIsSaidOnScreen) {
+  std::ofstream(dir_ / "data") << "a file where the folder should be";
+  const ProgramRun r = play("advance 500\nsettle\nadvance 1000\nsettle\nadvance 1000\ntexts\nquit\n", "");
+  EXPECT_EQ(r.exitCode, 0);
+  EXPECT_NE(std::find(r.lines.begin(), r.lines.end(), "700 scene sceneGame"), r.lines.end())
+      << ::testing::PrintToString(r.lines);
+  EXPECT_NE(std::find(r.lines.begin(), r.lines.end(), "2500 text NOTHING CAN BE SAVED"), r.lines.end())
+      << ::testing::PrintToString(r.lines);
+}
+
+// Tile centres as the driver's dump gives them (its boxes), by letter; the last dump wins.
+std::map<char, std::pair<double, double>> tileCentres(const std::vector<std::string>& lines) {
+  static const std::regex tile(
+      R"(dump \{.*"frame":"tile (\w)[^"]*","height":([\d.]+).*"width":([\d.]+),"x":(-?[\d.]+),"y":(-?[\d.]+)\})");
+  std::map<char, std::pair<double, double>> out;
+  for (const auto& l : lines) {
+    std::smatch m;
+    if (!std::regex_search(l, m, tile)) continue;
+    out[m[1].str()[0]] = {std::stod(m[4]) + std::stod(m[3]) / 2, std::stod(m[5]) + std::stod(m[2]) / 2};
+  }
+  return out;
+}
+
+// Two fingers through the driver: each drags its own tile, by its id; a bad id is refused.
+TEST_F(DriverRun, TwoFingersDragTwoTilesByTheirTouchIds) {
+  auto run = [&](const std::string& script) {
+    // The driver's refusals go to standard error: read with the trace.
+    return tr::testing::runGame(
+               dir_, script, "--data-dir " + (dir_ / "data").string() + " --clock 2025-07-15T03:30:00Z 2>&1",
+               false, "fingers")
+        .lines;
+  };
+  const std::string start = "advance 500\nsettle\nadvance 300\n";
+  const auto before = tileCentres(run(start + "dump\nquit\n"));
+  ASSERT_GE(before.size(), 2u);
+  const auto [a, pa] = *before.begin();
+  const auto [b, pb] = *std::next(before.begin());
+  fs::remove_all(dir_ / "data");  // the same first arrangement again
+  std::ostringstream script;
+  script << start << "touch began " << pa.first << " " << pa.second << " 1\n"
+         << "touch began " << pb.first << " " << pb.second << " 2\n";
+  for (int i = 1; i <= 4; ++i)
+    script << "touch moved " << pa.first + 10 * i << " " << pa.second << " 1\n"
+           << "touch moved " << pb.first << " " << pb.second + 5 * i << " 2\nadvance 17\n";
+  script << "advance 2000\n"  // held still: no flick on release
+         << "touch ended " << pa.first + 40 << " " << pa.second << " 1\n"
+         << "touch ended " << pb.first << " " << pb.second + 20 << " 2\n"
+         << "advance 100\ndump\ntouch moved 1 2 3 4\ntouch moved 1 2 -1\nquit\n";
+  const auto lines = run(script.str());
+  const auto after = tileCentres(lines);
+  ASSERT_TRUE(after.count(a) && after.count(b)) << ::testing::PrintToString(lines);
+  EXPECT_NEAR(after.at(a).first, pa.first + 40, 1.5) << a;
+  EXPECT_NEAR(after.at(a).second, pa.second, 1.5) << a;
+  EXPECT_NEAR(after.at(b).first, pb.first, 1.5) << b;
+  EXPECT_NEAR(after.at(b).second, pb.second + 20, 1.5) << b;
+  int refused = 0;
+  for (const auto& l : lines) refused += l.find("error touch: expected") != std::string::npos;
+  EXPECT_EQ(refused, 2) << ::testing::PrintToString(lines);
 }
 
 struct LooseTile {

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <functional>
 #include <limits>
 
 #include "server/download_anagram.hpp"
@@ -31,6 +32,13 @@ TEST(PuzzleRecordCheck, AcceptsOnlyRecordsTheTilesCanBeBuiltFrom) {
       {"id as text", R"({"id":"1752537600"})", false},
       {"id with a fraction", R"({"id":1752537600.5})", false},
       {"no id", R"({"id":null})", false},
+      {"id 1e308, no day", R"({"id":1e308})", false},
+      {"id 2^63 as a float", R"({"id":9223372036854775808.0})", false},
+      {"id 2^63 as an integer", R"({"id":9223372036854775808})", false},
+      {"id past the year 9999", R"({"id":253402300800})", false},
+      {"id before the year 1", R"({"id":-62135683200})", false},
+      {"id of 9999-12-31", R"({"id":253402214400})", true},
+      {"id of 1969-12-31", R"({"id":-86400})", true},
       {"six letters", R"({"anagram":"GLNARE"})", false},
       {"eight letters", R"({"anagram":"GLNARESS"})", false},
       {"lower case letters", R"({"anagram":"glnares"})", false},
@@ -96,38 +104,27 @@ TEST(PuzzleRecord, ReadsTheFieldsTheGameUses) {
   EXPECT_FALSE(readPuzzle(Json::parse(R"({"id":1})")));
 }
 
-TEST(ResultsRecordCheck, NeedsSolutionsWithTextWords) {
+TEST(ResultsRecordCheck, EveryDecodedObjectIsARecord) {
   const std::pair<const char*, bool> cases[] = {
       {R"({"solutions":[]})", true},
       {R"({"solutions":[{"word":"ANGLERS","count":3},{"word":"LARGENS"}],"started":9})", true},
-      {R"({"started":9})", false},
-      {R"({"solutions":{"word":"ANGLERS"}})", false},
-      {R"({"solutions":[{"count":3}]})", false},
-      {R"({"solutions":[{"word":7}]})", false},
-      {R"({"solutions":["ANGLERS"]})", false},
+      {R"({"started":9})", true},  // no solutions: the lines it has
+      {R"({"solutions":{"word":"ANGLERS"}})", true},
+      {R"({"solutions":[{"count":3}]})", true},
+      {R"({"solutions":["ANGLERS"]})", true},
+      {R"({"solutions":[],"id":"1752537600"})", true},
+      {R"({"solutions":[],"started":2.5})", true},
+      {R"({"solutions":[{"word":"ANGLERS","count":"3"}]})", true},
+      {"{}", true},
       {R"([{"word":"ANGLERS"}])", false},
-      {R"({"solutions":[],"id":1752537600})", true},
-      {R"({"solutions":[],"id":"1752537600"})", false},
-      {R"({"solutions":[],"started":2.5})", false},
-      {R"({"solutions":[],"under":"3"})", false},
-      {R"({"solutions":[{"word":"ANGLERS","count":"3"}]})", false},
-  };
-  for (const auto& [text, showable] : cases)
-    EXPECT_EQ(isShowableResults(Json::parse(text)), showable) << text;
-}
-
-TEST(YesterdayRecordCheck, LikeResultsAndItMustHaveAnId) {
-  const std::pair<const char*, bool> cases[] = {
-      {R"({"id":1752451200,"started":4,"solutions":[{"word":"ANGLERS","count":3}]})", true},
-      {R"({"started":4,"solutions":[]})", false},
-      {R"({"id":1752451200,"started":4})", false},
-      {R"({"id":1752451200,"solutions":[],"completed":1.5})", false},
-      {"[]", false},
       {R"("x")", false},
       {"null", false},
+      {"3", false},
   };
-  for (const auto& [text, showable] : cases)
-    EXPECT_EQ(isShowableYesterday(Json::parse(text)), showable) << text;
+  for (const auto& [text, showable] : cases) {
+    EXPECT_EQ(isShowableResults(Json::parse(text)), showable) << text;
+    EXPECT_EQ(isShowableYesterday(Json::parse(text)), showable) << text;  // `id` or not
+  }
 }
 
 Json fullResults() {
@@ -172,7 +169,7 @@ TEST(ResultsRecord, ReadsTheFieldsTheScreensUse) {
   EXPECT_EQ(r->solutions[1].count, -1);
   ASSERT_EQ(r->times.size(), 30u);
   EXPECT_EQ(r->times[0], 0);
-  EXPECT_EQ(r->times[1], 0);  // not a number
+  EXPECT_EQ(r->times[1], 9);  // numeric text
   EXPECT_EQ(r->times[2], 0);  // below 0
   EXPECT_EQ(r->times[29], 29);
 
@@ -191,46 +188,97 @@ TEST(ResultsRecord, ReadsTheFieldsTheScreensUse) {
   EXPECT_TRUE(bare->times.empty());
   ASSERT_EQ(bare->solutions.size(), 1u);
   EXPECT_EQ(bare->solutions[0].count, -1);
-  EXPECT_FALSE(readYesterday(Json::parse(R"({"id":null,"solutions":[]})")));
+  const auto noId = readYesterday(Json::parse(R"({"id":null,"solutions":[]})"));
+  ASSERT_TRUE(noId);
+  EXPECT_FALSE(noId->id);
 
   const auto y = readYesterday(fullResults());
   ASSERT_TRUE(y);
   EXPECT_EQ(y->id, 1752537600);
   EXPECT_EQ(y->completed, 2000);
   EXPECT_EQ(y->solutions.size(), 2u);
-  EXPECT_EQ(readResults(Json::parse(R"({"id":9223372036854775807,"solutions":[]})"))->id,
-            std::numeric_limits<std::int64_t>::max());
+  // An id no calendar day has is no id.
+  EXPECT_FALSE(readResults(Json::parse(R"({"id":9223372036854775807,"solutions":[]})"))->id);
+  EXPECT_EQ(readResults(Json::parse(R"({"id":253402214400,"solutions":[]})"))->id, kMaxDayId);
 }
 
-TEST(ResultsRecord, NeitherReaderTakesABadRecord) {
-  const std::pair<const char*, const char*> cases[] = {
-      {"no solutions", R"({"solutions":null})"},
-      {"solutions not a list", R"({"solutions":{"word":"ANGLERS"}})"},
-      {"an entry not an object", R"({"solutions":["ANGLERS"]})"},
-      {"a word not a text", R"({"solutions":[{"word":7}]})"},
-      {"a count with a fraction", R"({"solutions":[{"word":"ANGLERS","count":1.5}]})"},
-      {"a count as digits", R"({"solutions":[{"word":"ANGLERS","count":"3"}]})"},
-      {"id as digits", R"({"id":"1752537600"})"},
-      {"id with a fraction", R"({"id":1752537600.5})"},
-      {"id past 64 bits", R"({"id":9223372036854775808})"},
-      {"id past 64 bits as a float", R"({"id":1e19})"},
-      {"started with a fraction", R"({"started":2.5})"},
-      {"completed a boolean", R"({"completed":true})"},
-      {"c2n as digits", R"({"c2n":"56"})"},
-      {"under as digits", R"({"under":"3"})"},
-      {"underCount with a fraction", R"({"underCount":0.5})"},
+// One slip in a field costs only the line that shows it: the rest of the record is read as it is.
+TEST(ResultsRecord, AFieldThatCannotBeReadCostsOnlyItself) {
+  struct Case {
+    const char* what;
+    const char* patch;
+    std::function<void(const Results&)> check;
   };
-  for (const auto& [what, patch] : cases) {
+  const Case cases[] = {
+      {"started as digits", R"({"started":"3000"})", [](const Results& r) { EXPECT_EQ(r.started, 3000); }},
+      {"started with a fraction", R"({"started":3000.5})",
+       [](const Results& r) { EXPECT_EQ(r.started, 3001); }},
+      {"completed as digits", R"({"completed":"1234"})",
+       [](const Results& r) { EXPECT_EQ(r.completed, 1234); }},
+      {"completed a boolean", R"({"completed":true})", [](const Results& r) { EXPECT_FALSE(r.completed); }},
+      {"completed negative", R"({"completed":-5})", [](const Results& r) { EXPECT_FALSE(r.completed); }},
+      {"c1n as digits", R"({"c1n":"56"})", [](const Results& r) { EXPECT_EQ(r.countries[0]->count, 56); }},
+      {"c1n words", R"({"c1n":"many"})", [](const Results& r) { EXPECT_EQ(r.countries[0]->count, 0); }},
+      {"under as digits", R"({"under":"3"})", [](const Results& r) { EXPECT_EQ(r.under, 3); }},
+      {"underCount with a fraction", R"({"underCount":0.4})",
+       [](const Results& r) { EXPECT_EQ(r.underCount, 0); }},
+      {"id as digits", R"({"id":"1752537600"})", [](const Results& r) { EXPECT_EQ(r.id, 1752537600); }},
+      {"id with a fraction", R"({"id":1752537600.5})", [](const Results& r) { EXPECT_FALSE(r.id); }},
+      {"id past 64 bits", R"({"id":9223372036854775808})", [](const Results& r) { EXPECT_FALSE(r.id); }},
+      {"id past 64 bits as a float", R"({"id":1e19})", [](const Results& r) { EXPECT_FALSE(r.id); }},
+      {"id as hex text", R"({"id":"0x10"})", [](const Results& r) { EXPECT_FALSE(r.id); }},
+      {"no solutions", R"({"solutions":null})", [](const Results& r) { EXPECT_TRUE(r.solutions.empty()); }},
+      {"solutions not a list", R"({"solutions":{"word":"ANGLERS"}})",
+       [](const Results& r) { EXPECT_TRUE(r.solutions.empty()); }},
+      {"an entry not an object", R"({"solutions":["ANGLERS",{"word":"LARGENS","count":"7"}]})",
+       [](const Results& r) {
+         ASSERT_EQ(r.solutions.size(), 1u);
+         EXPECT_EQ(r.solutions[0].word, "LARGENS");
+         EXPECT_EQ(r.solutions[0].count, 7);
+       }},
+      {"a word not a text", R"({"solutions":[{"word":7},{"word":"ANGLERS","count":1.5}]})",
+       [](const Results& r) {
+         ASSERT_EQ(r.solutions.size(), 1u);
+         EXPECT_EQ(r.solutions[0].count, 2);
+       }},
+      {"a count negative", R"({"solutions":[{"word":"ANGLERS","count":-3}]})",
+       [](const Results& r) { EXPECT_EQ(r.solutions.at(0).count, -1); }},
+  };
+  for (const Case& c : cases) {
     Json record = fullResults();
-    const Json change = Json::parse(patch);
+    const Json change = Json::parse(c.patch);
     for (auto it = change.begin(); it != change.end(); ++it) record[it.key()] = it.value();
-    EXPECT_FALSE(readResults(record)) << what;
-    EXPECT_FALSE(readYesterday(record)) << what;
+    for (int reader = 0; reader < 2; ++reader) {
+      std::optional<Results> r;
+      if (reader == 0) {
+        r = readResults(record);
+      } else if (auto y = readYesterday(record)) {
+        r = Results{};
+        static_cast<Standings&>(*r) = *y;
+      }
+      ASSERT_TRUE(r) << c.what;
+      if (reader == 0) c.check(*r);  // the yesterday reader has no `under` lines
+      // Everything the patch did not touch is still there.
+      const bool c1 = !change.contains("c1n"), started = !change.contains("started"),
+                 id = !change.contains("id");
+      EXPECT_TRUE(!c1 || (r->countries[0] && r->countries[0]->count == 1234)) << c.what;
+      EXPECT_TRUE(!started || r->started == 3000) << c.what;
+      EXPECT_TRUE(!id || r->id == 1752537600) << c.what;
+      EXPECT_TRUE(change.contains("completed") || r->completed == 2000) << c.what;
+    }
   }
   for (const char* text : {"[]", R"("x")", "null", "3"}) {
     EXPECT_FALSE(readResults(Json::parse(text))) << text;
     EXPECT_FALSE(readYesterday(Json::parse(text))) << text;
   }
+}
+
+TEST(CountryListEntry, CountsReadLikeTheRecords) {
+  EXPECT_EQ(countField(Json::parse(R"({"completed":"1234"})"), "completed"), 1234);
+  EXPECT_EQ(countField(Json::parse(R"({"completed":2.6})"), "completed"), 3);
+  EXPECT_FALSE(countField(Json::parse(R"({"completed":-1})"), "completed"));
+  EXPECT_FALSE(countField(Json::parse(R"({"completed":"lots"})"), "completed"));
+  EXPECT_FALSE(countField(Json("us"), "completed"));
 }
 
 TEST(CountryListCheck, IsAList) {

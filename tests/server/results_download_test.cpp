@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "game_world.hpp"
+#include "server/record_checks.hpp"
 #include "shell/stdreq.hpp"
 
 namespace tr::testing {
@@ -60,8 +61,9 @@ TEST_F(ResultsDownload, DroppedDuringTheRepeatWaitNeitherRepeatsNorCallsBack) {
 TEST_F(ResultsDownload, NetworkErrorThenAGoodAnswer) {
   world.server().script({Reply::dropped(), Reply{envelope(kServerResults)}});
   start();
-  world.settle();                         // the probe answers, the request goes out
-  EXPECT_FALSE(world.globals().results);  // absent while the request runs
+  world.settle();  // the probe answers, the request goes out
+  // The record shown stays until a new one has arrived.
+  EXPECT_EQ(world.globals().results, (Json{{"stale", true}}));
   world.runUntil(5000);
   EXPECT_EQ(world.log(), (std::vector<std::string>{at(0, kRequest), at(1000, kRequest)}));
   EXPECT_EQ(world.probes(), 1);  // one probe for the download, none for its repeat
@@ -106,13 +108,6 @@ INSTANTIATE_TEST_SUITE_P(
         Row{"two bad tails", {Reply{envelope("{}", "NO")}, Reply{envelope("{}", "O K")}}, {0, 1000}, 1200},
         Row{"network error, then a bad head", {Reply::dropped(), Reply{"OK"}}, {0, 1000}, 1200},
         Row{"not JSON, no repeat", {Reply{envelope("{\"solutions\":")}}, {0}, 200},
-        Row{"no solutions list", {Reply{envelope(R"({"started":3,"completed":1})")}}, {0}, 200},
-        Row{"solutions not a list", {Reply{envelope(R"({"solutions":{"word":"ANGLERS"}})")}}, {0}, 200},
-        Row{"an entry without a word",
-            {Reply{envelope(R"({"solutions":[{"word":"ANGLERS"},{"count":1}]})")}},
-            {0},
-            200},
-        Row{"a word that is not text", {Reply{envelope(R"({"solutions":[{"word":7}]})")}}, {0}, 200},
         Row{"a list for a record", {Reply{envelope(R"([{"word":"ANGLERS"}])")}}, {0}, 200}),
     [](const ::testing::TestParamInfo<Row>& info) {
       std::string name;
@@ -120,6 +115,39 @@ INSTANTIATE_TEST_SUITE_P(
         if (std::isalnum(static_cast<unsigned char>(*c))) name += *c;
       return name;
     });
+
+// A record with slips is still the server's: its figures stay, and solutions it cannot list are
+// the puzzle's, without counts.
+TEST_F(ResultsDownload, ARecordWithoutUsableSolutionsKeepsItsFiguresAndListsThePuzzlesAnswers) {
+  struct Case {
+    const char* what;
+    const char* body;
+    std::vector<std::string> words;
+  };
+  const Case cases[] = {
+      {"no solutions list", R"({"started":3,"completed":"1"})", {"ANGLERS", "LARGENS"}},
+      {"solutions not a list", R"({"started":3,"solutions":{"word":"ANGLERS"}})", {"ANGLERS", "LARGENS"}},
+      {"a word that is not text", R"({"started":3,"solutions":[{"word":7}]})", {"ANGLERS", "LARGENS"}},
+      {"an entry without a word",
+       R"({"started":3,"solutions":[{"word":"LARGENS"},{"count":1},"x"]})",
+       {"LARGENS"}},
+  };
+  for (const Case& c : cases) {
+    world.server().script({Reply{envelope(c.body)}});
+    callbacks.clear();
+    start();
+    world.runUntil(world.nowMs() + 1000);
+    ASSERT_EQ(callbacks.size(), 1u) << c.what;
+    ASSERT_TRUE(world.globals().results) << c.what;
+    const auto r = server::readResults(*world.globals().results);
+    ASSERT_TRUE(r) << c.what;
+    EXPECT_TRUE(r->fromServer) << c.what;
+    EXPECT_EQ(r->started, 3) << c.what;
+    std::vector<std::string> words;
+    for (const auto& s : r->solutions) words.push_back(s.word);
+    EXPECT_EQ(words, c.words) << c.what;
+  }
+}
 
 class OfflineResults : public ResultsDownload {
  protected:

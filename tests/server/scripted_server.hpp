@@ -6,6 +6,7 @@
 #include <httplib.h>
 
 #include <chrono>
+#include <condition_variable>
 #include <deque>
 #include <mutex>
 #include <string>
@@ -19,8 +20,10 @@ struct Reply {
   int delayMs = 0;    // the server waits this long (real time) before answering
   bool drop = false;  // headers go out, then the connection closes: a network error for the client
   int status = 200;
+  bool held = false;  // the answer waits until the test calls releaseHeld()
 
   static Reply dropped() { return Reply{"", 0, true}; }
+  static Reply heldUntilReleased(std::string body) { return Reply{std::move(body), 0, false, 200, true}; }
 };
 
 // The game server's envelope around a JSON text.
@@ -40,6 +43,7 @@ class ScriptedServer {
     while (!server_.is_running()) std::this_thread::yield();
   }
   ~ScriptedServer() {
+    releaseHeld();
     server_.stop();
     if (thread_.joinable()) thread_.join();
   }
@@ -58,6 +62,14 @@ class ScriptedServer {
     std::lock_guard lock(mutex_);
     return requests_;
   }
+  // Lets every held answer go (and every later one at once).
+  void releaseHeld() {
+    {
+      std::lock_guard lock(mutex_);
+      released_ = true;
+    }
+    releasedChanged_.notify_all();
+  }
   std::size_t unanswered() const {  // scripted replies not used yet
     std::lock_guard lock(mutex_);
     return replies_.size();
@@ -73,6 +85,10 @@ class ScriptedServer {
         reply = std::move(replies_.front());
         replies_.pop_front();
       }
+    }
+    if (reply.held) {
+      std::unique_lock lock(mutex_);
+      releasedChanged_.wait(lock, [this] { return released_; });
     }
     if (reply.delayMs > 0) std::this_thread::sleep_for(std::chrono::milliseconds(reply.delayMs));
     if (reply.drop) {
@@ -91,6 +107,8 @@ class ScriptedServer {
   mutable std::mutex mutex_;
   std::deque<Reply> replies_;
   std::vector<std::string> requests_;
+  std::condition_variable releasedChanged_;
+  bool released_ = false;
 };
 
 }  // namespace tr::testing

@@ -1,10 +1,12 @@
 #include "shell/store.hpp"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <fstream>
+#include <functional>
 #include <sstream>
 #include <stdexcept>
 #include <vector>
@@ -231,9 +233,55 @@ TEST_F(StoreTest, MissingFolderKeepsTheStoreInMemory) {
   EXPECT_EQ(s.sRead("sound"), Json("off"));
 }
 
-TEST_F(StoreTest, UnreadableFileStops) {
-  fs::create_directory(file());  // exists, but is no file
-  EXPECT_DEATH(open(), "ERROR - settings file cannot be read.");
+// A store that is not a readable file is set aside, kept, and started afresh; it never stops or
+// hangs the start-up.
+TEST_F(StoreTest, ADamagedStoreIsSetAsideAndStartedAfresh) {
+  struct Case {
+    const char* what;
+    std::function<void(const fs::path&)> make;
+  };
+  const Case cases[] = {
+      {"a folder", [](const fs::path& p) { fs::create_directory(p); }},
+      {"a FIFO", [](const fs::path& p) { ASSERT_EQ(::mkfifo(p.c_str(), 0600), 0); }},
+      {"a link to a device", [](const fs::path& p) { fs::create_symlink("/dev/zero", p); }},
+      {"a link to a folder", [](const fs::path& p) { fs::create_directory_symlink("/", p); }},
+      {"a link to itself (unreadable)", [](const fs::path& p) { fs::create_symlink(p.filename(), p); }},
+  };
+  for (const Case& c : cases) {
+    const fs::path p = file();
+    c.make(p);
+    logged.clear();
+    Store s = Store::open("settings", {{"sound", "on"}}, context());
+    EXPECT_FALSE(s.memoryOnly()) << c.what;
+    EXPECT_EQ(s.sRead("sound"), Json("on")) << c.what;
+    EXPECT_TRUE(s.sRead("CREATED")) << c.what;
+    EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(p))) << c.what;  // a fresh file in its place
+    const fs::path aside = p.string() + ".damaged-" + std::to_string(static_cast<long long>(kLaunchEpoch));
+    EXPECT_TRUE(fs::exists(fs::symlink_status(aside))) << c.what;  // what was there is kept
+    ASSERT_EQ(logged.size(), 1u) << c.what;
+    EXPECT_NE(logged[0].find("cannot be read"), std::string::npos) << logged[0];
+    s.sWrite("sound", "off");
+    EXPECT_EQ(open().sRead("sound"), Json("off")) << c.what;
+    fs::remove_all(p);
+    fs::remove(aside);
+  }
+}
+
+TEST_F(StoreTest, ADamagedStoreThatCannotBeMovedRunsOnItsDefaultsInMemory) {
+  fs::create_directory(file());
+  // Every name it could be moved to is taken.
+  const std::string base =
+      file().string() + ".damaged-" + std::to_string(static_cast<long long>(kLaunchEpoch));
+  fs::create_directory(base);
+  for (int n = 1; n < 100; ++n) fs::create_directory(base + "-" + std::to_string(n));
+  Store s = Store::open("settings", {{"sound", "on"}}, context());
+  EXPECT_TRUE(s.memoryOnly());
+  EXPECT_EQ(s.sRead("sound"), Json("on"));
+  s.sWrite("sound", "off");
+  EXPECT_EQ(s.sRead("sound"), Json("off"));
+  EXPECT_TRUE(fs::is_directory(file()));  // left as it was
+  ASSERT_EQ(logged.size(), 1u);           // said once, not at every write
+  EXPECT_NE(logged[0].find("running on its defaults"), std::string::npos) << logged[0];
 }
 
 TEST_F(StoreTest, NoDocumentsFolderStops) {

@@ -232,6 +232,11 @@ void GameScene::show(platform::ScenePhase phase, platform::Group& view, const nl
   view_->rack->start();
   visit_->playReady = false;
   visit_->countDownChannel.reset();
+  // A suspend ends every touch: a tile held when the app went away is let go where it is.
+  visit_->scope.onSystem([this](platform::SystemEventType type) {
+    if (type == platform::SystemEventType::applicationSuspend && visit_ && visit_->board)
+      visit_->board->releaseAll();
+  });
   // The desktop keys are heard for the visit only.
   visit_->scope.atEnd(
       [&rt, id = rt.keys().listen([this](const std::string& k) { key(k); })] { rt.keys().ignore(id); });
@@ -313,7 +318,7 @@ void GameScene::startScrollerCycle() {
 }
 
 void GameScene::rackFull() {
-  if (!visit_) return;
+  if (!visit_ || visit_->answered) return;
   visit_->playReady = true;
   view_->timer->invisible();
   view_->playButton->visible();
@@ -326,7 +331,8 @@ void GameScene::rackFull() {
 }
 
 void GameScene::rackNotFull() {
-  if (!visit_) return;
+  // Once answered the button stays grey and the countdown silent, whatever the tiles do.
+  if (!visit_ || visit_->answered) return;
   visit_->playReady = false;
   view_->timer->visible();
   view_->playButton->invisible();
@@ -335,7 +341,7 @@ void GameScene::rackNotFull() {
 }
 
 void GameScene::bounceTiles() {
-  if (visit_ && visit_->board) visit_->board->bounceTiles();
+  if (visit_ && visit_->board && !visit_->answered) visit_->board->bounceTiles();
 }
 
 void GameScene::checkAnswer() {
@@ -353,6 +359,9 @@ void GameScene::checkAnswer() {
     return;
   }
   visit_->answered = true;
+  // The solved word stays on the rack while the results are on their way.
+  if (visit_->board) visit_->board->freeze();
+  view_->hintCover->stop();
   view_->playButton->grey();
   playSound(audio, sharedSound(ctx_, "rightBuzzer"), 1);
   ctx_.globals.solution = *answer;
@@ -380,7 +389,7 @@ void GameScene::hintAction() {
 }
 
 void GameScene::key(const std::string& name) {
-  if (!visit_ || !visit_->board || ctx_.runtime.scenes().overlayName()) return;
+  if (!visit_ || !visit_->board || visit_->answered || ctx_.runtime.scenes().overlayName()) return;
   if (name.size() == 1 && name[0] >= 'A' && name[0] <= 'Z') {
     visit_->board->tapLetter(name[0]);
   } else if (name == "Backspace") {

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <utility>
 
+#include "platform/input.hpp"
 #include "platform/runtime.hpp"
 #include "scenes/play/sound_play.hpp"
 #include "ui/graphic_sheets.hpp"
@@ -91,18 +92,16 @@ Tile* TileBoard::tile(int id) const {
 void TileBoard::moveTo(const Positions& positions) {
   for (std::size_t i = 0; i < tiles_.size(); ++i) {
     Tile& t = *tiles_[i];
+    if (t.lifted()) continue;  // under its finger
     t.image->rotation = 0;
     if (i >= positions.size()) continue;
     t.image->x = positions[i].x;
     t.image->y = positions[i].y;
-    if (t.highlight) {
-      t.highlight->x = t.image->x;
-      t.highlight->y = t.image->y;
-    }
   }
 }
 
 void TileBoard::scatterTiles() {
+  if (frozen_) return;
   for (const auto& t : tiles_) {
     platform::Body* b = t->body.get();
     if (!b) continue;  // lifted: it has no body
@@ -113,6 +112,7 @@ void TileBoard::scatterTiles() {
 }
 
 void TileBoard::bounceTiles() {
+  if (frozen_) return;
   for (const auto& t : tiles_) {
     platform::Body* b = t->body.get();
     if (!b) continue;
@@ -179,7 +179,7 @@ void TileBoard::freePlace(Tile& tile) {
 }
 
 bool TileBoard::onTileTap(Tile& tile) {
-  if (tile.placed()) return true;
+  if (frozen_ || tile.placed()) return true;
   tile.tapped = true;
   tile.moving = false;
   if (platform::Body* b = tile.body.get()) b->setLinearVelocity({0, 0});
@@ -189,40 +189,66 @@ bool TileBoard::onTileTap(Tile& tile) {
   return true;
 }
 
-bool TileBoard::onTileTouch(Tile& tile, const platform::TouchEvent& e) {
+void TileBoard::lift(Tile& tile, const platform::TouchEvent& e) {
   const double lifted = ctx_.constants.PLAYING_TILE_LIFTED_SIZE;
+  tile.tapped = false;
+  tile.image->rotation = 0;
+  tile.image->toFront();
+  tile.markX = tile.x();
+  tile.markY = tile.y();
+  if (tile.body) visit_.removeBody(tile.body);  // a lifted tile collides with nothing
+  tile.body = {};
+  tile.image->width = tile.image->height = lifted;
+  if (tile.highlight) tile.highlight->removeSelf();
+  tile.highlight = highlightLayer_.add<platform::RectShape>(lifted, lifted, 10);
+  tile.highlight->x = tile.x();
+  tile.highlight->y = tile.y();
+  tile.highlight->fill = ctx_.constants.COLORS.at("DARK_RED");
+  tile.highlight->alpha = 0.1;
+  tile.moving = false;
+  tile.fingerMoved = false;
+  listenSelected(tile);
+  tile.lastX = tile.x();
+  tile.lastY = tile.y();
+  tile.vX = tile.vY = 0.0;
+  tile.touchId = e.id;
+  tile.input = e.input;
+}
+
+bool TileBoard::onTileTouch(Tile& tile, const platform::TouchEvent& e) {
+  if (frozen_) return true;
   switch (e.phase) {
     case platform::TouchPhase::began: {
-      tile.tapped = false;
-      tile.image->rotation = 0;
-      tile.image->toFront();
+      // A finger whose end never came (its id is down again) lets go of its tile first.
+      for (const auto& other : tiles_)
+        if (other.get() != &tile && other->lifted() && other->touchId == e.id) releaseInPlace(*other);
+      if (tile.lifted()) {
+        // Another finger on a held tile takes it over from where it is: no jump by the first
+        // finger's offset, and the first finger's later events are not the tile's.
+        if (tile.input && tile.touchId && *tile.touchId != e.id &&
+            tile.input->focus(*tile.touchId) == tile.image.get())
+          tile.input->setFocus(nullptr, *tile.touchId);
+        tile.markX = tile.lastX = tile.x();
+        tile.markY = tile.lastY = tile.y();
+        tile.vX = tile.vY = 0.0;
+        tile.moving = false;
+        tile.touchId = e.id;
+        tile.input = e.input;
+      } else {
+        lift(tile, e);
+      }
       if (e.input) e.input->setFocus(tile.image.get(), e.id);
-      tile.markX = tile.x();
-      tile.markY = tile.y();
-      if (tile.body) visit_.removeBody(tile.body);  // a lifted tile collides with nothing
-      tile.body = {};
-      tile.image->width = tile.image->height = lifted;
-      if (tile.highlight) tile.highlight->removeSelf();
-      tile.highlight = highlightLayer_.add<platform::RectShape>(lifted, lifted, 10);
-      tile.highlight->x = tile.x();
-      tile.highlight->y = tile.y();
-      tile.highlight->fill = ctx_.constants.COLORS.at("DARK_RED");
-      tile.highlight->alpha = 0.1;
-      tile.moving = false;
-      listenSelected(tile);
-      tile.lastX = tile.x();
-      tile.lastY = tile.y();
-      tile.vX = tile.vY = 0.0;
       return true;
     }
     case platform::TouchPhase::moved: {
-      if (!tile.markX || !tile.markY) return true;
+      if (!tile.markX || !tile.markY || tile.touchId != e.id) return true;
       const double nx = *tile.markX + (e.x - e.xStart), ny = *tile.markY + (e.y - e.yStart);
       tile.vX = nx - tile.lastX;
       tile.vY = ny - tile.lastY;
       tile.lastX = nx;
       tile.lastY = ny;
       tile.moving = true;
+      tile.fingerMoved = true;
       tile.image->x = nx;
       tile.image->y = ny;
       if (tile.highlight) {
@@ -233,11 +259,29 @@ bool TileBoard::onTileTouch(Tile& tile, const platform::TouchEvent& e) {
     }
     case platform::TouchPhase::ended:
     case platform::TouchPhase::cancelled:
-      if (tile.markX) release(tile);  // a touch that began elsewhere has nothing to release
-      if (e.input) e.input->setFocus(nullptr, e.id);
+      // A touch that began elsewhere, or a finger that no longer holds the tile, releases nothing.
+      if (tile.markX && tile.touchId == e.id) release(tile);
+      if (e.input && e.input->focus(e.id) == tile.image.get()) e.input->setFocus(nullptr, e.id);
       return true;
   }
   return true;
+}
+
+void TileBoard::releaseInPlace(Tile& tile) {
+  if (!tile.lifted()) return;
+  tile.moving = false;  // no flick: the finger did not let go, its touch was lost
+  if (tile.input && tile.touchId && tile.input->focus(*tile.touchId) == tile.image.get())
+    tile.input->setFocus(nullptr, *tile.touchId);
+  release(tile);
+}
+
+void TileBoard::releaseAll() {
+  for (const auto& t : tiles_) releaseInPlace(*t);
+}
+
+void TileBoard::freeze() {
+  releaseAll();
+  frozen_ = true;
 }
 
 void TileBoard::release(Tile& tile) {
@@ -249,9 +293,12 @@ void TileBoard::release(Tile& tile) {
   const double rackY = ctx_.height() - ctx_.constants.RACK_CENTER_Y;
   auto finish = [&] {
     tile.moving = false;
+    tile.fingerMoved = false;
     ignoreSelected(tile);
     tile.markX.reset();
     tile.markY.reset();
+    tile.touchId.reset();
+    tile.input = nullptr;
   };
   if (tile.y() > rackY - t && tile.y() < rackY + t) {
     const NearestPlace nearest = nearestFreePlace(tile.x(), tile.y(), rack_);
@@ -270,14 +317,19 @@ void TileBoard::release(Tile& tile) {
 }
 
 void TileBoard::onTileFrame(Tile& tile) {
-  if (tile.moving && tile.lastX == tile.x() && tile.lastY == tile.y() && tile.vX && tile.vY) {
+  // Stillness is the finger's own: a tile held past an edge is clamped, the finger is not.
+  if (tile.moving && !tile.fingerMoved && tile.vX && tile.vY) {
     *tile.vX *= 0.9;
     *tile.vY *= 0.9;
-    if (*tile.vX < 0.01 && *tile.vY < 0.01) tile.moving = false;  // signed, as a negative estimate counts
+    if (std::abs(*tile.vX) < 0.01 && std::abs(*tile.vY) < 0.01) tile.moving = false;
   }
+  tile.fingerMoved = false;
+  // A lifted tile whose finger has gone (its id began a touch elsewhere) is let go where it is.
+  if (tile.lifted() && tile.input && tile.touchId && tile.input->focus(*tile.touchId) != tile.image.get())
+    releaseInPlace(tile);
   tile.image->x = std::clamp(tile.image->x, 0.0, ctx_.width());
   tile.image->y = std::clamp(tile.image->y, 0.0, ctx_.height());
-  if (tile.placed()) {
+  if (tile.placed() && !frozen_) {
     const RackPlace p = rack_.getPosition(*tile.rackPosition);
     if (std::abs(tile.x() - p.x) > kPlaceTolerance || std::abs(tile.y() - p.y) > kPlaceTolerance)
       freePlace(tile);
@@ -305,13 +357,14 @@ void TileBoard::onTileCollision(Tile& tile, const platform::BodyRecord& other) {
 }
 
 bool TileBoard::tapLetter(char letter) {
+  if (frozen_) return false;
   for (const auto& t : tiles_)
     if (t->character == letter && !t->placed() && t->body) return onTileTap(*t);
   return false;
 }
 
 bool TileBoard::sendBackLastPlaced() {
-  if (placementOrder_.empty()) return false;
+  if (frozen_ || placementOrder_.empty()) return false;
   Tile* t = tile(placementOrder_.back());
   if (!t || !t->placed()) return false;
   // Lifted clear of the rack band; the next frame frees its place.

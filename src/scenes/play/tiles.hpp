@@ -35,7 +35,11 @@ struct Tile {
   std::optional<double> markX, markY;
   double lastX = 0, lastY = 0;
   std::optional<double> vX, vY;
+  bool fingerMoved = false;                    // a drag event came since the last frame
+  std::optional<int> touchId;                  // the finger holding it, while lifted
+  platform::InputDispatcher* input = nullptr;  // the dispatcher of that finger's touch
   std::shared_ptr<platform::RectShape> highlight;
+  bool lifted() const { return markX.has_value(); }
   bool placed() const { return rackPosition.has_value(); }
   double x() const { return image->x; }
   double y() const { return image->y; }
@@ -62,12 +66,19 @@ class TileBoard {
 
   // `makeTiles` with the board's handlers: one tile per letter, at the group's origin.
   void makeTiles(const std::string& letters);
-  // Moves the tiles to the positions directly (rotation 0, velocity kept); tiles beyond the list stay.
+  // Moves the tiles to the positions directly (rotation 0, velocity kept); tiles beyond the list
+  // stay, and so does a tile a finger holds.
   void moveTo(const Positions& positions);
   void scatterTiles();
   void bounceTiles();
   // The hide step: per-frame functions and listeners gone, tiles (and a highlight) off the screen.
   void removeAll();
+  // Every lifted tile released where it is, without a flick (a suspend ends every touch).
+  void releaseAll();
+  // After a right answer: every touch ends where it is and the tiles take no more touches or
+  // taps; a tile the physics still moves keeps its place in the rack.
+  void freeze();
+  bool frozen() const { return frozen_; }
 
   // The desktop keys: a tap on the first loose tile with the letter; the most recently placed tile
   // sent back out of the rack (it lands above the rack, loose).
@@ -88,6 +99,8 @@ class TileBoard {
  private:
   void place(Tile& tile, const RackPlace& place);
   void release(Tile& tile);
+  void releaseInPlace(Tile& tile);
+  void lift(Tile& tile, const platform::TouchEvent& event);
   void freePlace(Tile& tile);
   void giveBody(Tile& tile);
   void listenSelected(Tile& tile);
@@ -106,6 +119,7 @@ class TileBoard {
   std::vector<std::shared_ptr<Tile>> tiles_;
   std::vector<int> placementOrder_;  // tile ids, oldest placement first
   std::unique_ptr<ThrottledSound> bounce_, tileSound_;
+  bool frozen_ = false;
 };
 
 }  // namespace tr::scenes

@@ -56,9 +56,13 @@ void CountdownScene::build(platform::Group& view) {
   view.insert(title);
 
   const double B = c.BAR_BUTTON_SIZE;
-  auto closeButton = ctx_.button(&view, "close", W - c.RIGHT_INSET - c.EDGE_GAP - B / 2,
-                                 c.TOP_INSET + c.EDGE_GAP + B / 2, B, B, [this] { close(); });
-  visit.atEnd([closeButton] { closeButton->cleanup(); });
+  // Where the results and yesterday screens have theirs, so it does not jump between them.
+  close_ = ctx_.button(&view, "close", W - c.RIGHT_INSET - c.EDGE_GAP - B / 2, c.TOP_INSET + B / 2, B, B,
+                       [this] { close(); });
+  visit.atEnd([this, closeButton = close_] {
+    closeButton->cleanup();
+    if (close_ == closeButton) close_.reset();
+  });
 
   text(W / 2, c.TOP_INSET + 1.2 * title->height(), "CLOSE APP AND WAIT...", ui::HOrigin::CENTER);
   auto next = text(W / 2, H / 2, "NEXT ANAGRAM IN:", ui::HOrigin::CENTER);

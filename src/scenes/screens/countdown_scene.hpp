@@ -13,7 +13,8 @@
 
 namespace tr::ui {
 class BitmapText;
-}
+class Button;
+}  // namespace tr::ui
 
 namespace tr::scenes {
 
@@ -27,7 +28,8 @@ class CountdownScene : public platform::Scene {
   void show(platform::ScenePhase phase, platform::Group& view, const nlohmann::json& params) override;
   void hide(platform::ScenePhase phase, platform::Group& view) override;
 
-  int updatesRun() const { return updates_; }  // over every visit
+  int updatesRun() const { return updates_; }               // over every visit
+  ui::Button* closeButton() const { return close_.get(); }  // null outside a visit
 
  private:
   void build(platform::Group& view);
@@ -39,6 +41,7 @@ class CountdownScene : public platform::Scene {
   // One visit: the texts, the close button's taps and the pending update end with it.
   std::unique_ptr<platform::Scope> visit_;
   std::shared_ptr<ui::BitmapText> hours_, minutes_, seconds_;
+  std::shared_ptr<ui::Button> close_;
   std::shared_ptr<platform::ImageSheet> logoSheet_;  // loaded once, kept for later visits
   bool logoTried_ = false;
   int updates_ = 0;

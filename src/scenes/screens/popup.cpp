@@ -1,6 +1,7 @@
 #include "scenes/screens/popup.hpp"
 
 #include <algorithm>
+#include <utility>
 
 #include "platform/input.hpp"
 #include "platform/runtime.hpp"
@@ -9,8 +10,10 @@
 #include "scenes/screens/record_fields.hpp"
 #include "scenes/screens/text_metrics.hpp"
 #include "scenes/screens/word_class.hpp"
+#include "server/record_checks.hpp"
 #include "ui/backgrounds.hpp"
 #include "ui/flag_entry.hpp"
+#include "ui/formatting.hpp"
 #include "ui/make_text.hpp"
 #include "ui/text_styles.hpp"
 
@@ -34,22 +37,31 @@ PopupScene* popupScene(platform::Runtime& runtime) {
   return dynamic_cast<PopupScene*>(runtime.scenes().scene("popup"));
 }
 
-void openPopup(platform::Runtime& runtime, nlohmann::json params, std::function<void()> okFunc) {
-  if (PopupScene* scene = popupScene(runtime)) scene->open(std::move(params), std::move(okFunc));
-}
-
-// The closer every kind shares: fade the overlay out and do the follow-up at once.
-std::function<void()> closer(platform::Runtime& runtime, std::function<void()> followUp = {}) {
-  return [&runtime, followUp = std::move(followUp)] {
-    runtime.scenes().hideOverlay(kPopupFadeMs);
-    if (followUp) followUp();
-  };
+void openPopup(platform::Runtime& runtime, nlohmann::json params, std::function<void()> followUp = {}) {
+  if (PopupScene* scene = popupScene(runtime)) scene->open(std::move(params), std::move(followUp));
 }
 
 }  // namespace
 
-void PopupScene::open(nlohmann::json params, std::function<void()> okFunc) {
-  pendingOk_ = std::move(okFunc);
+void PopupScene::open(nlohmann::json params, std::function<void()> followUp) {
+  // A card shown (or on its way in) is not replaced: the new one waits, so the shown card's
+  // closing step is not lost.
+  if (ctx_.runtime.scenes().overlayName() == "popup") {
+    queue_.push_back({std::move(params), std::move(followUp)});
+    return;
+  }
+  show(std::move(params), std::move(followUp));
+}
+
+void PopupScene::openNext() {
+  if (queue_.empty() || ctx_.runtime.scenes().overlayName()) return;
+  Asked next = std::move(queue_.front());
+  queue_.pop_front();
+  show(std::move(next.params), std::move(next.followUp));
+}
+
+void PopupScene::show(nlohmann::json params, std::function<void()> followUp) {
+  pendingOk_ = std::move(followUp);
   ctx_.dbug.wwprint("open " + textField(params, "popupType").value_or("") + " " +
                         titleFor(params, textField(params, "popupType").value_or("")),
                     shell::Channel::pop);
@@ -65,7 +77,15 @@ void PopupScene::hide(platform::ScenePhase phase, platform::Group&) {
   visit_.reset();  // the texts go from the renderer
   if (column_) column_->removeSelf();
   column_.reset();
-  okFunc_ = nullptr;
+  // Taken down without its OK (a change of scene): its closing step still runs, once, and the next
+  // card asked for comes after it. Both wait for the change under way to finish.
+  auto dropped = std::exchange(okFunc_, nullptr);
+  if (dropped || !queue_.empty()) {
+    ctx_.runtime.timers().performWithDelay(0, [this, dropped] {
+      if (dropped) dropped();
+      openNext();
+    });
+  }
 }
 
 void PopupScene::build(platform::Group& view, const nlohmann::json& params) {
@@ -135,10 +155,12 @@ void PopupScene::build(platform::Group& view, const nlohmann::json& params) {
   if (type == "flags" && ctx_.globals.CountryResultsList && ctx_.globals.CountryResultsList->is_array()) {
     ui::TextList flagTexts;
     for (const auto& entry : *ctx_.globals.CountryResultsList) {
+      if (!entry.is_object()) continue;  // nothing to show: no row
+      const std::string count = ui::plainNumber(server::countField(entry, "completed").value_or(0));
       const ui::FlagEntry row = ui::makeFlagEntry(
           ctx_.sheets(), texts, ctx_.constants.HAND_BUTTON_SIZE, textField(entry, "iso").value_or(""),
-          textField(entry, "country").value_or(""), textField(entry, "completed").value_or("0"), Wi / 2, y,
-          &flagTexts, ui::SmallBlackBody);
+          textField(entry, "country").value_or(""), count, Wi / 2, y, &flagTexts, ui::SmallBlackBody, Wt);
+      row.group()->name = "flagRow";
       content->insert(row.group());
       y += row.height();
     }
@@ -213,8 +235,11 @@ void PopupScene::okTapped() {
   if (auto h = okHighlight_.lock()) h->alpha = 0.1;
   visit_->after(kPopupOkDelayMs, [this] {
     ctx_.dbug.wwprint("close", shell::Channel::pop);
-    auto fn = okFunc_;  // the closer may open the next card, which replaces okFunc_
-    if (fn) fn();
+    auto followUp = std::exchange(okFunc_, nullptr);  // it runs once, here
+    // Fading out, the card no longer counts as shown: what the follow-up asks for opens at once.
+    ctx_.runtime.scenes().hideOverlay(kPopupFadeMs);
+    if (followUp) followUp();
+    openNext();
   });
 }
 
@@ -225,24 +250,23 @@ void registerPopup(platform::Runtime& runtime) {
 
 void makeHintPopup(platform::Runtime& runtime, const std::string& text) {
   noteHintOpened(sceneContext(runtime));
-  openPopup(runtime, {{"popupType", "hint"}, {"text", text}}, closer(runtime));
+  openPopup(runtime, {{"popupType", "hint"}, {"text", text}});
 }
 
 void makeDefPopup(platform::Runtime& runtime, const std::string& word,
                   const std::optional<std::string>& subhead, const std::string& text) {
   nlohmann::json params{{"popupType", "def"}, {"word", word}, {"text", text}};
   if (subhead) params["subhead"] = *subhead;
-  openPopup(runtime, std::move(params), closer(runtime));
+  openPopup(runtime, std::move(params));
 }
 
 void makeFlagsPopup(platform::Runtime& runtime, std::function<void()> reactivate) {
-  openPopup(runtime, {{"popupType", "flags"}}, closer(runtime, std::move(reactivate)));
+  openPopup(runtime, {{"popupType", "flags"}}, std::move(reactivate));
 }
 
 void makeTextPopup(platform::Runtime& runtime, const std::string& title, const std::string& text,
                    std::function<void()> followUp) {
-  openPopup(runtime, {{"popupType", "text"}, {"title", title}, {"text", text}},
-            closer(runtime, std::move(followUp)));
+  openPopup(runtime, {{"popupType", "text"}, {"title", title}, {"text", text}}, std::move(followUp));
 }
 
 }  // namespace tr::scenes

@@ -3,6 +3,7 @@
 // hiding releases every text it made.
 #pragma once
 
+#include <deque>
 #include <functional>
 #include <memory>
 
@@ -19,8 +20,12 @@ class PopupScene : public platform::Scene {
  public:
   explicit PopupScene(SceneContext ctx) : ctx_(ctx) {}
 
-  // Shows the overlay with `params`; `okFunc` runs when OK is tapped.
-  void open(nlohmann::json params, std::function<void()> okFunc);
+  // Shows the overlay with `params`; OK hides it and then runs `followUp` (the opener's closing
+  // step). A card asked for while another is shown waits for it to close. Every opener's closing
+  // step runs exactly once: after its OK, or when its card is taken down without one (a change of
+  // scene closes the overlay).
+  void open(nlohmann::json params, std::function<void()> followUp);
+  std::size_t waiting() const { return queue_.size(); }
 
   void show(platform::ScenePhase phase, platform::Group& view, const nlohmann::json& params) override;
   void hide(platform::ScenePhase phase, platform::Group& view) override;
@@ -31,10 +36,17 @@ class PopupScene : public platform::Scene {
  private:
   void build(platform::Group& view, const nlohmann::json& params);
   void okTapped();
+  void show(nlohmann::json params, std::function<void()> followUp);
+  void openNext();
 
   SceneContext ctx_;
+  struct Asked {
+    nlohmann::json params;
+    std::function<void()> followUp;
+  };
+  std::deque<Asked> queue_;          // cards asked for while one is shown, in order
   std::function<void()> pendingOk_;  // for the opening under way
-  std::function<void()> okFunc_;     // of the card shown
+  std::function<void()> okFunc_;     // the closing step of the card shown
   std::unique_ptr<platform::Scope> visit_;
   std::shared_ptr<platform::ScrollView> column_;
   std::weak_ptr<platform::RectShape> okHighlight_;

@@ -73,6 +73,7 @@ void ResultsScene::create(platform::Group& view, const nlohmann::json&) {
       ctx_.button(&view, "recall", c.LEFT_INSET + c.EDGE_GAP + B / 2, top, B, B, [this] { refresh(); });
   close_ = ctx_.button(&view, "close", ctx_.width() - c.RIGHT_INSET - c.EDGE_GAP - B / 2, top, B, B,
                        [this] { ctx_.runtime.scenes().gotoScene("sceneCountdown"); });
+  if (refreshRequest_.running()) refresh_->inactive();  // a refresh from the last visit is still out
 }
 
 void ResultsScene::show(platform::ScenePhase phase, platform::Group&, const nlohmann::json& params) {
@@ -113,15 +114,17 @@ void ResultsScene::showView() {
 }
 
 void ResultsScene::refresh() {
-  if (!frame_ || frame_->running(kRefreshRequestKey)) return;
+  if (!frame_ || refreshRequest_.running()) return;
   refresh_->inactive();
-  frame_->keep(server::downloadResults([this] {
-                 showView();
-                 if (refresh_) refresh_->active();
-               }),
-               kRefreshRequestKey);
+  // Held by the scene, not the visit: leaving does not call it off, and a record that arrives
+  // after the screen was left is there for the next visit.
+  refreshRequest_ = server::downloadResults([this] {
+    if (!frame_) return;  // not shown: the next show builds from the new record
+    showView();
+    if (refresh_) refresh_->active();
+  });
   // Without a puzzle and an answer nothing is sent and no callback will come.
-  if (!frame_->running(kRefreshRequestKey)) refresh_->active();
+  if (!refreshRequest_.running()) refresh_->active();
 }
 
 void ResultsScene::openYesterday() {

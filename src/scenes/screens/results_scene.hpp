@@ -9,6 +9,7 @@
 #include <memory>
 #include <vector>
 
+#include "platform/request_handle.hpp"
 #include "platform/scenes.hpp"
 #include "platform/scope.hpp"
 #include "platform/scroll_view.hpp"
@@ -72,6 +73,7 @@ class ResultsScene : public platform::Scene {
   double titleBottom_ = 0;
   std::shared_ptr<ui::Button> refresh_, close_;
   std::unique_ptr<ResultsView> view_;
+  platform::RequestHandle refreshRequest_;  // outlives the visit
 };
 
 }  // namespace tr::scenes

@@ -18,6 +18,7 @@ namespace tr::scenes {
 namespace {
 
 constexpr double kCloseLines = 0.2;  // the next country entry starts this share of a line higher
+constexpr double kHandWidth = 1.6;   // hands
 
 }  // namespace
 
@@ -47,12 +48,17 @@ void ScreenList::countryBlock(const server::Standings& record, double handHeight
   const double top = y;
   double firstHeight = 0;
   bool secondShown = false;  // the hand is level with c2's entry, else with c1's
+  // The rows, centred, leave room on the left for the hand and its gap, and the same on the right,
+  // inside an edge gap: a long name shrinks rather than run off the screen.
+  const double handWidth = kHandWidth * H;
+  const double space = std::max(1.0, ctx_.width() - 2 * (ctx_.constants.EDGE_GAP + H / 2 + handWidth));
   for (int place = 1; place <= 3; ++place) {
     const auto& country = record.countries[static_cast<std::size_t>(place - 1)];
     if (!country) continue;  // c3 does not depend on c2
     if (place > 1) y -= kCloseLines * firstHeight;
-    ui::FlagEntry entry = ui::makeFlagEntry(ctx_.sheets(), ctx_.texts(), H, country->code, country->name,
-                                            ui::plainNumber(country->count), x, y, &labels);
+    ui::FlagEntry entry =
+        ui::makeFlagEntry(ctx_.sheets(), ctx_.texts(), H, country->code, country->name,
+                          ui::plainNumber(country->count), x, y, &labels, ui::SmallYellowBody, space);
     group_.insert(entry.group());
     if (place == 1) firstHeight = entry.height();
     if (place == 2) secondShown = true;
@@ -68,7 +74,7 @@ void ScreenList::countryBlock(const server::Standings& record, double handHeight
   const ui::BitmapText& level = *entries[secondShown ? 1 : 0].label;
   const platform::Bounds extent = level.glyphExtent();
   const double levelY = level.y + (extent.empty() ? 0 : (extent.yMin + extent.yMax) / 2);
-  auto hand = ctx_.sheets().getImage("hand2", 1.6 * H, handHeight * H, &group_);
+  auto hand = ctx_.sheets().getImage("hand2", handWidth, handHeight * H, &group_);
   hand->x = x - widest / 2 - H / 2 - hand->width / 2;
   hand->y = levelY;
   hand->name = "countryHand";

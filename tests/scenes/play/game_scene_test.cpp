@@ -172,6 +172,58 @@ TEST_F(GameSceneTest, AfterHideNothingOfTheVisitRuns) {
   EXPECT_EQ(traced.size(), tracedBefore);
 }
 
+TEST_F(GameSceneTest, OnceAnsweredTheRackStaysAsItIsWhileTheResultsAreOnTheirWay) {
+  world.server().script({Reply::heldUntilReleased(envelope(kResults))});
+  spell("ANGLERS");
+  tapPlay();
+  // The results request stays unanswered: the clock moves without waiting for it.
+  auto advance = [this](double ms) { rt().advance(ms); };
+  ASSERT_EQ(scene().playButton()->state(), PlayButtonState::grey);
+  const int countdowns = playedCount("countDown"), ticks = playedCount("sonar1");
+  // The player pulls a tile out of the rack and puts it back.
+  const RackPlace p = scene().rack()->getPosition(3);
+  rt().touch({platform::TouchPhase::began, p.x, p.y, 0});
+  for (int i = 1; i <= 5; ++i) {
+    rt().touch({platform::TouchPhase::moved, p.x, p.y - 30 * i, 0});
+    advance(20);
+  }
+  rt().touch({platform::TouchPhase::ended, p.x, p.y - 150, 0});
+  advance(100);
+  EXPECT_TRUE(scene().rack()->full());
+  EXPECT_EQ(scene().playButton()->state(), PlayButtonState::grey);
+  rt().key("Backspace");
+  rt().key("Space");
+  advance(13000);  // past the countdown sound and two hint steps
+  EXPECT_TRUE(scene().rack()->full());
+  EXPECT_EQ(scene().rack()->getAnswer(), "ANGLERS");
+  EXPECT_EQ(scene().playButton()->state(), PlayButtonState::grey);
+  EXPECT_EQ(playedCount("countDown"), countdowns);
+  EXPECT_EQ(playedCount("sonar1"), ticks);
+  EXPECT_EQ(rt().scenes().currentSceneName(), "sceneGame");
+  world.server().releaseHeld();
+  world.runUntil(world.nowMs() + 1000);
+  EXPECT_EQ(rt().scenes().currentSceneName(), "sceneResults2");
+}
+
+TEST_F(GameSceneTest, ASuspendLetsGoOfAHeldTileWhereItIs) {
+  Tile& t = *scene().board()->tiles()[2];
+  const double x0 = t.x(), y0 = t.y();
+  rt().touch({platform::TouchPhase::began, x0, y0, 0});
+  rt().touch({platform::TouchPhase::moved, x0 + 25, y0 + 10, 0});
+  ASSERT_FALSE(t.body);
+  rt().suspend();
+  rt().resume();
+  world.runUntil(world.nowMs() + 50);
+  EXPECT_TRUE(t.body);
+  EXPECT_FALSE(t.highlight);
+  EXPECT_EQ(t.image->width, sceneContext(rt()).constants.PLAYING_TILE_SIZE);
+  EXPECT_NEAR(t.x(), x0 + 25, 1);
+  EXPECT_NEAR(t.y(), y0 + 10, 1);
+  const double x1 = t.x();
+  rt().touch({platform::TouchPhase::moved, x0 + 125, y0 + 10, 0});  // the lost touch moves nothing
+  EXPECT_NEAR(t.x(), x1, 1);
+}
+
 TEST_F(GameSceneTest, TheStoredSoundSettingAppliesAtCreateAndTheButtonSwapsIt) {
   world.globals().settings->sWrite("sound", "off");
   rt().scenes().gotoScene("sceneGame");  // a new visit reads the setting

@@ -66,7 +66,9 @@ class TileBoardTest : public ::testing::Test {
   Tile& tile(int id) { return *board->tile(id); }
   double T() const { return ctx->constants.PLAYING_TILE_SIZE; }
   void frames(int n) { world.rt().advance(n * platform::Runtime::kFrameMs); }
-  void touch(platform::TouchPhase phase, double x, double y) { world.rt().touch({phase, x, y, 0}); }
+  void touch(platform::TouchPhase phase, double x, double y, int id = 0) {
+    world.rt().touch({phase, x, y, id});
+  }
   void drag(Tile& t, double toX, double toY, int steps = 4) {
     const double x0 = t.x(), y0 = t.y();
     touch(platform::TouchPhase::began, x0, y0);
@@ -75,6 +77,28 @@ class TileBoardTest : public ::testing::Test {
       frames(1);
     }
   }
+  // Whether every tile is drawn and counted alike: a tile holds a place exactly when that place
+  // holds it and it sits on the place's centre.
+  void expectRackConsistent(const std::string& what) {
+    for (const auto& t : board->tiles()) {
+      if (t->placed()) {
+        const RackPlace p = rack->getPosition(*t->rackPosition);
+        EXPECT_EQ(p.tileId, t->id) << what;
+        EXPECT_NEAR(t->x(), p.x, 0.01) << what << " tile " << t->id;
+        EXPECT_NEAR(t->y(), p.y, 0.01) << what << " tile " << t->id;
+      }
+    }
+    for (int i = 1; i <= 7; ++i) {
+      const RackPlace p = rack->getPosition(i);
+      if (!p.tileId) continue;
+      ASSERT_TRUE(board->tile(*p.tileId)) << what;
+      EXPECT_EQ(board->tile(*p.tileId)->rackPosition, i) << what;
+    }
+  }
+  bool liftedLook(const Tile& t) const {
+    return !t.body && t.highlight && t.image->width == ctx->constants.PLAYING_TILE_LIFTED_SIZE;
+  }
+  bool restingLook(const Tile& t) const { return t.body && !t.highlight && t.image->width == T(); }
   int count(const std::string& sound) const {
     int n = 0;
     for (const auto& p : played) n += p.sound.rfind(sound, 0) == 0;
@@ -253,6 +277,166 @@ TEST_F(TileBoardTest, ATileContactSoundsOnceAndTheThrottleQuietensRepeats) {
   bounce.play();
   bounce.play();
   EXPECT_DOUBLE_EQ(played.back().volume, 0.2);  // restored at once each time
+}
+
+TEST_F(TileBoardTest, ATileHeldStillBeyondAnEdgeIsNotFlungBackOnRelease) {
+  // Six tiles in the rack; the seventh is dragged past an edge, held there, then let go.
+  for (int id = 1; id <= 6; ++id) board->onTileTap(tile(id));
+  const double W = ctx->width(), H = ctx->height();
+  const RackPlace free7 = rack->getPosition(7);
+  struct Case {
+    const char* what;
+    double fingerX, fingerY;
+  };
+  const Case cases[] = {
+      {"below the bottom edge, under the rack", free7.x - 2 * T(), H + 220},
+      {"past the right edge", W + 200, 200},
+      {"past the left edge", -200, 150},
+      {"above the top edge", 150, -200},
+  };
+  for (const Case& c : cases) {
+    Tile& t = tile(7);
+    t.image->x = 150;
+    t.image->y = 200;
+    frames(2);
+    drag(t, c.fingerX, c.fingerY, 5);
+    frames(120);  // the finger rests out there; the drag estimate decays
+    EXPECT_FALSE(t.moving) << c.what;
+    const double heldX = t.x(), heldY = t.y();
+    touch(platform::TouchPhase::ended, c.fingerX, c.fingerY);
+    frames(60);
+    EXPECT_NEAR(t.x(), heldX, T()) << c.what;  // it stays by the edge it was held at
+    EXPECT_NEAR(t.y(), heldY, T()) << c.what;
+    for (int id = 1; id <= 6; ++id) EXPECT_TRUE(tile(id).placed()) << c.what << " tile " << id;
+    expectRackConsistent(c.what);
+  }
+}
+
+TEST_F(TileBoardTest, ATileFlungIntoTheRackFreesEveryTileItKnocksLoose) {
+  for (int id = 1; id <= 6; ++id) board->onTileTap(tile(id));
+  Tile& t = tile(7);
+  t.image->x = rack->getPosition(3).x;
+  t.image->y = 100;
+  frames(1);
+  t.body->setLinearVelocity({0, 3000});  // straight down through the rack
+  for (int i = 0; i < 60; ++i) {
+    frames(1);
+    expectRackConsistent("frame " + std::to_string(i));
+  }
+}
+
+TEST_F(TileBoardTest, TwoFingersDragTwoTilesAtOnce) {
+  Tile& a = tile(1);
+  Tile& b = tile(6);
+  const double ax = a.x(), ay = a.y(), bx = b.x(), by = b.y();
+  touch(platform::TouchPhase::began, ax, ay, 1);
+  touch(platform::TouchPhase::began, bx, by, 2);
+  EXPECT_TRUE(liftedLook(a));
+  EXPECT_TRUE(liftedLook(b));
+  for (int i = 1; i <= 4; ++i) {
+    touch(platform::TouchPhase::moved, ax + 10 * i, ay + 20 * i, 1);
+    touch(platform::TouchPhase::moved, bx - 5 * i, by + 30 * i, 2);
+    frames(1);
+  }
+  EXPECT_DOUBLE_EQ(a.x(), ax + 40);
+  EXPECT_DOUBLE_EQ(a.y(), ay + 80);
+  EXPECT_DOUBLE_EQ(b.x(), bx - 20);
+  EXPECT_DOUBLE_EQ(b.y(), by + 120);
+  touch(platform::TouchPhase::ended, ax + 40, ay + 80, 1);
+  EXPECT_TRUE(restingLook(a));
+  EXPECT_TRUE(liftedLook(b));  // the other finger still holds its tile
+  touch(platform::TouchPhase::ended, bx - 20, by + 120, 2);
+  EXPECT_TRUE(restingLook(b));
+}
+
+TEST_F(TileBoardTest, ATouchWhoseEndNeverCameLetsGoOfItsTile) {
+  struct Case {
+    const char* what;
+    double x, y;  // where the same id touches down again
+  };
+  const Case cases[] = {
+      {"on empty ground", 135, 330}, {"on another tile", 0, 0},  // filled in below: tile 4
+  };
+  for (const Case& c : cases) {
+    Tile& held = tile(2);
+    held.image->x = 60;
+    held.image->y = 120;
+    frames(2);
+    touch(platform::TouchPhase::began, held.x(), held.y(), 3);
+    touch(platform::TouchPhase::moved, held.x() + 15, held.y() + 15, 3);
+    ASSERT_TRUE(liftedLook(held)) << c.what;
+    const double x = held.x(), y = held.y();
+    const bool onTile = c.x == 0;
+    const double nx = onTile ? tile(4).x() : c.x, ny = onTile ? tile(4).y() : c.y;
+    touch(platform::TouchPhase::began, nx, ny, 3);  // no end came for the first
+    frames(1);
+    EXPECT_TRUE(restingLook(held)) << c.what;
+    EXPECT_NEAR(held.x(), x, 0.5) << c.what;  // let go where it was, not flicked
+    EXPECT_NEAR(held.y(), y, 0.5) << c.what;
+    EXPECT_FALSE(held.moving) << c.what;
+    if (onTile) {
+      EXPECT_TRUE(liftedLook(tile(4))) << c.what;
+    }
+    touch(platform::TouchPhase::ended, nx, ny, 3);
+    frames(1);
+  }
+}
+
+TEST_F(TileBoardTest, ASecondFingerOnAHeldTileTakesItOverWithoutAJump) {
+  Tile& t = tile(3);
+  const double x0 = t.x(), y0 = t.y();
+  touch(platform::TouchPhase::began, x0 + 8, y0 + 8, 1);  // off-centre
+  touch(platform::TouchPhase::moved, x0 + 38, y0 + 8, 1);
+  ASSERT_DOUBLE_EQ(t.x(), x0 + 30);
+  touch(platform::TouchPhase::began, x0 + 20, y0 - 5, 2);  // the second finger, on the same tile
+  EXPECT_DOUBLE_EQ(t.x(), x0 + 30);
+  touch(platform::TouchPhase::moved, x0 + 30, y0 - 5, 2);
+  EXPECT_DOUBLE_EQ(t.x(), x0 + 40);  // by the second finger's own movement
+  EXPECT_DOUBLE_EQ(t.y(), y0);
+  touch(platform::TouchPhase::moved, x0 + 138, y0 + 108, 1);  // the first finger no longer moves it
+  EXPECT_DOUBLE_EQ(t.x(), x0 + 40);
+  touch(platform::TouchPhase::ended, x0 + 138, y0 + 108, 1);
+  EXPECT_TRUE(liftedLook(t));
+  touch(platform::TouchPhase::ended, x0 + 30, y0 - 5, 2);
+  EXPECT_TRUE(restingLook(t));
+}
+
+TEST_F(TileBoardTest, ARecallDuringADragLeavesTheHeldTileUnderItsFinger) {
+  Tile& held = tile(5);
+  const double x0 = held.x(), y0 = held.y();
+  touch(platform::TouchPhase::began, x0, y0, 1);
+  touch(platform::TouchPhase::moved, x0 + 20, y0 + 20, 1);
+  Positions ring;
+  for (int i = 0; i < 7; ++i) ring.push_back({40.0 + 30 * i, 100});
+  board->moveTo(ring);
+  EXPECT_DOUBLE_EQ(tile(1).x(), 40);    // the others are recalled
+  EXPECT_DOUBLE_EQ(held.x(), x0 + 20);  // the held one stays with its finger
+  touch(platform::TouchPhase::moved, x0 + 30, y0 + 20, 1);
+  EXPECT_DOUBLE_EQ(held.x(), x0 + 30);
+  EXPECT_DOUBLE_EQ(held.highlight->x, held.x());
+  touch(platform::TouchPhase::ended, x0 + 30, y0 + 20, 1);
+  EXPECT_TRUE(restingLook(held));
+}
+
+TEST_F(TileBoardTest, AFrozenBoardTakesNoTouchesAndKeepsItsPlaces) {
+  for (int id = 1; id <= 7; ++id) board->onTileTap(tile(id));
+  ASSERT_TRUE(rack->full());
+  const RackPlace p = rack->getPosition(2);
+  touch(platform::TouchPhase::began, p.x, p.y, 1);  // a finger on a placed tile when the answer goes
+  board->freeze();
+  EXPECT_TRUE(restingLook(*board->tile(*p.tileId)));
+  touch(platform::TouchPhase::moved, p.x, p.y - 100, 1);
+  touch(platform::TouchPhase::ended, p.x, p.y - 100, 1);
+  const RackPlace q = rack->getPosition(4);
+  touch(platform::TouchPhase::began, q.x, q.y, 2);
+  touch(platform::TouchPhase::moved, q.x, q.y - 100, 2);
+  touch(platform::TouchPhase::ended, q.x, q.y - 100, 2);
+  board->scatterTiles();
+  board->bounceTiles();
+  frames(30);
+  EXPECT_TRUE(rack->full());
+  EXPECT_EQ(notFulls, 0);
+  EXPECT_FALSE(board->sendBackLastPlaced());
 }
 
 TEST(MixLetters, KeepsTheLetters) {

@@ -70,7 +70,7 @@ class Countdown : public ::testing::Test {
   void tapClose() {
     const shell::Constants& k = shell::stdReq().constants;
     const double B = k.BAR_BUTTON_SIZE;
-    tap(rt().area().width - k.RIGHT_INSET - k.EDGE_GAP - B / 2, k.TOP_INSET + k.EDGE_GAP + B / 2);
+    tap(rt().area().width - k.RIGHT_INSET - k.EDGE_GAP - B / 2, k.TOP_INSET + B / 2);
   }
   scenes::CountdownScene& scene() {
     return dynamic_cast<scenes::CountdownScene&>(*rt().scenes().scene("sceneCountdown"));

@@ -57,6 +57,13 @@ class Popup : public ::testing::Test {
     return all.empty() ? nullptr : all.front();
   }
   double contentHeight() { return s.rt().area().height; }
+  // OK on the card shown, and the fade out.
+  void closeCard() {
+    auto area = named("popupOkArea");
+    ASSERT_TRUE(area);
+    s.tapCentre(*area);
+    s.runFor(300);
+  }
   ScreenWorld s;
 };
 
@@ -102,6 +109,7 @@ TEST_F(Popup, ClassMarkSpansAWholeTextWithoutParenthesisAndVerbTransitiveIsVerb)
   ASSERT_TRUE(mark);
   EXPECT_NEAR(mark->width, texts[1].box.width() + 2, 0.01);
   EXPECT_NEAR(mark->height, 0.8 * texts[1].box.height(), 0.01);
+  closeCard();
 
   scenes::makeDefPopup(s.rt(), "LARGENS", std::nullopt, "(VERB-TRANSITIVE) MAKES LARGER");
   s.runFor(200);
@@ -139,7 +147,50 @@ TEST_F(Popup, CountryListGrowsTheCardToEightyPercentAndScrolls) {
     }
     // Centred on the screen.
     EXPECT_NEAR(card->y + card->height / 2, contentHeight() / 2, 1e-9);
+    closeCard();
   }
+}
+
+TEST_F(Popup, ACardAskedForWhileAnotherIsShownWaitsAndEveryClosingStepRunsOnce) {
+  s.globals().CountryResultsList = Json::array({{{"iso", "fr"}, {"country", "France"}, {"completed", 3}}});
+  int reactivated = 0, followUps = 0;
+  scenes::makeFlagsPopup(s.rt(), [&] { ++reactivated; });
+  s.runFor(50);  // still fading in
+  scenes::makeTextPopup(s.rt(), "PLEASE", "CONSIDER", [&] { ++followUps; });
+  s.runFor(200);
+  EXPECT_EQ(textStrings(overlay()), (std::vector<std::string>{"BY COUNTRY", "FRANCE 3"}));
+  EXPECT_EQ(scene().waiting(), 1u);
+  closeCard();
+  EXPECT_EQ(reactivated, 1);
+  EXPECT_EQ(followUps, 0);
+  EXPECT_EQ(s.rt().scenes().overlayName(), "popup");
+  EXPECT_EQ(textStrings(overlay()), (std::vector<std::string>{"PLEASE", "CONSIDER"}));
+  closeCard();
+  EXPECT_EQ(reactivated, 1);
+  EXPECT_EQ(followUps, 1);
+  EXPECT_FALSE(s.rt().scenes().overlayName());
+
+  // A card taken down by a change of scene still runs its closing step, once, and the one waiting
+  // behind it comes next.
+  scenes::makeFlagsPopup(s.rt(), [&] { ++reactivated; });
+  scenes::makeTextPopup(s.rt(), "PLEASE", "CONSIDER", [&] { ++followUps; });
+  s.runFor(200);
+  s.rt().scenes().gotoScene("sceneCountdown");
+  s.runFor(300);
+  EXPECT_EQ(reactivated, 2);
+  EXPECT_EQ(s.rt().scenes().overlayName(), "popup");
+  EXPECT_EQ(textStrings(overlay()), (std::vector<std::string>{"PLEASE", "CONSIDER"}));
+  closeCard();
+  EXPECT_EQ(followUps, 2);
+  EXPECT_EQ(reactivated, 2);
+}
+
+TEST_F(Popup, CountryEntriesThatAreNotObjectsGetNoRow) {
+  s.globals().CountryResultsList = Json::parse(
+      R"(["fr", 3, null, {"iso":"fr","country":"France","completed":"1234"}, {"iso":"de","country":"Germany","completed":-2}])");
+  scenes::makeFlagsPopup(s.rt(), {});
+  s.runFor(200);
+  EXPECT_EQ(textStrings(overlay()), (std::vector<std::string>{"BY COUNTRY", "FRANCE 1,234", "GERMANY 0"}));
 }
 
 TEST_F(Popup, OkPlaysTheSoundHighlightsAndClosesAHundredMsLaterThenTheFollowUp) {
