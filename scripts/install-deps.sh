@@ -11,6 +11,7 @@ packages=(
   libcpp-httplib-dev libssl-dev libpq-dev postgresql libboost-dev
   libmaxminddb-dev geoip-database libgeoip-dev
   xvfb xauth tzdata
+  clang libclang-rt-dev
   python3
 )
 
