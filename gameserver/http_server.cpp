@@ -194,9 +194,10 @@ class Session : public std::enable_shared_from_this<Session> {
       case ParseStep::kNeedMore:
         break;
     }
+    // Reads grow from 512 bytes as Beast's own loop does, so a small request costs a small buffer.
     const std::size_t room = buffer_.max_size() - buffer_.size();
     if (room == 0) return onReadError(bhttp::error::buffer_overflow);
-    const std::size_t want = std::min(room, std::max<std::size_t>(4096, buffer_.capacity() - buffer_.size()));
+    const std::size_t want = std::min(room, std::max<std::size_t>(512, buffer_.capacity() - buffer_.size()));
     socket_.async_read_some(buffer_.prepare(want),
                             [self = shared_from_this()](beast::error_code readError, std::size_t n) {
                               self->buffer_.commit(n);
