@@ -117,7 +117,6 @@ struct HttpServer::Impl {
   // The process's figures: shared by every server in it, so they move by steps, never set.
   Gauge& openGauge = metrics().gauge("tessarune_open_connections");
   Counter& refusedCounter = metrics().counter("tessarune_connections_refused_total");
-  Counter& addressRefusedCounter = metrics().counter("tessarune_address_connections_refused_total");
   Counter& readLimitedCounter = metrics().counter("tessarune_rate_limited_total", {{"limit", "reads"}});
   std::atomic<bool> serving{false};
   std::atomic<bool> stopping{false};
@@ -292,10 +291,7 @@ class Session : public std::enable_shared_from_this<Session> {
     if (!server_.options.trustForwardedFor || !isLoopback(peer_)) return true;  // counted at accept
     if (!countedAs_.empty()) server_.perAddress.remove(countedAs_);
     countedAs_.clear();
-    if (!server_.perAddress.add(address)) {
-      server_.addressRefusedCounter.add();
-      return false;
-    }
+    if (!server_.perAddress.add(address)) return false;
     countedAs_ = address;
     return true;
   }
@@ -503,7 +499,7 @@ void HttpServer::Impl::accept(tcp::acceptor& from, Role role) {
     std::string countedAs;
     if (options.maxConnectionsPerAddress > 0 && !(options.trustForwardedFor && isLoopback(address))) {
       if (!perAddress.add(address)) {
-        addressRefusedCounter.add();
+        recordRefusal(429);
         return refuseAtOnce(std::move(socket), addressBusyResponse);
       }
       countedAs = address;

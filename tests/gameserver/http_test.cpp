@@ -355,7 +355,7 @@ TEST_F(HttpFrontTest, ATransferEncodingNotEndingInChunkedIsRefusedAndNothingAfte
 
 TEST_F(HttpFrontTest, OneAddressCannotTakeEveryConnection) {
   start(50000, [](ServerSettings& s) { s.maxConnectionsPerAddress = 2; });
-  const Counter& refused = metrics().counter("tessarune_address_connections_refused_total");
+  const Counter& refused = metrics().counter("tessarune_requests_refused_total", {{"status", "429"}});
   const double before = refused.value();
   auto first = std::make_unique<testing::IdleConnection>(server_->port());
   testing::IdleConnection second(server_->port());
