@@ -455,5 +455,24 @@ TEST_F(HttpFrontTest, ASlowClientOnTheMetricsAddressHoldsUpNoScrape) {
   EXPECT_FALSE(slower.closedByServer());
 }
 
+TEST(HttpSettingsTest, ThePerAddressLimitsAreSettings) {
+  const auto defaults = parseCommandLine({"serve", "--db", "sqlite:/tmp/x.db"});
+  EXPECT_EQ(defaults.settings.readsPerMinute, 2400);
+  EXPECT_EQ(defaults.settings.maxConnectionsPerAddress, 1000);
+  const auto set = parseCommandLine(
+      {"serve", "--db", "sqlite:/tmp/x.db", "--read-rate", "0", "--max-connections-per-address", "16"});
+  ASSERT_EQ(set.action, CommandLine::Action::kServe) << set.error;
+  EXPECT_EQ(set.settings.readsPerMinute, 0);
+  EXPECT_EQ(set.settings.maxConnectionsPerAddress, 16);
+  for (const auto& bad : {std::vector<std::string>{"--read-rate", "-1"},
+                          {"--read-rate", "x"},
+                          {"--max-connections-per-address", "-3"},
+                          {"--max-connections-per-address", "2000000"}}) {
+    std::vector<std::string> args{"serve", "--db", "sqlite:/tmp/x.db"};
+    args.insert(args.end(), bad.begin(), bad.end());
+    EXPECT_EQ(parseCommandLine(args).action, CommandLine::Action::kError) << bad[0] << " " << bad[1];
+  }
+}
+
 }  // namespace
 }  // namespace tr::gameserver
