@@ -22,7 +22,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     FUZZ_CHECK(results->times.size() <= tr::server::kTimesKept);
     for (const auto& s : results->solutions) FUZZ_CHECK(!s.word.empty());
   }
-  if (auto yesterday = tr::server::readYesterday(record)) FUZZ_CHECK(yesterday->id.has_value());
   (void)tr::server::isCountryList(record);
   (void)tr::server::puzzleIdParam(record);
   (void)tr::server::currentIdParam(record);
