@@ -14,15 +14,15 @@
 // After <utility>: Boost 1.74's Asio uses std::exchange without including it.
 #include <boost/asio.hpp>
 #include <boost/beast/core/flat_buffer.hpp>
-#include <boost/beast/http/basic_parser.hpp>
 #include <boost/beast/http/error.hpp>
-#include <boost/beast/http/read.hpp>
 
 #include "gameserver/envelope.hpp"
 #include "gameserver/game_service.hpp"
+#include "gameserver/http_request.hpp"
 #include "gameserver/log.hpp"
 #include "gameserver/metrics.hpp"
 #include "gameserver/query_string.hpp"
+#include "gameserver/rate_limit.hpp"
 
 namespace tr::gameserver {
 
@@ -32,7 +32,7 @@ namespace asio = boost::asio;
 namespace beast = boost::beast;
 namespace bhttp = boost::beast::http;
 using tcp = asio::ip::tcp;
-using Clock = std::chrono::steady_clock;
+using SteadyClock = std::chrono::steady_clock;
 
 const char* const kScripts[] = {"zq_get_current",   "zq_check_current", "zq_get_results", "zq_get_yesterday",
                                 "zq_get_countries", "zq_add_pushID",    "zq_log",         "zq_get_results2"};
@@ -73,91 +73,59 @@ const char* reasonPhrase(int status) {
   }
 }
 
-void appendResponse(std::string& out, const Reply& reply, bool keepAlive) {
-  out += "HTTP/1.1 ";
-  out += std::to_string(reply.httpStatus);
+void appendHead(std::string& out, int status, std::string_view contentType, std::size_t length,
+                bool keepAlive, bool http10 = false) {
+  out += http10 ? "HTTP/1.0 " : "HTTP/1.1 ";
+  out += std::to_string(status);
   out += ' ';
-  out += reasonPhrase(reply.httpStatus);
-  out += "\r\nContent-Type: text/plain; charset=utf-8\r\nContent-Length: ";
-  out += std::to_string(reply.body.size());
+  out += reasonPhrase(status);
+  out += "\r\nContent-Type: ";
+  out += contentType;
+  out += "\r\nContent-Length: ";
+  out += std::to_string(length);
   out += keepAlive ? "\r\n\r\n" : "\r\nConnection: close\r\n\r\n";
+}
+
+void appendResponse(std::string& out, const Reply& reply, bool keepAlive) {
+  appendHead(out, reply.httpStatus, "text/plain; charset=utf-8", reply.body.size(), keepAlive);
   out += reply.body;
 }
 
-// Keeps only what answering needs (method, target, the client address a proxy forwarded) and
-// counts the header lines. Bodies are read and dropped for every method alike, so no body can be
-// taken for a request of its own.
-class RequestParser : public bhttp::basic_parser<true> {
- public:
-  explicit RequestParser(const HttpOptions& options) : maxFields_(options.maxHeaderFields) {
-    header_limit(static_cast<std::uint32_t>(options.maxHeaderBytes));
-    body_limit(options.maxBodyLength);
-  }
-
-  bhttp::verb method = bhttp::verb::unknown;
-  std::string target;
-  std::string forwardedFor;
-  bool sawRequestLine = false;
-  bool expectContinue = false;
-
- private:
-  void on_request_impl(bhttp::verb verb, beast::string_view, beast::string_view requestTarget, int,
-                       beast::error_code&) override {
-    method = verb;
-    target.assign(requestTarget.data(), requestTarget.size());
-    sawRequestLine = true;
-  }
-  void on_response_impl(int, beast::string_view, int, beast::error_code&) override {}
-  void on_field_impl(bhttp::field name, beast::string_view nameText, beast::string_view value,
-                     beast::error_code& ec) override {
-    if (++fields_ > maxFields_) {
-      ec = bhttp::error::header_limit;
-      return;
-    }
-    if (name == bhttp::field::unknown && beast::iequals(nameText, "X-Forwarded-For")) {
-      if (!forwardedFor.empty()) forwardedFor += ',';
-      forwardedFor.append(value.data(), value.size());
-    } else if (name == bhttp::field::expect) {
-      expectContinue = beast::iequals(value, "100-continue");
-    }
-  }
-  void on_header_impl(beast::error_code&) override {}
-  void on_body_init_impl(const boost::optional<std::uint64_t>&, beast::error_code&) override {}
-  std::size_t on_body_impl(beast::string_view body, beast::error_code&) override { return body.size(); }
-  void on_chunk_header_impl(std::uint64_t, beast::string_view, beast::error_code&) override {}
-  std::size_t on_chunk_body_impl(std::uint64_t, beast::string_view body, beast::error_code&) override {
-    return body.size();
-  }
-  void on_finish_impl(beast::error_code&) override {}
-
-  std::size_t fields_ = 0;
-  std::size_t maxFields_;
-};
-
 }  // namespace
+
+// Where a connection came in: the game's address or the operators' /metrics one.
+enum class Role { kGame, kMetrics };
 
 struct HttpServer::Impl {
   Impl(GameService& service, HttpOptions options);
 
-  void accept();
-  void refuseBusy(tcp::socket socket);
+  void accept(tcp::acceptor& from, Role role);
+  // Full, or this address has all its connections: say so at once and close, keeping nothing.
+  void refuseAtOnce(tcp::socket socket, const std::string& response);
   asio::io_context& nextContext() { return *contexts[nextIndex++ % contexts.size()]; }
+  std::int64_t now() const { return serverClock->nowEpochSeconds(); }
 
   GameService& service;
   HttpOptions options;
+  std::shared_ptr<const Clock> serverClock;
   std::unordered_map<std::string, std::string> scriptOfPath;  // "/zq_get_current.php" -> "zq_get_current"
   std::string busyResponse;
+  std::string addressBusyResponse;
   std::atomic<int> open{0};
+  std::atomic<int> metricsOpen{0};
+  ConnectionCounts perAddress;
+  RateLimiter reads;
   // The process's figures: shared by every server in it, so they move by steps, never set.
   Gauge& openGauge = metrics().gauge("tessarune_open_connections");
   Counter& refusedCounter = metrics().counter("tessarune_connections_refused_total");
+  Counter& readLimitedCounter = metrics().counter("tessarune_rate_limited_total", {{"limit", "reads"}});
   std::atomic<bool> serving{false};
   std::atomic<bool> stopping{false};
   std::size_t nextIndex = 0;
   std::vector<std::unique_ptr<asio::io_context>> contexts;
   std::vector<asio::executor_work_guard<asio::io_context::executor_type>> guards;
   tcp::acceptor acceptor;
-  asio::steady_timer acceptPause;
+  tcp::acceptor metricsAcceptor;
   asio::thread_pool workers;
 };
 
@@ -165,12 +133,21 @@ namespace {
 
 class Session : public std::enable_shared_from_this<Session> {
  public:
-  Session(HttpServer::Impl& server, tcp::socket socket)
+  // `countedAs` is the address this connection already counts against, if any.
+  Session(HttpServer::Impl& server, tcp::socket socket, Role role, std::string peer, std::string countedAs)
       : server_(server),
         socket_(std::move(socket)),
         timer_(socket_.get_executor()),
-        buffer_(server.options.maxHeaderBytes + server.options.maxBodyLength + 16384) {}
+        buffer_(server.options.maxHeaderBytes + server.options.maxBodyLength + 16384),
+        role_(role),
+        peer_(std::move(peer)),
+        countedAs_(std::move(countedAs)) {}
   ~Session() {
+    if (!countedAs_.empty()) server_.perAddress.remove(countedAs_);
+    if (role_ == Role::kMetrics) {
+      server_.metricsOpen.fetch_sub(1);
+      return;
+    }
     // The gauge moves first, so whoever sees `open` change sees the gauge agree.
     server_.openGauge.add(-1);
     server_.open.fetch_sub(1);
@@ -178,42 +155,62 @@ class Session : public std::enable_shared_from_this<Session> {
 
   tcp::socket::executor_type executor() { return socket_.get_executor(); }
 
-  void start() {
-    beast::error_code ec;
-    const auto peer = socket_.remote_endpoint(ec);
-    if (ec) return close();
-    peer_ = peer.address().to_string();
-    waitForRequest();
-  }
+  void start() { waitForRequest(); }
 
  private:
   void waitForRequest() {
     if (closed_) return;
     // Pipelined requests are already here; otherwise wait, holding no buffer, for the next one.
-    if (buffer_.size() > 0) return readHeader();
+    if (buffer_.size() > 0) return readRequest();
     if (buffer_.capacity() > 4096) buffer_.shrink_to_fit();
     arm(server_.options.idleTimeoutMs);
     socket_.async_wait(tcp::socket::wait_read, [self = shared_from_this()](beast::error_code ec) {
       if (ec) return self->close();
-      self->readHeader();
+      self->readRequest();
     });
   }
 
-  void readHeader() {
-    parser_.emplace(server_.options);
+  void readRequest() {
+    parser_.emplace(RequestLimits{server_.options.maxHeaderBytes, server_.options.maxHeaderFields,
+                                  server_.options.maxBodyLength});
     // One deadline for the whole request: a client trickling bytes cannot move it.
     arm(server_.options.requestTimeoutMs);
-    bhttp::async_read_header(socket_, buffer_, *parser_,
-                             [self = shared_from_this()](beast::error_code ec, std::size_t) {
-                               if (ec) return self->onReadError(ec);
-                               self->onHeader();
-                             });
+    parse();
+  }
+
+  // Parses what is buffered and reads on until the header, then the whole request, is in. The
+  // parser is fed by parseSome(), never by Beast's own read loop, so how the bytes were split on
+  // the way cannot change the outcome.
+  void parse() {
+    if (closed_) return;
+    beast::error_code ec;
+    switch (parseSome(*parser_, buffer_, ec)) {
+      case ParseStep::kHeader:
+        return onHeader();
+      case ParseStep::kDone:
+        return dispatch();
+      case ParseStep::kFailed:
+        return onReadError(ec);
+      case ParseStep::kNeedMore:
+        break;
+    }
+    // Reads grow from 512 bytes as Beast's own loop does, so a small request costs a small buffer.
+    const std::size_t room = buffer_.max_size() - buffer_.size();
+    if (room == 0) return onReadError(bhttp::error::buffer_overflow);
+    const std::size_t want = std::min(room, std::max<std::size_t>(512, buffer_.capacity() - buffer_.size()));
+    socket_.async_read_some(buffer_.prepare(want),
+                            [self = shared_from_this()](beast::error_code readError, std::size_t n) {
+                              self->buffer_.commit(n);
+                              // A peer that went away mid-request, or a deadline: nothing to answer.
+                              if (readError) return self->close();
+                              self->parse();
+                            });
   }
 
   void onHeader() {
     auto& p = *parser_;
     if (p.target.size() > server_.options.maxTargetLength) return refuse(414, "REQUEST TOO LONG");
-    if (p.method != bhttp::verb::get && p.method != bhttp::verb::post) {
+    if (role_ == Role::kGame && p.method != bhttp::verb::get && p.method != bhttp::verb::post) {
       return refuse(405, "METHOD NOT ALLOWED");
     }
     if (p.is_done()) return dispatch();
@@ -222,19 +219,11 @@ class Session : public std::enable_shared_from_this<Session> {
       asio::async_write(socket_, asio::buffer(kContinue),
                         [self = shared_from_this()](beast::error_code ec, std::size_t) {
                           if (ec) return self->close();
-                          self->readBody();
+                          self->parse();
                         });
       return;
     }
-    readBody();
-  }
-
-  void readBody() {
-    bhttp::async_read(socket_, buffer_, *parser_,
-                      [self = shared_from_this()](beast::error_code ec, std::size_t) {
-                        if (ec) return self->onReadError(ec);
-                        self->dispatch();
-                      });
+    parse();
   }
 
   void onReadError(beast::error_code ec) {
@@ -243,7 +232,6 @@ class Session : public std::enable_shared_from_this<Session> {
       return parser_->sawRequestLine ? refuse(431, "HEADERS TOO LARGE") : refuse(414, "REQUEST TOO LONG");
     }
     if (ec == bhttp::error::body_limit) return refuse(413, "REQUEST TOO LARGE");
-    if (ec == bhttp::error::partial_message || ec == bhttp::error::end_of_stream) return close();
     if (ec.category() == beast::error_code(bhttp::error::bad_method).category()) {
       return refuse(400, "BAD REQUEST");
     }
@@ -253,6 +241,7 @@ class Session : public std::enable_shared_from_this<Session> {
   void dispatch() {
     if (server_.stopping.load(std::memory_order_relaxed)) return close();
     keepAlive_ = parser_->keep_alive();
+    if (role_ == Role::kMetrics) return answerMetrics();
     const std::string& target = parser_->target;
     const auto path = std::string_view(target).substr(0, target.find('?'));
     auto script = server_.scriptOfPath.find(std::string(path));
@@ -260,6 +249,8 @@ class Session : public std::enable_shared_from_this<Session> {
       recordRefusal(404);
       return respond(refusal(404, "NO SUCH SCRIPT"));
     }
+    const std::string address = clientAddress();
+    if (!countAs(address)) return refuse(429, "TOO MANY CONNECTIONS");
     // The game sends spaces as '+', so the query is decoded here rather than by a library.
     auto params = std::make_shared<std::multimap<std::string, std::string>>(parseQuery(target));
     ParamLookup lookup = [params](std::string_view key, bool& duplicated) -> std::optional<std::string> {
@@ -276,9 +267,15 @@ class Session : public std::enable_shared_from_this<Session> {
     } catch (const std::exception&) {
       return respond(refusal(500, "SERVER ERROR"));
     }
+    // What reaches the database is bounded per address before it takes a worker, so a flood from
+    // one address is answered here, on the I/O thread, and costs the others nothing.
+    if (!server_.reads.allow(address, server_.now())) {
+      server_.readLimitedCounter.add();
+      recordRequest(name, 429, 0);
+      return respond(refusal(429, "TOO MANY REQUESTS"));
+    }
     // Anything that may wait on the database leaves the I/O thread.
-    asio::post(server_.workers, [self = shared_from_this(), &name, lookup = std::move(lookup),
-                                 address = clientAddress()] {
+    asio::post(server_.workers, [self = shared_from_this(), &name, lookup = std::move(lookup), address] {
       Reply reply;
       try {
         reply = self->server_.service.handle(name, lookup, address);
@@ -287,6 +284,43 @@ class Session : public std::enable_shared_from_this<Session> {
       }
       asio::post(self->socket_.get_executor(), [self, reply = std::move(reply)] { self->respond(reply); });
     });
+  }
+
+  // Behind a trusted proxy the connection counts against the address it carries requests for, which
+  // is known only once a request is in (and may change between requests on a proxy's kept
+  // connection). False when that address has all its connections already.
+  bool countAs(const std::string& address) {
+    if (server_.options.maxConnectionsPerAddress <= 0 || address == countedAs_) return true;
+    if (!server_.options.trustForwardedFor || !isLoopback(peer_)) return true;  // counted at accept
+    if (!countedAs_.empty()) server_.perAddress.remove(countedAs_);
+    countedAs_.clear();
+    if (!server_.perAddress.add(address)) return false;
+    countedAs_ = address;
+    return true;
+  }
+
+  void answerMetrics() {
+    // The operators' scraper speaks HTTP/1.0 and takes one answer per connection.
+    keepAlive_ = false;
+    const auto& p = *parser_;
+    const std::string_view target = p.target;
+    const std::string_view path = target.substr(0, target.find('?'));
+    int status = 200;
+    std::string body;
+    if (p.method != bhttp::verb::get) {
+      status = 405;
+      body = "only GET\n";
+    } else if (path != "/metrics") {
+      status = 404;
+      body = "not found\n";
+    } else {
+      body = server_.options.metricsText ? server_.options.metricsText() : metrics().render();
+    }
+    out_.clear();
+    appendHead(out_, status, status == 200 ? "text/plain; version=0.0.4; charset=utf-8" : "text/plain",
+               body.size(), false, true);
+    out_ += body;
+    write();
   }
 
   std::string clientAddress() const {
@@ -314,6 +348,10 @@ class Session : public std::enable_shared_from_this<Session> {
     if (closed_) return;
     out_.clear();
     appendResponse(out_, reply, keepAlive_);
+    write();
+  }
+
+  void write() {
     arm(server_.options.writeTimeoutMs);
     asio::async_write(socket_, asio::buffer(out_),
                       [self = shared_from_this()](beast::error_code ec, std::size_t) {
@@ -345,7 +383,7 @@ class Session : public std::enable_shared_from_this<Session> {
   // The timer waits for the earliest deadline set; a later deadline is only noted, and the timer
   // waits on when it wakes early, so most requests never touch the timer queue.
   void arm(int ms) {
-    deadline_ = Clock::now() + std::chrono::milliseconds(ms);
+    deadline_ = SteadyClock::now() + std::chrono::milliseconds(ms);
     if (timerWaiting_ && timer_.expiry() <= deadline_) return;
     timer_.expires_at(deadline_);
     timerWaiting_ = true;
@@ -353,9 +391,9 @@ class Session : public std::enable_shared_from_this<Session> {
       if (ec) return;  // moved to an earlier deadline, or closed
       self->timerWaiting_ = false;
       if (self->closed_) return;
-      if (Clock::now() < self->deadline_)
+      if (SteadyClock::now() < self->deadline_)
         return self->arm(static_cast<int>(std::chrono::duration_cast<std::chrono::milliseconds>(
-                                              self->deadline_ - Clock::now())
+                                              self->deadline_ - SteadyClock::now())
                                               .count()) +
                          1);
       self->timedOut_ = true;
@@ -376,9 +414,11 @@ class Session : public std::enable_shared_from_this<Session> {
   asio::steady_timer timer_;
   beast::flat_buffer buffer_;
   std::optional<RequestParser> parser_;
+  Role role_;
   std::string peer_;
+  std::string countedAs_;
   std::string out_;
-  Clock::time_point deadline_;
+  SteadyClock::time_point deadline_;
   bool timerWaiting_ = false;
   bool keepAlive_ = true;
   bool closed_ = false;
@@ -397,11 +437,30 @@ int connectionCapFor(const HttpOptions& options) {
   return static_cast<int>(std::max(1LL, std::min<long long>(options.maxConnections, fit)));
 }
 
+tcp::endpoint endpointOf(asio::io_context& context, const std::string& host, int port) {
+  tcp::resolver resolver(context);
+  const auto results =
+      resolver.resolve(host, std::to_string(port), tcp::resolver::passive | tcp::resolver::numeric_service);
+  if (results.empty()) throw std::runtime_error("no address");
+  return results.begin()->endpoint();
+}
+
+int listenOn(tcp::acceptor& acceptor, const tcp::endpoint& endpoint, int backlog) {
+  acceptor.open(endpoint.protocol());
+  acceptor.set_option(asio::socket_base::reuse_address(true));
+  acceptor.bind(endpoint);
+  acceptor.listen(backlog);
+  return acceptor.local_endpoint().port();
+}
+
 }  // namespace
 
 HttpServer::Impl::Impl(GameService& s, HttpOptions o)
     : service(s),
       options(std::move(o)),
+      serverClock(options.clock ? options.clock : std::make_shared<SystemClock>()),
+      perAddress(options.maxConnectionsPerAddress),
+      reads(options.readsPerMinute, options.readsPerMinute),
       contexts([this] {
         std::vector<std::unique_ptr<asio::io_context>> out;
         // One context per I/O thread: a connection stays on one thread, so it needs no locks.
@@ -409,46 +468,63 @@ HttpServer::Impl::Impl(GameService& s, HttpOptions o)
         return out;
       }()),
       acceptor(*contexts[0]),
-      acceptPause(*contexts[0]),
+      metricsAcceptor(*contexts[0]),
       workers(static_cast<std::size_t>(options.workers > 0 ? options.workers : 128)) {
   options.maxConnections = connectionCapFor(options);
   for (const char* script : kScripts) scriptOfPath.emplace("/" + std::string(script) + ".php", script);
-  Reply busy = refusal(503, "SERVER BUSY, TRY AGAIN");
-  appendResponse(busyResponse, busy, false);
+  appendResponse(busyResponse, refusal(503, "SERVER BUSY, TRY AGAIN"), false);
+  appendResponse(addressBusyResponse, refusal(429, "TOO MANY CONNECTIONS"), false);
   for (auto& c : contexts) guards.push_back(asio::make_work_guard(*c));
 }
 
-void HttpServer::Impl::accept() {
-  acceptor.async_accept(nextContext(), [this](beast::error_code ec, tcp::socket socket) {
-    if (!acceptor.is_open() || ec == asio::error::operation_aborted) return;
+void HttpServer::Impl::accept(tcp::acceptor& from, Role role) {
+  from.async_accept(nextContext(), [this, &from, role](beast::error_code ec, tcp::socket socket) {
+    if (!from.is_open() || ec == asio::error::operation_aborted) return;
     if (ec) {
       // Out of files or memory for now: the kernel holds the queue while we wait a moment.
-      acceptPause.expires_after(std::chrono::milliseconds(50));
-      acceptPause.async_wait([this](beast::error_code) {
-        if (acceptor.is_open()) accept();
+      auto pause = std::make_shared<asio::steady_timer>(*contexts[0], std::chrono::milliseconds(50));
+      pause->async_wait([this, &from, role, pause](beast::error_code) {
+        if (from.is_open()) accept(from, role);
       });
       return;
     }
-    if (open.load() >= options.maxConnections) {
-      refuseBusy(std::move(socket));
+    accept(from, role);
+    beast::error_code peerError;
+    const auto peer = socket.remote_endpoint(peerError);
+    if (peerError) return;
+    std::string address = peer.address().to_string();
+    if (role == Role::kMetrics ? metricsOpen.load() >= options.maxMetricsConnections
+                               : open.load() >= options.maxConnections) {
+      if (role == Role::kGame) refusedCounter.add();
+      return refuseAtOnce(std::move(socket), busyResponse);
+    }
+    // Behind a trusted proxy the proxy's connections are counted by the address they forward.
+    std::string countedAs;
+    if (options.maxConnectionsPerAddress > 0 && !(options.trustForwardedFor && isLoopback(address))) {
+      if (!perAddress.add(address)) {
+        recordRefusal(429);
+        return refuseAtOnce(std::move(socket), addressBusyResponse);
+      }
+      countedAs = address;
+    }
+    if (role == Role::kMetrics) {
+      metricsOpen.fetch_add(1);
     } else {
       openGauge.add(1);
       open.fetch_add(1);
-      beast::error_code ignored;
-      socket.set_option(tcp::no_delay(true), ignored);
-      auto session = std::make_shared<Session>(*this, std::move(socket));
-      asio::post(session->executor(), [session] { session->start(); });
     }
-    accept();
+    beast::error_code ignored;
+    socket.set_option(tcp::no_delay(true), ignored);
+    auto session =
+        std::make_shared<Session>(*this, std::move(socket), role, std::move(address), std::move(countedAs));
+    asio::post(session->executor(), [session] { session->start(); });
   });
 }
 
-void HttpServer::Impl::refuseBusy(tcp::socket socket) {
-  // Full: say so at once and close, without keeping anything for this connection.
-  refusedCounter.add();
+void HttpServer::Impl::refuseAtOnce(tcp::socket socket, const std::string& response) {
   beast::error_code ec;
   socket.non_blocking(true, ec);
-  socket.write_some(asio::buffer(busyResponse), ec);
+  socket.write_some(asio::buffer(response), ec);
   socket.shutdown(tcp::socket::shutdown_both, ec);
   socket.close(ec);
 }
@@ -462,18 +538,19 @@ int HttpServer::bind() {
   auto& s = *impl_;
   const std::string where = s.options.host + ":" + std::to_string(s.options.port);
   try {
-    tcp::resolver resolver(*s.contexts[0]);
-    const auto results = resolver.resolve(s.options.host, std::to_string(s.options.port),
-                                          tcp::resolver::passive | tcp::resolver::numeric_service);
-    if (results.empty()) throw std::runtime_error("no address");
-    const tcp::endpoint endpoint = results.begin()->endpoint();
-    s.acceptor.open(endpoint.protocol());
-    s.acceptor.set_option(asio::socket_base::reuse_address(true));
-    s.acceptor.bind(endpoint);
-    s.acceptor.listen(s.options.backlog);
-    port_ = s.acceptor.local_endpoint().port();
+    port_ =
+        listenOn(s.acceptor, endpointOf(*s.contexts[0], s.options.host, s.options.port), s.options.backlog);
   } catch (const std::exception& e) {
     throw std::runtime_error("cannot listen on " + where + ": " + e.what());
+  }
+  if (s.options.metricsPort >= 0) {
+    try {
+      metricsPort_ = listenOn(s.metricsAcceptor,
+                              endpointOf(*s.contexts[0], s.options.metricsHost, s.options.metricsPort), 64);
+    } catch (const std::exception& e) {
+      throw std::runtime_error("metrics: cannot listen on " + s.options.metricsHost + ":" +
+                               std::to_string(s.options.metricsPort) + ": " + e.what());
+    }
   }
   return port_;
 }
@@ -481,7 +558,9 @@ int HttpServer::bind() {
 void HttpServer::serve() {
   auto& s = *impl_;
   asio::post(*s.contexts[0], [&s] {
-    if (s.acceptor.is_open() && !s.stopping) s.accept();
+    if (s.stopping) return;
+    if (s.acceptor.is_open()) s.accept(s.acceptor, Role::kGame);
+    if (s.metricsAcceptor.is_open()) s.accept(s.metricsAcceptor, Role::kMetrics);
   });
   std::vector<std::thread> threads;
   for (std::size_t i = 1; i < s.contexts.size(); ++i) threads.emplace_back([&s, i] { s.contexts[i]->run(); });
@@ -501,7 +580,7 @@ void HttpServer::stop() {
   asio::post(*s.contexts[0], [&s] {
     beast::error_code ec;
     s.acceptor.close(ec);
-    s.acceptPause.cancel();
+    s.metricsAcceptor.close(ec);
   });
   // Requests already handed to the database finish (and are committed) before the threads end.
   s.workers.join();

@@ -5,8 +5,11 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
+
+#include "gameserver/clock.hpp"
 
 namespace tr::gameserver {
 
@@ -27,6 +30,17 @@ struct HttpOptions {
   int requestTimeoutMs = 10000;    // from a request's first byte to its last, however slowly it comes
   int writeTimeoutMs = 10000;      // to take an answer
   bool trustForwardedFor = false;  // take the client address from X-Forwarded-For sent by a local proxy
+  // Per client address (the forwarded one behind a trusted proxy): open connections at most, and
+  // requests handed to the database a minute (a bucket holding one minute's worth). 0: no limit.
+  int maxConnectionsPerAddress = 1000;
+  double readsPerMinute = 2400;
+  std::shared_ptr<const Clock> clock;  // the buckets' time; the system clock when empty
+  // GET /metrics on an address of its own, served by the same I/O threads under the same limits
+  // (sizes, deadlines, the cap per address) with a connection cap of its own. -1: off.
+  std::string metricsHost = "127.0.0.1";
+  int metricsPort = -1;
+  int maxMetricsConnections = 1024;
+  std::function<std::string()> metricsText;
 };
 
 class HttpServer {
@@ -43,6 +57,8 @@ class HttpServer {
   // Waits for the requests handed to workers, then stops; callable from any thread, and before serve().
   void stop();
   int port() const { return port_; }
+  // The /metrics port once bound, or -1 when off.
+  int metricsPort() const { return metricsPort_; }
   // Connections open now (for tests and benchmarks).
   int openConnections() const;
 
@@ -51,6 +67,7 @@ class HttpServer {
  private:
   std::unique_ptr<Impl> impl_;
   int port_ = 0;
+  int metricsPort_ = -1;
 };
 
 }  // namespace tr::gameserver

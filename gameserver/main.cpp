@@ -58,9 +58,29 @@ int backupCommand(const tr::gameserver::CommandLine& command) {
   return 0;
 }
 
+// SIGINT and SIGTERM wait for the main thread, blocked in every thread. Blocked first thing, before
+// anything could start a thread: a thread started earlier would have them unblocked, and one
+// delivered there would be lost to the wait (or end the process without stopping it cleanly).
+sigset_t blockStopSignals() {
+  sigset_t stopSignals;
+  sigemptyset(&stopSignals);
+  sigaddset(&stopSignals, SIGINT);
+  sigaddset(&stopSignals, SIGTERM);
+  pthread_sigmask(SIG_BLOCK, &stopSignals, nullptr);
+  return stopSignals;
+}
+
+// Returns once a stop signal has been taken; the wait is retried should it ever end without one.
+void waitForStop(const sigset_t& stopSignals) {
+  int signal = 0;
+  while (sigwait(&stopSignals, &signal) != 0 || (signal != SIGINT && signal != SIGTERM)) {
+  }
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
+  const sigset_t stopSignals = blockStopSignals();
   using tr::gameserver::CommandLine;
   std::vector<std::string> args(argv + 1, argv + argc);
   const CommandLine command = tr::gameserver::parseCommandLine(args);
@@ -103,12 +123,6 @@ int main(int argc, char** argv) {
       }
   }
 
-  // Every thread leaves SIGINT and SIGTERM to the main thread, which waits for them.
-  sigset_t stopSignals;
-  sigemptyset(&stopSignals);
-  sigaddset(&stopSignals, SIGINT);
-  sigaddset(&stopSignals, SIGTERM);
-  pthread_sigmask(SIG_BLOCK, &stopSignals, nullptr);
   std::signal(SIGPIPE, SIG_IGN);
 
   if (command.action == CommandLine::Action::kPushStandin) {
@@ -118,8 +132,7 @@ int main(int argc, char** argv) {
       tr::gameserver::PushStandin standin(options);
       std::printf("push stand-in listening on %s/\n", standin.baseUrl().c_str());
       std::fflush(stdout);
-      int signal = 0;
-      sigwait(&stopSignals, &signal);
+      waitForStop(stopSignals);
     } catch (const std::exception& e) {
       fatal(e.what());
       return 1;
@@ -144,8 +157,7 @@ int main(int argc, char** argv) {
     // Type=notify: systemd counts the server started once it listens (a no-op outside systemd).
     sd_notifyf(0, "READY=1\nMAINPID=%d\nSTATUS=serving on %s:%d", static_cast<int>(getpid()),
                command.settings.host.c_str(), server.port());
-    int signal = 0;
-    sigwait(&stopSignals, &signal);
+    waitForStop(stopSignals);
     sd_notify(0, "STOPPING=1\nSTATUS=finishing the requests under way");
     server.stop();
     serving.join();

@@ -60,15 +60,6 @@ std::string withLabel(const std::string& labels, const std::string& name, const 
   return labels.substr(0, labels.size() - 1) + "," + extra + "}";
 }
 
-void sendAll(int fd, const std::string& data) {
-  std::size_t sent = 0;
-  while (sent < data.size()) {
-    const ssize_t n = ::send(fd, data.data() + sent, data.size() - sent, MSG_NOSIGNAL);
-    if (n <= 0) return;
-    sent += static_cast<std::size_t>(n);
-  }
-}
-
 }  // namespace
 
 void Counter::add(double amount) {
@@ -270,10 +261,10 @@ void registerServerSeries(Metrics& m, const std::string& version, const std::str
   m.counter("tessarune_connections_refused_total");
   m.describe("tessarune_requests_refused_total",
              "Requests the front end refused before any script saw them, by HTTP status.");
-  for (const char* status : {"400", "404", "405", "413", "414", "431"})
+  for (const char* status : {"400", "404", "405", "413", "414", "429", "431"})
     m.counter("tessarune_requests_refused_total", {{"status", status}});
   m.describe("tessarune_rate_limited_total", "Requests answered 429, by the bucket that ran dry.");
-  for (const char* limit : {"new_devices", "writes"})
+  for (const char* limit : {"new_devices", "writes", "reads"})
     m.counter("tessarune_rate_limited_total", {{"limit", limit}});
 }
 
@@ -335,85 +326,6 @@ Metrics& metrics() {
     return made;
   }();
   return registry;
-}
-
-MetricsListener::MetricsListener(const std::string& host, int port, Metrics& registry) : registry_(registry) {
-  addrinfo hints{};
-  hints.ai_family = AF_UNSPEC;
-  hints.ai_socktype = SOCK_STREAM;
-  hints.ai_flags = AI_PASSIVE | AI_NUMERICHOST;
-  addrinfo* found = nullptr;
-  const std::string service = std::to_string(port);
-  if (getaddrinfo(host.c_str(), service.c_str(), &hints, &found) != 0 || !found) {
-    throw std::runtime_error("metrics: not an address: " + host);
-  }
-  socket_ = ::socket(found->ai_family, found->ai_socktype | SOCK_CLOEXEC, 0);
-  int yes = 1;
-  if (socket_ >= 0) setsockopt(socket_, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof(yes));
-  const bool bound =
-      socket_ >= 0 && ::bind(socket_, found->ai_addr, found->ai_addrlen) == 0 && ::listen(socket_, 16) == 0;
-  freeaddrinfo(found);
-  if (!bound || pipe2(wakePipe_, O_CLOEXEC) != 0) {
-    if (socket_ >= 0) ::close(socket_);
-    throw std::runtime_error("metrics: cannot listen on " + host + ":" + service);
-  }
-  sockaddr_storage addr{};
-  socklen_t length = sizeof(addr);
-  getsockname(socket_, reinterpret_cast<sockaddr*>(&addr), &length);
-  port_ = ntohs(addr.ss_family == AF_INET6 ? reinterpret_cast<sockaddr_in6*>(&addr)->sin6_port
-                                           : reinterpret_cast<sockaddr_in*>(&addr)->sin_port);
-  thread_ = std::thread([this] { serve(); });
-}
-
-MetricsListener::~MetricsListener() {
-  if (wakePipe_[1] >= 0) {
-    const char byte = 0;
-    [[maybe_unused]] auto n = ::write(wakePipe_[1], &byte, 1);
-  }
-  if (thread_.joinable()) thread_.join();
-  ::close(socket_);
-  ::close(wakePipe_[0]);
-  ::close(wakePipe_[1]);
-}
-
-void MetricsListener::serve() {
-  for (;;) {
-    pollfd fds[2] = {{socket_, POLLIN, 0}, {wakePipe_[0], POLLIN, 0}};
-    if (::poll(fds, 2, -1) < 0) continue;
-    if (fds[1].revents) return;
-    if (!(fds[0].revents & POLLIN)) continue;
-    const int client = ::accept4(socket_, nullptr, nullptr, SOCK_CLOEXEC);
-    if (client < 0) continue;
-    answer(client);
-    ::close(client);
-  }
-}
-
-void MetricsListener::answer(int client) {
-  timeval timeout{2, 0};
-  setsockopt(client, SOL_SOCKET, SO_RCVTIMEO, &timeout, sizeof(timeout));
-  setsockopt(client, SOL_SOCKET, SO_SNDTIMEO, &timeout, sizeof(timeout));
-  std::string request;
-  char buffer[1024];
-  while (request.find("\r\n\r\n") == std::string::npos && request.find("\n\n") == std::string::npos &&
-         request.size() < 8192) {
-    const ssize_t n = ::recv(client, buffer, sizeof(buffer), 0);
-    if (n <= 0) break;
-    request.append(buffer, static_cast<std::size_t>(n));
-  }
-  const auto lineEnd = request.find_first_of("\r\n");
-  const std::string line = request.substr(0, lineEnd);
-  std::string status = "404 Not Found", type = "text/plain", body = "not found\n";
-  if (line.rfind("GET /metrics ", 0) == 0 || line == "GET /metrics" || line.rfind("GET /metrics?", 0) == 0) {
-    status = "200 OK";
-    type = "text/plain; version=0.0.4; charset=utf-8";
-    body = registry_.render();
-  } else if (line.rfind("GET ", 0) != 0) {
-    status = "405 Method Not Allowed";
-    body = "only GET\n";
-  }
-  sendAll(client, "HTTP/1.0 " + status + "\r\nContent-Type: " + type + "\r\nContent-Length: " +
-                      std::to_string(body.size()) + "\r\nConnection: close\r\n\r\n" + body);
 }
 
 }  // namespace tr::gameserver

@@ -1,5 +1,5 @@
 // Figures for operators in the Prometheus text format: counters, gauges and latency histograms kept in
-// one process-wide registry, served at GET /metrics by a listener of their own on a separate address.
+// one process-wide registry. The HTTP front end serves them at GET /metrics on an address of its own.
 #pragma once
 
 #include <atomic>
@@ -9,7 +9,6 @@
 #include <mutex>
 #include <string>
 #include <string_view>
-#include <thread>
 #include <utility>
 #include <vector>
 
@@ -113,27 +112,5 @@ void recordRefusal(int httpStatus);
 
 // "name{a=\"x\",b=\"y\"}" label text, with the format's escapes; empty for no labels.
 std::string renderLabels(const MetricLabels& labels);
-
-// A tiny HTTP/1.0 listener for GET /metrics, self-contained so it does not depend on the game's front
-// end. One connection at a time; a client gets two seconds to send its request.
-class MetricsListener {
- public:
-  // Binds host:port (port 0 picks a free one); throws std::runtime_error when it cannot.
-  MetricsListener(const std::string& host, int port, Metrics& registry);
-  ~MetricsListener();
-  MetricsListener(const MetricsListener&) = delete;
-  MetricsListener& operator=(const MetricsListener&) = delete;
-  int port() const { return port_; }
-
- private:
-  void serve();
-  void answer(int client);
-
-  Metrics& registry_;
-  int socket_ = -1;
-  int wakePipe_[2] = {-1, -1};
-  int port_ = 0;
-  std::thread thread_;
-};
 
 }  // namespace tr::gameserver

@@ -34,4 +34,34 @@ bool RateLimiter::allow(const std::string& address, std::int64_t now) {
   return true;
 }
 
+ConnectionCounts::Shard& ConnectionCounts::shardOf(const std::string& address) {
+  return shards_[std::hash<std::string>{}(address) % shards_.size()];
+}
+
+bool ConnectionCounts::add(const std::string& address) {
+  if (cap_ <= 0) return true;
+  Shard& shard = shardOf(address);
+  std::lock_guard lock(shard.mutex);
+  int& open = shard.open[address];
+  if (open >= cap_) return false;
+  ++open;
+  return true;
+}
+
+void ConnectionCounts::remove(const std::string& address) {
+  if (cap_ <= 0) return;
+  Shard& shard = shardOf(address);
+  std::lock_guard lock(shard.mutex);
+  auto it = shard.open.find(address);
+  if (it == shard.open.end()) return;
+  if (--it->second <= 0) shard.open.erase(it);
+}
+
+int ConnectionCounts::count(const std::string& address) {
+  Shard& shard = shardOf(address);
+  std::lock_guard lock(shard.mutex);
+  auto it = shard.open.find(address);
+  return it == shard.open.end() ? 0 : it->second;
+}
+
 }  // namespace tr::gameserver

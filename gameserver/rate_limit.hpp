@@ -36,4 +36,26 @@ class RateLimiter {
   std::array<Shard, 32> shards_;
 };
 
+// Open connections per client address, with a cap; an address is forgotten when its last one closes.
+class ConnectionCounts {
+ public:
+  // perAddress 0 or less: no cap.
+  explicit ConnectionCounts(int perAddress) : cap_(perAddress) {}
+
+  // Counts one more connection for the address; false, counting nothing, when it has `perAddress`.
+  bool add(const std::string& address);
+  void remove(const std::string& address);
+  int count(const std::string& address);
+
+ private:
+  struct Shard {
+    std::mutex mutex;
+    std::unordered_map<std::string, int> open;
+  };
+  Shard& shardOf(const std::string& address);
+
+  int cap_;
+  std::array<Shard, 32> shards_;
+};
+
 }  // namespace tr::gameserver

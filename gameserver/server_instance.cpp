@@ -39,11 +39,14 @@ ServerInstance::ServerInstance(const ServerSettings& settings) {
   http.workers = settings.workers;
   http.maxConnections = settings.maxConnections;
   http.trustForwardedFor = settings.trustForwardedFor;
+  http.maxConnectionsPerAddress = settings.maxConnectionsPerAddress;
+  http.readsPerMinute = settings.readsPerMinute;
+  http.clock = clock_;
+  http.metricsHost = settings.metricsHost;
+  http.metricsPort = settings.metricsPort;
+  http.metricsText = [] { return metrics().render(); };
   http_ = std::make_unique<HttpServer>(*service_, http);
   http_->bind();
-  if (settings.metricsPort >= 0) {
-    metrics_ = std::make_unique<MetricsListener>(settings.metricsHost, settings.metricsPort, metrics());
-  }
   if (!settings.reminders.pushUrl.empty()) {
     ReminderSettings reminders = settings.reminders;
     reminders.apiKey = readPushApiKey(settings.pushKeyFile);
@@ -55,7 +58,6 @@ ServerInstance::ServerInstance(const ServerSettings& settings) {
 ServerInstance::~ServerInstance() {
   if (reminders_) reminders_->stop();
   reminders_.reset();
-  metrics_.reset();
   // The HTTP front goes first, so no request reaches a closed store.
   if (http_) http_->stop();
   http_.reset();
@@ -67,7 +69,7 @@ int ServerInstance::port() const { return http_->port(); }
 void ServerInstance::serve() { http_->serve(); }
 void ServerInstance::waitUntilServing() const { http_->waitUntilServing(); }
 void ServerInstance::stop() { http_->stop(); }
-int ServerInstance::metricsPort() const { return metrics_ ? metrics_->port() : -1; }
+int ServerInstance::metricsPort() const { return http_->metricsPort(); }
 int ServerInstance::openConnections() const { return http_->openConnections(); }
 
 }  // namespace tr::gameserver

@@ -14,7 +14,6 @@ class CountryDirectory;
 class GameService;
 class HttpServer;
 class ReminderSender;
-class MetricsListener;
 
 class ServerInstance {
  public:
@@ -39,7 +38,6 @@ class ServerInstance {
   std::unique_ptr<GameService> service_;
   std::unique_ptr<HttpServer> http_;
   std::unique_ptr<ReminderSender> reminders_;
-  std::unique_ptr<MetricsListener> metrics_;
 };
 
 }  // namespace tr::gameserver

@@ -59,6 +59,9 @@ std::string usageText() {
          "(900)\n"
          "  --new-device-rate N     new devices a minute per address, 0 for no limit (300)\n"
          "  --write-rate N          writes a minute per address, 0 for no limit (1200)\n"
+         "  --read-rate N           requests that need the database a minute per address, 0 for no\n"
+         "                          limit (2400)\n"
+         "  --max-connections-per-address N  open connections per address, 0 for no cap (1000)\n"
          "  --push-url URL          push service base URL; reminders are sent only when it is set\n"
          "  --push-key-file PATH    file holding the push service's API key (else $TESSARUNE_PUSH_API_KEY)\n"
          "  --reminder-time HH:MM   local time of the reminder, default 09:00, plus the device's MINUTES\n"
@@ -210,11 +213,16 @@ CommandLine parseCommandLine(const std::vector<std::string>& args) {
       auto n = parseWholeNumber(value);
       if (!n || *n < 0 || *n > 43200) return fail("--completion-grace wants 0 to 43200 seconds");
       out.settings.completionGraceSeconds = *n;
-    } else if (flag == "--new-device-rate" || flag == "--write-rate") {
+    } else if (flag == "--new-device-rate" || flag == "--write-rate" || flag == "--read-rate") {
       auto n = parseWholeNumber(value);
       if (!n || *n < 0 || *n > 100000000) return fail(flag + " wants 0 to 100000000 a minute");
-      (flag == "--write-rate" ? out.settings.writesPerMinute : out.settings.newDevicesPerMinute) =
-          static_cast<double>(*n);
+      (flag == "--write-rate"  ? out.settings.writesPerMinute
+       : flag == "--read-rate" ? out.settings.readsPerMinute
+                               : out.settings.newDevicesPerMinute) = static_cast<double>(*n);
+    } else if (flag == "--max-connections-per-address") {
+      auto n = parseWholeNumber(value);
+      if (!n || *n < 0 || *n > 1000000) return fail(flag + " wants 0 to 1000000");
+      out.settings.maxConnectionsPerAddress = static_cast<int>(*n);
     } else if (flag == "--db-readers") {
       auto n = parseWholeNumber(value);
       if (!n || *n < 1 || *n > 1000) return fail("--db-readers wants 1 to 1000");

@@ -34,6 +34,8 @@ struct ServerSettings {
   std::int64_t completionGraceSeconds = 900;  // after midnight, for the day just ended
   double newDevicesPerMinute = 300;           // per client address; 0 is no limit
   double writesPerMinute = 1200;              // per client address; 0 is no limit
+  double readsPerMinute = 2400;               // requests that need the database, per address; 0: none
+  int maxConnectionsPerAddress = 1000;        // open connections per client address; 0 is no cap
   // Reminders go out only with reminders.pushUrl set; the API key comes from pushKeyFile or else the
   // environment's TESSARUNE_PUSH_API_KEY, never from the command line.
   ReminderSettings reminders;

@@ -8,6 +8,11 @@ build_dir="${BUILD_DIR:-build}"
 build_type="${BUILD_TYPE:-RelWithDebInfo}"
 extra=()
 if [ -n "${SANITIZE:-}" ]; then
+  # GCC's and clang's -fsanitize=undefined leave out float-to-integer overflow (an out-of-range
+  # double cast to int64 is undefined behaviour all the same): the sanitized tree checks it too.
+  case ",$SANITIZE," in
+    *,undefined,*) SANITIZE="$SANITIZE,float-cast-overflow" ;;
+  esac
   # -O1 and line tables only: half the compile time of the release flags, and the reports
   # still name files and lines.
   build_type="${BUILD_TYPE:-None}"

@@ -13,6 +13,7 @@ packages=(
   xvfb xauth tzdata
   # sd_notify; systemd-analyze and man for the unit's check; promtool (in prometheus) for /metrics
   libsystemd-dev systemd man-db prometheus
+  clang libclang-rt-dev
   python3
   # The puzzle bank's sources (tools/puzzlebank): the word lists, SCOWL's levels, WordNet and GCIDE.
   wamerican wbritish wcanadian wamerican-large wbritish-large wcanadian-large scowl wordnet-base dict-gcide

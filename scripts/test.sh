@@ -4,6 +4,7 @@
 # With SANITIZE set (for example SANITIZE=address,undefined) the tree is built with those
 # sanitizers into build-sanitize/ (or $BUILD_DIR) and any memory error or undefined behaviour
 # fails its test; leaks count too, apart from the third-party ones in .ci/lsan.supp.
+# The normal run ends with the libFuzzer harnesses (fuzz/), built with clang, a few seconds each.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 root="$(pwd)"
@@ -36,4 +37,6 @@ if [ -n "${SANITIZE:-}" ]; then
   ASAN_OPTIONS="$ASAN_OPTIONS:detect_leaks=0" run_ctest -R "$gl_tests" "$@"
 else
   run_ctest "$@"
+  # The fuzz harnesses, a few seconds each on their seed corpora (scripts/fuzz.sh runs them longer).
+  bash scripts/fuzz.sh --quick
 fi

@@ -40,7 +40,8 @@ echo "open-file limit $(ulimit -n) for $idle idle, $slow slow and $new new clien
 rss() { awk '/VmRSS/ {print $2 / 1024 " MB"}' "/proc/$1/status"; }
 
 port="$(free_port)"
-start_server "$server_bin" "$port" --db "sqlite:$work/bench.db" --bank "$bank"
+start_server "$server_bin" "$port" --db "sqlite:$work/bench.db" --bank "$bank" \
+  --max-connections-per-address 0 --read-rate 0  # every client here is 127.0.0.1
 target="/zq_get_current.php?DEVICEID=probe&CURRENTID=%2D1"
 curl -s "$base$target" >"$work/answer.txt"
 size="$(stat -c %s "$work/answer.txt")"

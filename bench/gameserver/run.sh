@@ -17,8 +17,8 @@ day=1784073600
 wrk_args=(-t4 -c64 -d"${duration}s" --latency)
 # All of wrk's devices come from one address: the per-address limits are off unless LIMITS_ON=1,
 # which measures what the buckets cost (raised so that none runs dry).
-limits="--new-device-rate 0 --write-rate 0"
-[ "${LIMITS_ON:-0}" = 1 ] && limits="--new-device-rate 100000000 --write-rate 100000000"
+limits="--new-device-rate 0 --write-rate 0 --read-rate 0 --max-connections-per-address 0"
+[ "${LIMITS_ON:-0}" = 1 ] && limits="--new-device-rate 100000000 --write-rate 100000000 --read-rate 100000000 --max-connections-per-address 0"
 # shellcheck source=common.sh
 . "$here/common.sh"
 make_work_dir tessarune-bench

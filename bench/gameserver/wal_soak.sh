@@ -17,7 +17,7 @@ make_work_dir tessarune-soak
 command -v wrk >/dev/null || { echo "wrk is not installed (apt-get install wrk)" >&2; exit 1; }
 
 port="$(free_port)"
-start_server "$server_bin" "$port" --db "sqlite:$work/soak.db" --bank "$bank" --new-device-rate 0 --write-rate 0
+start_server "$server_bin" "$port" --db "sqlite:$work/soak.db" --bank "$bank" --new-device-rate 0 --write-rate 0 --read-rate 0
 word="$(todays_word)"
 
 ( while kill -0 "$server_pid" 2>/dev/null; do

@@ -54,6 +54,7 @@ class ChildProcess {
   ChildProcess& operator=(const ChildProcess&) = delete;
 
   bool started() const { return !firstLine_.empty(); }
+  pid_t pid() const { return pid_; }
   const std::string& firstLine() const { return firstLine_; }
   // The port at the end of "... http://HOST:PORT/".
   int port() const {

@@ -6,6 +6,8 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <chrono>
+#include <condition_variable>
 #include <cstdio>
 #include <mutex>
 #include <set>
@@ -64,6 +66,63 @@ TEST(ServerProgramTest, ClockSettingDecidesTheDayAndSigtermStopsCleanly) {
   EXPECT_EQ(std::to_string(a.body["id"].get<std::int64_t>()), kDayText);
   const int status = server.signalAndWait(SIGTERM);
   EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+}
+
+// SIGTERM at different moments of a server's life, again and again: each must stop it, cleanly. A
+// watchdog ends a server that ignores it, so a lost signal fails the test instead of hanging it.
+TEST(ServerProgramTest, SigtermStopsTheServerEveryTimeWhateverItIsDoing) {
+  testing::TempDir dir;
+  int ignored = 0;
+  for (int round = 0; round < 24; ++round) {
+    ServerProcess server(serveArgs(dir));
+    ASSERT_GT(server.port(), 0) << "round " << round;
+    std::atomic<bool> loading{true};
+    std::atomic<int> answered{0};
+    std::thread load;
+    switch (round % 3) {
+      case 0:  // at once, right after it said where it listens
+        break;
+      case 1: {  // after a request or two
+        testing::Client client(server.port());
+        ASSERT_TRUE(
+            client.call("zq_get_current", "DEVICEID=t" + std::to_string(round) + "&CURRENTID=%2D1").ok());
+        break;
+      }
+      case 2: {  // in the middle of requests that go to the database and back
+        load = std::thread([&, port = server.port()] {
+          testing::Client client(port);
+          for (int i = 0; loading; ++i) {
+            if (!client.call("zq_get_current", "DEVICEID=l" + std::to_string(i) + "&CURRENTID=%2D1").ok())
+              break;
+            ++answered;
+          }
+        });
+        while (answered < 20 && loading) std::this_thread::yield();
+        break;
+      }
+    }
+    std::mutex mutex;
+    std::condition_variable stopped;
+    bool done = false;
+    std::thread watchdog([&, pid = server.pid()] {
+      std::unique_lock lock(mutex);
+      if (!stopped.wait_for(lock, std::chrono::seconds(30), [&] { return done; })) {
+        ++ignored;
+        kill(pid, SIGKILL);
+      }
+    });
+    const int status = server.signalAndWait(SIGTERM);
+    {
+      std::lock_guard lock(mutex);
+      done = true;
+    }
+    stopped.notify_all();
+    watchdog.join();
+    loading = false;
+    if (load.joinable()) load.join();
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "round " << round << ", status " << status;
+  }
+  EXPECT_EQ(ignored, 0);
 }
 
 class KillTest : public ::testing::TestWithParam<std::string> {};

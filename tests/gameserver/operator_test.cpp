@@ -213,9 +213,11 @@ TEST(MetricsTest, AFreshServerShowsEveryDocumentedSeriesAndPassesPromtool) {
       "tessarune_open_connections",
       "tessarune_connections_refused_total",
       "tessarune_requests_refused_total{status=\"400\"}",
+      "tessarune_requests_refused_total{status=\"429\"}",
       "tessarune_requests_refused_total{status=\"431\"}",
       "tessarune_rate_limited_total{limit=\"new_devices\"}",
       "tessarune_rate_limited_total{limit=\"writes\"}",
+      "tessarune_rate_limited_total{limit=\"reads\"}",
   };
   for (const auto& series : atZero) EXPECT_EQ(sample(fresh, series), 0) << series;
   // The day's puzzle is fixed through the writer at start, so its first group is there already.
