@@ -22,6 +22,7 @@
 #include "gameserver/game_service.hpp"
 #include "gameserver/metrics.hpp"
 #include "gameserver/query_string.hpp"
+#include "gameserver/static_files.hpp"
 
 namespace tr::gameserver {
 
@@ -96,6 +97,7 @@ class RequestParser : public bhttp::basic_parser<true> {
   bhttp::verb method = bhttp::verb::unknown;
   std::string target;
   std::string forwardedFor;
+  std::string acceptEncoding, ifNoneMatch;  // for the web files
   bool sawRequestLine = false;
   bool expectContinue = false;
 
@@ -116,6 +118,10 @@ class RequestParser : public bhttp::basic_parser<true> {
     if (name == bhttp::field::unknown && beast::iequals(nameText, "X-Forwarded-For")) {
       if (!forwardedFor.empty()) forwardedFor += ',';
       forwardedFor.append(value.data(), value.size());
+    } else if (name == bhttp::field::accept_encoding) {
+      acceptEncoding.assign(value.data(), value.size());
+    } else if (name == bhttp::field::if_none_match) {
+      ifNoneMatch.assign(value.data(), value.size());
     } else if (name == bhttp::field::expect) {
       expectContinue = beast::iequals(value, "100-continue");
     }
@@ -255,6 +261,11 @@ class Session : public std::enable_shared_from_this<Session> {
     const std::string& target = parser_->target;
     const auto path = std::string_view(target).substr(0, target.find('?'));
     auto script = server_.scriptOfPath.find(std::string(path));
+    if (script == server_.scriptOfPath.end() && server_.options.web) {
+      const StaticFiles::Request web{parser_->method == bhttp::verb::get ? "GET" : "POST", target,
+                                     parser_->acceptEncoding, parser_->ifNoneMatch, keepAlive_};
+      if (auto raw = server_.options.web->respond(web)) return respondRaw(std::move(*raw));
+    }
     if (script == server_.scriptOfPath.end()) {
       recordRefusal(404);
       return respond(refusal(404, "NO SUCH SCRIPT"));
@@ -308,9 +319,14 @@ class Session : public std::enable_shared_from_this<Session> {
   }
 
   void respond(const Reply& reply) {
+    std::string out;
+    appendResponse(out, reply, keepAlive_);
+    respondRaw(std::move(out));
+  }
+
+  void respondRaw(std::string response) {
     if (closed_) return;
-    out_.clear();
-    appendResponse(out_, reply, keepAlive_);
+    out_ = std::move(response);
     arm(server_.options.writeTimeoutMs);
     asio::async_write(socket_, asio::buffer(out_),
                       [self = shared_from_this()](beast::error_code ec, std::size_t) {

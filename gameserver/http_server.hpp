@@ -11,6 +11,7 @@
 namespace tr::gameserver {
 
 class GameService;
+class StaticFiles;
 
 struct HttpOptions {
   std::string host = "127.0.0.1";
@@ -27,6 +28,7 @@ struct HttpOptions {
   int requestTimeoutMs = 10000;    // from a request's first byte to its last, however slowly it comes
   int writeTimeoutMs = 10000;      // to take an answer
   bool trustForwardedFor = false;  // take the client address from X-Forwarded-For sent by a local proxy
+  std::shared_ptr<const StaticFiles> web;  // the browser build, answered for paths no script has
 };
 
 class HttpServer {

@@ -4,6 +4,7 @@
 #include "gameserver/http_server.hpp"
 #include "gameserver/metrics.hpp"
 #include "gameserver/reminders.hpp"
+#include "gameserver/static_files.hpp"
 
 namespace tr::gameserver {
 
@@ -39,6 +40,7 @@ ServerInstance::ServerInstance(const ServerSettings& settings) {
   http.workers = settings.workers;
   http.maxConnections = settings.maxConnections;
   http.trustForwardedFor = settings.trustForwardedFor;
+  if (settings.webDir) http.web = StaticFiles::load(*settings.webDir, settings.log);
   http_ = std::make_unique<HttpServer>(*service_, http);
   http_->bind();
   if (settings.metricsPort >= 0) {

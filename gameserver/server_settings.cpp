@@ -62,6 +62,7 @@ std::string usageText() {
          "  --push-rate N           notifications per second at most, default 1000\n"
          "  --push-timeout MS       time-out of one push request, default 10000\n"
          "  --metrics-listen [HOST:]PORT  serve /metrics there (loopback unless HOST is given); default off\n"
+         "  --web DIR               serve the browser build in DIR on the same address as the API\n"
          "\n"
          "day: the day's puzzle and figures (DATE: 2026-07-15 or epoch seconds; default today)\n"
          "push-standin: a stand-in push service that records the notifications it is sent\n";
@@ -119,6 +120,8 @@ CommandLine parseCommandLine(const std::vector<std::string>& args) {
         out.settings.host = out.settings.host.substr(1, out.settings.host.size() - 2);
       }
       out.settings.port = static_cast<int>(*port);
+    } else if (flag == "--web") {
+      out.settings.webDir = value;
     } else if (flag == "--db") {
       out.settings.databaseUrl = value;
     } else if (flag == "--bank") {

@@ -41,6 +41,7 @@ struct ServerSettings {
   // The /metrics listener: off unless a port is given (0 picks a free one).
   std::string metricsHost = "127.0.0.1";
   int metricsPort = -1;
+  std::optional<std::filesystem::path> webDir;  // the browser build, served beside the API
 
   // Set from code only (tests, embedding): these replace the defaults built from the fields above.
   std::shared_ptr<const Clock> clock;
