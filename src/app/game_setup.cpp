@@ -6,8 +6,12 @@
 
 #include "backends/desktop/house_adverts.hpp"
 #include "backends/desktop_social/desktop_social.hpp"
+#ifdef __EMSCRIPTEN__
+#include "backends/web/browser.hpp"
+#else
 #include "gameserver/clock.hpp"
 #include "gameserver/embedded_server.hpp"
+#endif
 #include "scenes/play/game_scene.hpp"
 #include "scenes/screens/loading_scene.hpp"
 #include "scenes/screens/push_registration.hpp"
@@ -33,11 +37,15 @@ GameSetup::~GameSetup() {
   shell_.reset();
   social_.reset();
   owned_.reset();
+#ifndef __EMSCRIPTEN__
   server_.reset();
+#endif
 }
 
 void GameSetup::clockChanged() {
+#ifndef __EMSCRIPTEN__
   if (serverClock_) serverClock_->set(static_cast<std::int64_t>(std::floor(rt_.clock().epochSeconds())));
+#endif
 }
 
 void GameSetup::setAdvertTrace(std::function<void(const std::string&)> trace) {
@@ -63,6 +71,10 @@ bool GameSetup::start(std::string* error) {
     serverUrl_ = *options_.serverUrl;
     if (serverUrl_.back() != '/') serverUrl_ += '/';
   } else {
+#ifdef __EMSCRIPTEN__
+    if (error) *error = "a browser build has no embedded game server: give --server URL";
+    return false;
+#else
     gameserver::EmbeddedServerOptions so;
     so.databasePath = rt_.files().documentPath("gameserver.sqlite");
     if (rt_.clock().isVirtual()) {
@@ -80,6 +92,7 @@ bool GameSetup::start(std::string* error) {
       return false;
     }
     serverUrl_ = server_->baseUrl();
+#endif
   }
 
   shell::Settings settings;
@@ -96,6 +109,10 @@ bool GameSetup::start(std::string* error) {
   social.platformName = rt_.device().platformName;
   social.appleStoreUrl = settings.appleUrl;
   social.googleStoreUrl = settings.googleUrl;
+#ifdef __EMSCRIPTEN__
+  // A new tab; the share page through the Web Share API where the browser has it.
+  social.openUrl = [base = social.shareWebBase](const std::string& url) { web::openInBrowser(url, base); };
+#endif
   social_ = std::make_unique<desktop::DesktopSocial>(std::move(social), rt_.timers());
   // Share, store and SDK calls go to the same trace as the game scene's lines.
   social_->setTrace([this](const std::string& line) {
