@@ -1,4 +1,5 @@
 // tessarune: the game in a window, or headless under the scripted driver.
+#include <cstdlib>
 #include <fstream>
 #include <iostream>
 #include <string>
@@ -57,7 +58,11 @@ int main(int argc, char** argv) {
   app::GameSetup game(std::move(runtime), o);
   app::Driver driver(game.runtime(), std::cout);
 #endif
-  if (script) {
+  bool traced = script != nullptr;
+#ifdef __EMSCRIPTEN__
+  traced = std::getenv("TESSARUNE_TRACE") != nullptr;  // the page's ?trace: the trace on the console
+#endif
+  if (traced) {
     driver.attachTrace();  // before start-up, so the first scene is in the trace
     game.trace = [&driver](const std::string& line) { driver.trace(line); };
     game.setAdvertTrace([&driver](const std::string& line) { driver.trace(line); });

@@ -17,6 +17,21 @@ struct Host {
 };
 Host host;
 
+// clang-format off
+EM_JS(void, tr_open_url, (const char* urlText, const char* baseText), {
+  const url = UTF8ToString(urlText);
+  const base = UTF8ToString(baseText);
+  const open = function() { window.open(url, "_blank", "noopener"); };
+  if (base && url.startsWith(base) && navigator.share) {
+    navigator.share({text : decodeURIComponent(url.slice(base.length).split("+").join(" "))}).catch(function(e) {
+      if (!e || e.name !== "AbortError") open();
+    });
+  } else {
+    open();
+  }
+});
+// clang-format on
+
 // Commands that never wait: the clock here is the real one, so advance, settle and drag, which
 // wait in real time, would stop the page.
 const std::set<std::string> kPageCommands = {"tap", "touch", "key", "scene", "texts", "dump", "suspend", "resume"};
@@ -66,19 +81,7 @@ void runInBrowser(platform::Runtime& runtime, std::function<void(const std::stri
 }
 
 void openInBrowser(const std::string& url, const std::string& shareBase) {
-  EM_ASM(
-      {
-        const url = UTF8ToString($0), base = UTF8ToString($1);
-        const open = function() { window.open(url, "_blank", "noopener"); };
-        if (base && url.startsWith(base) && navigator.share) {
-          navigator.share({text : decodeURIComponent(url.slice(base.length).replace(/\+/g, " "))}).catch(function(e) {
-            if (!e || e.name !== "AbortError") open();
-          });
-        } else {
-          open();
-        }
-      },
-      url.c_str(), shareBase.c_str());
+  tr_open_url(url.c_str(), shareBase.c_str());
 }
 
 }  // namespace tr::web
