@@ -15,6 +15,13 @@ self.addEventListener('activate', event => {
     .then(() => self.clients.claim()));
 });
 
+// The page names the scale package of its device, to be kept with the shell.
+self.addEventListener('message', event => {
+  const keep = event.data && Array.isArray(event.data.keep) ? event.data.keep : [];
+  const mine = keep.filter(name => typeof name === 'string' && /^assets-s[1-4]\.[0-9a-f]{8,}\.(js|data)$/.test(name));
+  if (mine.length) event.waitUntil(caches.open(CACHE).then(cache => cache.addAll(mine)));
+});
+
 // Content-hashed names never change: from the cache. The page and the manifest: from the network
 // when it answers, else from the cache.
 const hashed = path => /\.[0-9a-f]{8,}\.[a-z]+$/.test(path);
