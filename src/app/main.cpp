@@ -58,10 +58,8 @@ int main(int argc, char** argv) {
   app::GameSetup game(std::move(runtime), o);
   app::Driver driver(game.runtime(), std::cout);
 #endif
-  bool traced = script != nullptr;
-#ifdef __EMSCRIPTEN__
-  traced = std::getenv("TESSARUNE_TRACE") != nullptr;  // the page's ?trace: the trace on the console
-#endif
+  // TESSARUNE_TRACE: the trace of a run that is not scripted (a window, the page's ?trace).
+  const bool traced = script != nullptr || std::getenv("TESSARUNE_TRACE") != nullptr;
   if (traced) {
     driver.attachTrace();  // before start-up, so the first scene is in the trace
     game.trace = [&driver](const std::string& line) { driver.trace(line); };

@@ -74,9 +74,9 @@ after(async () => {
 });
 
 // A phone-like page with the trace on its console.
-async function open(width, height, dpr, { context, query = '?trace' } = {}) {
+async function open(width, height, dpr, { context, query = '?trace', desktop = false } = {}) {
   const ctx = context || await browser.newContext({ viewport: { width, height }, deviceScaleFactor: dpr,
-                                                    isMobile: dpr > 1, hasTouch: true });
+                                                    isMobile: !desktop, hasTouch: !desktop });
   const page = await ctx.newPage();
   const lines = [], requests = [];
   page.on('console', m => lines.push(m.text()));
@@ -122,15 +122,18 @@ test('the game starts and downloads the sheets of its own scale only', { timeout
     { width: 390, height: 844, dpr: 3, scale: 4, shot: 'phone-390x844-dpr3.png' },
     { width: 390, height: 844, dpr: 2, scale: 3 },
     { width: 540, height: 960, dpr: 1, scale: 2 },
-    { width: 1280, height: 800, dpr: 1, scale: 4, shot: 'desktop-1280x800.png' },
+    // A desktop window gets a phone's shape of its height: 450x800, a scale of 1.67, the base sheets.
+    { width: 1280, height: 800, dpr: 1, scale: 1, desktop: true, shot: 'desktop-1280x800.png' },
   ];
   for (const c of cases) {
-    const p = await open(c.width, c.height, c.dpr, { query: '?trace&nosw' });
+    const p = await open(c.width, c.height, c.dpr, { query: '?trace&nosw', desktop: c.desktop });
     await sceneShown(p.page, 'sceneGame');
     const packages = p.requests.filter(r => /assets-s\d/.test(r)).map(r => r.match(/assets-s(\d)/)[1]);
     assert.deepEqual([...new Set(packages)], [String(c.scale)], `${c.width}x${c.height}@${c.dpr}: ${packages}`);
     const backing = await p.page.evaluate(() => [Module.canvas.width, Module.canvas.height]);
-    assert.deepEqual(backing, [Math.round(c.width * c.dpr), Math.round(c.height * c.dpr)]);
+    // The backing store in device pixels: the page's, or on a wide desktop window the phone shape.
+    const width = c.desktop ? Math.round(c.height * 9 / 16) : c.width;
+    assert.deepEqual(backing, [Math.round(width * c.dpr), Math.round(c.height * c.dpr)]);
     const sheets = await p.page.evaluate(() => Module.FS.readdir('/assets/image_sheets').filter(n => n.endsWith('.png')));
     assert.ok(sheets.length >= 5 && sheets.every(n => c.scale === 1 ? !n.includes('@') : n.includes(`@${c.scale}_0x`)), String(sheets));
     assert.ok(!p.lines.some(l => l.startsWith('pageerror')), p.lines.join('\n'));

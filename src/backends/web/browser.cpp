@@ -3,6 +3,7 @@
 #include <emscripten/emscripten.h>
 #include <emscripten/html5.h>
 
+#include <cstdint>
 #include <memory>
 #include <set>
 
@@ -34,16 +35,31 @@ EM_JS(void, tr_open_url, (const char* urlText, const char* baseText), {
 
 // Commands that never wait: the clock here is the real one, so advance, settle and drag, which
 // wait in real time, would stop the page.
-const std::set<std::string> kPageCommands = {"tap", "touch", "key", "scene", "texts", "dump", "suspend", "resume"};
+const std::set<std::string> kPageCommands = {"tap",   "touch", "key",     "scene",
+                                             "texts", "dump",  "suspend", "resume"};
 
 void step(void*) {
+  const std::uint64_t framesBefore = host.runtime->framesRun();
+  const double started = emscripten_get_now();
   host.runtime->step();
+  // How long the steps that drew a frame took, the last few hundred (the benchmark reads them).
+  if (host.runtime->framesRun() != framesBefore)
+    EM_ASM(
+        {
+          const f = Module.trFrameMs = Module.trFrameMs || [];
+          f.push($0);
+          if (f.length > 600) f.shift();
+        },
+        emscripten_get_now() - started);
   // Scene changes with the time they were first drawn, for the page's own use and the tests.
   const std::string now = host.runtime->scenes().currentSceneName();
   if (now != host.scene) {
     host.scene = now;
-    EM_ASM({ (Module.trScenes = Module.trScenes || []).push([ performance.now(), UTF8ToString($0) ]); },
-           now.c_str());
+    EM_ASM(
+        {
+          (Module.trScenes = Module.trScenes || []).push([ performance.now(), UTF8ToString($0) ]);
+        },
+        now.c_str());
   }
 }
 
@@ -59,8 +75,13 @@ EM_BOOL onVisibility(int, const EmscriptenVisibilityChangeEvent* e, void*) {
     emscripten_resume_main_loop();
     host.runtime->resume();
   }
-  EM_ASM({ (Module.trLifecycle = Module.trLifecycle || []).push([ performance.now(), $0 ? "suspend" : "resume" ]); },
-         hidden);
+  EM_ASM(
+      {
+        (Module.trLifecycle = Module.trLifecycle || []).push([
+          performance.now(), $0 ? "suspend" : "resume"
+        ]);
+      },
+      hidden);
   return EM_TRUE;
 }
 
