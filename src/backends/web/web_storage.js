@@ -5,17 +5,22 @@
 Module.preRun = Module.preRun || [];
 Module.preRun.push(function () {
   var dir = Module.trDataDir || '/data';
-  var S = Module.trStorage = { dir: dir, syncs: 0, failures: 0, changes: 0, busy: false, again: false, timer: 0 };
+  var S = Module.trStorage = { dir: dir, syncs: 0, failures: 0, changes: 0, busy: false, again: false, timer: 0,
+                                loaded: false };
   FS.mkdirTree(dir);
   FS.mount(IDBFS, {}, dir);
   addRunDependency('tessarune-data');
   FS.syncfs(true, function (err) {
-    if (err) console.warn('tessarune: the saved data could not be read', err);
+    // Written back only once read: an empty folder must never replace what is stored. When it
+    // cannot be read, the game runs on and this visit's changes are not kept.
+    if (err) console.warn('tessarune: the saved data could not be read; changes will not be kept', err);
+    else S.loaded = true;
     removeRunDependency('tessarune-data');
   });
 
   S.flush = function () {
     if (S.timer) { clearTimeout(S.timer); S.timer = 0; }
+    if (!S.loaded) return;
     if (S.busy) { S.again = true; return; }  // one write at a time; the next one takes this change too
     S.busy = true;
     FS.syncfs(false, function (err) {
@@ -25,6 +30,7 @@ Module.preRun.push(function () {
     });
   };
   function changed(path) {
+    if (!S.loaded) return;  // the stored data being read in
     if (typeof path !== 'string' || (path !== dir && path.indexOf(dir + '/') !== 0)) return;
     S.changes++;
     if (!S.timer) S.timer = setTimeout(S.flush, 50);
