@@ -172,6 +172,29 @@ test('a day solved by touch brings the results, and the server counts it', { tim
   await p.ctx.close();
 });
 
+test('two fingers drag two tiles at once', { timeout: 120000 }, async () => {
+  const p = await open(390, 844, 2);
+  await sceneShown(p.page, 'sceneGame');
+  await p.page.waitForTimeout(1000);
+  const before = await tiles(p);
+  const [a, b] = [before[0], before.find(t => Math.abs(t.x - before[0].x) > 40) || before[1]];
+  const area = await p.page.evaluate(() => Module.trArea);
+  const css = (x, y) => ({ x: (x * area.scale + area.offsetX) / area.dpr, y: (y * area.scale + area.offsetY) / area.dpr });
+  const cdp = await p.ctx.newCDPSession(p.page);
+  const points = dy => [{ ...css(a.x, a.y + dy), id: 1 }, { ...css(b.x, b.y + dy), id: 2 }];
+  await cdp.send('Input.dispatchTouchEvent', { type: 'touchStart', touchPoints: points(0) });
+  for (let dy = 10; dy <= 80; dy += 10) {
+    await cdp.send('Input.dispatchTouchEvent', { type: 'touchMove', touchPoints: points(dy) });
+    await p.page.waitForTimeout(40);
+  }
+  const held = await tiles(p);
+  await cdp.send('Input.dispatchTouchEvent', { type: 'touchEnd', touchPoints: [] });
+  // Each finger holds its own tile: both went down with their finger, neither is in the rack.
+  const moved = t => held.find(h => h.letter === t.letter && Math.abs(h.x - t.x) < 15 && h.y > t.y + 40);
+  assert.ok(moved(a) && moved(b), JSON.stringify({ a, b, held }));
+  await p.ctx.close();
+});
+
 test('a reload keeps the device, the stores and the game clock', { timeout: 120000 }, async () => {
   const p = await open(390, 844, 2);
   await sceneShown(p.page, 'sceneGame');
