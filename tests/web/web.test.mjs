@@ -102,11 +102,31 @@ async function texts(p) {
   return (await command(p, 'texts')).filter(l => / text /.test(l)).map(l => l.replace(/^\d+ text \S+ \S+ /, ''));
 }
 
-// Loose tiles (above the rack) by letter, in content units.
-async function tiles(p) {
+// Tiles by letter, in content units: the loose ones (above the rack), or with `all` the placed too.
+async function tiles(p, all = false) {
   return (await command(p, 'dump')).map(l => l.match(/ dump (\{.*\})$/)).filter(Boolean).map(m => JSON.parse(m[1]))
-    .filter(o => o.kind === 'image' && /^tile [A-Z]$/.test(o.frame || '') && o.visible && o.y < 380)
-    .map(o => ({ letter: o.frame.slice(5), x: o.x + o.width / 2, y: o.y + o.height / 2 }));
+    .filter(o => o.kind === 'image' && /^tile [A-Z]( placed \d)?$/.test(o.frame || '') && o.visible)
+    .filter(o => all || (/^tile [A-Z]$/.test(o.frame) && o.y < 380))
+    .map(o => ({ letter: o.frame.slice(5, 6), x: o.x + o.width / 2, y: o.y + o.height / 2 }));
+}
+
+// The loose tiles once they have come to rest (the same places in two looks 100 ms apart): the
+// page runs on the real clock, so the test waits for what it needs rather than for a time.
+async function restingTiles(p) {
+  let last = '';
+  for (let i = 0; i < 100; i++) {
+    const all = await tiles(p, true);
+    const key = JSON.stringify(all.map(t => [t.letter, Math.round(t.x), Math.round(t.y)]));
+    if (all.length && key === last) return tiles(p);
+    last = key;
+    await p.page.waitForTimeout(100);
+  }
+  throw new Error('the tiles never came to rest');
+}
+
+// The game clock's text ("00:03").
+async function gameClock(p) {
+  return (await texts(p)).find(t => /^\d\d:\d\d$/.test(t));
 }
 
 // A touch at content units: the page's own mapping of content to CSS pixels.
@@ -151,19 +171,17 @@ test('a day solved by touch brings the results, and the server counts it', { tim
   const answers = day().split('by word:')[1].trim().split('\n').map(l => l.trim().split(/\s+/)[0]).filter(w => /^[A-Z]{7}$/.test(w));
   assert.ok(answers.length > 0, day());
   const word = answers[0];
-  await p.page.waitForTimeout(1000);  // the tiles come to rest
   for (const letter of word) {
-    const tile = (await tiles(p)).find(t => t.letter === letter);
+    const tile = (await restingTiles(p)).find(t => t.letter === letter);
     assert.ok(tile, `no loose ${letter} for ${word}`);
     await touchAt(p.page, tile.x, tile.y);
-    await p.page.waitForTimeout(350);
   }
+  await restingTiles(p);
   assert.ok(p.lines.some(l => l.includes(word)), `the rack never read ${word}:\n` + p.lines.filter(l => /rack|place/.test(l)).join('\n'));
   // The play button, shown once the rack is full.
   const play = (await command(p, 'dump')).map(l => l.match(/ dump (\{.*\})$/)).filter(Boolean).map(m => JSON.parse(m[1]))
     .find(o => o.frame === 'play1' || o.frame === 'play2');
   assert.ok(play);
-  await p.page.waitForTimeout(400);
   await touchAt(p.page, play.x + play.width / 2, play.y + play.height / 2);
   await sceneShown(p.page, 'sceneResults2');
   assert.match(day(), /completed: 1/);
@@ -175,8 +193,7 @@ test('a day solved by touch brings the results, and the server counts it', { tim
 test('two fingers drag two tiles at once', { timeout: 120000 }, async () => {
   const p = await open(390, 844, 2);
   await sceneShown(p.page, 'sceneGame');
-  await p.page.waitForTimeout(1000);
-  const before = await tiles(p);
+  const before = await restingTiles(p);
   const [a, b] = [before[0], before.find(t => Math.abs(t.x - before[0].x) > 40) || before[1]];
   const area = await p.page.evaluate(() => Module.trArea);
   const css = (x, y) => ({ x: (x * area.scale + area.offsetX) / area.dpr, y: (y * area.scale + area.offsetY) / area.dpr });
@@ -198,14 +215,16 @@ test('two fingers drag two tiles at once', { timeout: 120000 }, async () => {
 test('a reload keeps the device, the stores and the game clock', { timeout: 120000 }, async () => {
   const p = await open(390, 844, 2);
   await sceneShown(p.page, 'sceneGame');
-  await p.page.waitForTimeout(3500);
-  const clockBefore = (await texts(p)).find(t => /^\d\d:\d\d$/.test(t));
+  let clockBefore = await gameClock(p);
+  for (let i = 0; i < 100 && !(clockBefore >= '00:03'); i++) {
+    await p.page.waitForTimeout(100);
+    clockBefore = await gameClock(p);
+  }
   const device = p.requests.find(r => r.includes('DEVICEID=')).match(/DEVICEID=([^&]+)/)[1];
   assert.ok(clockBefore >= '00:03', clockBefore);
   await p.page.reload();
   await sceneShown(p.page, 'sceneGame');
-  await p.page.waitForTimeout(300);
-  const clockAfter = (await texts(p)).find(t => /^\d\d:\d\d$/.test(t));
+  const clockAfter = await gameClock(p);
   assert.ok(clockAfter >= clockBefore, `${clockBefore} then ${clockAfter}`);
   const again = p.requests.filter(r => r.includes('DEVICEID=')).map(r => r.match(/DEVICEID=([^&]+)/)[1]);
   assert.ok(again.every(d => d === device), String(again));
