@@ -47,6 +47,10 @@ void RequestParser::on_field_impl(bhttp::field name, beast::string_view nameText
   if (name == bhttp::field::unknown && beast::iequals(nameText, "X-Forwarded-For")) {
     if (!forwardedFor.empty()) forwardedFor += ',';
     forwardedFor.append(value.data(), value.size());
+  } else if (name == bhttp::field::accept_encoding) {
+    acceptEncoding.assign(value.data(), value.size());
+  } else if (name == bhttp::field::if_none_match) {
+    ifNoneMatch.assign(value.data(), value.size());
   } else if (name == bhttp::field::expect) {
     expectContinue = beast::iequals(value, "100-continue");
   } else if (name == bhttp::field::transfer_encoding) {

@@ -30,6 +30,7 @@ class RequestParser : public boost::beast::http::basic_parser<true> {
   boost::beast::http::verb method = boost::beast::http::verb::unknown;
   std::string target;
   std::string forwardedFor;
+  std::string acceptEncoding, ifNoneMatch;  // for the web files
   int version = 11;
   bool sawRequestLine = false;
   bool expectContinue = false;

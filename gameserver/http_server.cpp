@@ -23,6 +23,7 @@
 #include "gameserver/metrics.hpp"
 #include "gameserver/query_string.hpp"
 #include "gameserver/rate_limit.hpp"
+#include "gameserver/static_files.hpp"
 
 namespace tr::gameserver {
 
@@ -245,6 +246,11 @@ class Session : public std::enable_shared_from_this<Session> {
     const std::string& target = parser_->target;
     const auto path = std::string_view(target).substr(0, target.find('?'));
     auto script = server_.scriptOfPath.find(std::string(path));
+    if (script == server_.scriptOfPath.end() && server_.options.web) {
+      const StaticFiles::Request web{parser_->method == bhttp::verb::get ? "GET" : "POST", target,
+                                     parser_->acceptEncoding, parser_->ifNoneMatch, keepAlive_};
+      if (auto raw = server_.options.web->respond(web)) return respondRaw(std::move(*raw));
+    }
     if (script == server_.scriptOfPath.end()) {
       recordRefusal(404);
       return respond(refusal(404, "NO SUCH SCRIPT"));
@@ -261,8 +267,6 @@ class Session : public std::enable_shared_from_this<Session> {
     };
     const std::string& name = script->second;
     try {
-      // The address is worked out only for the access log: this is the hot path.
-      const std::string address = accessLogOpen() ? clientAddress() : std::string();
       if (auto reply = server_.service.answerFromMemory(name, lookup, address)) return respond(*reply);
     } catch (const std::exception&) {
       return respond(refusal(500, "SERVER ERROR"));
@@ -345,9 +349,14 @@ class Session : public std::enable_shared_from_this<Session> {
   }
 
   void respond(const Reply& reply) {
+    std::string out;
+    appendResponse(out, reply, keepAlive_);
+    respondRaw(std::move(out));
+  }
+
+  void respondRaw(std::string response) {
     if (closed_) return;
-    out_.clear();
-    appendResponse(out_, reply, keepAlive_);
+    out_ = std::move(response);
     write();
   }
 

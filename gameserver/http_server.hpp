@@ -14,6 +14,7 @@
 namespace tr::gameserver {
 
 class GameService;
+class StaticFiles;
 
 struct HttpOptions {
   std::string host = "127.0.0.1";
@@ -41,6 +42,7 @@ struct HttpOptions {
   int metricsPort = -1;
   int maxMetricsConnections = 1024;
   std::function<std::string()> metricsText;
+  std::shared_ptr<const StaticFiles> web;  // the browser build, answered for paths no script has
 };
 
 class HttpServer {

@@ -4,6 +4,7 @@
 #include "gameserver/http_server.hpp"
 #include "gameserver/metrics.hpp"
 #include "gameserver/reminders.hpp"
+#include "gameserver/static_files.hpp"
 
 namespace tr::gameserver {
 
@@ -45,6 +46,7 @@ ServerInstance::ServerInstance(const ServerSettings& settings) {
   http.metricsHost = settings.metricsHost;
   http.metricsPort = settings.metricsPort;
   http.metricsText = [] { return metrics().render(); };
+  if (settings.webDir) http.web = StaticFiles::load(*settings.webDir, settings.log);
   http_ = std::make_unique<HttpServer>(*service_, http);
   http_->bind();
   if (!settings.reminders.pushUrl.empty()) {

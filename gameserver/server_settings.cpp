@@ -71,6 +71,7 @@ std::string usageText() {
          "  --push-timeout MS       time-out of one push request, default 10000\n"
          "  --metrics-listen [HOST:]PORT  serve /metrics there (loopback unless HOST is given); default off\n"
          "  --access-log PATH       append a line per game request (time, address, script, status, seconds)\n"
+         "  --web DIR               serve the browser build in DIR on the same address as the API\n"
          "\n"
          "day: the day's puzzle and figures (DATE: 2026-07-15 or epoch seconds; default today)\n"
          "migrate: apply the pending schema migrations (serve does too); --status lists them\n"
@@ -142,6 +143,8 @@ CommandLine parseCommandLine(const std::vector<std::string>& args) {
         out.settings.host = out.settings.host.substr(1, out.settings.host.size() - 2);
       }
       out.settings.port = static_cast<int>(*port);
+    } else if (flag == "--web") {
+      out.settings.webDir = value;
     } else if (flag == "--db") {
       out.settings.databaseUrl = value;
     } else if (flag == "--bank") {

@@ -45,6 +45,7 @@ struct ServerSettings {
   int metricsPort = -1;
   // One line per answered game request appended there (`--access-log`); off when unset.
   std::optional<std::filesystem::path> accessLogPath;
+  std::optional<std::filesystem::path> webDir;  // the browser build, served beside the API
 
   // Set from code only (tests, embedding): these replace the defaults built from the fields above.
   std::shared_ptr<const Clock> clock;

@@ -120,12 +120,12 @@ SceneLayout layoutFor(int tiny, double scale) {
 void ours(benchmark::State& state, Target target, int tiny = 0) {
   if (needsDisplay(target, state)) return;
   BackendOptions options;
-  options.headless = target == Target::offscreen;
   options.softwareRenderer = target == Target::softwareWindow;
   options.pixelWidth = kPixelWidth;
   options.pixelHeight = kPixelHeight;
   std::string error;
-  auto backend = makeSdlBackend(options, &error);
+  auto backend =
+      target == Target::offscreen ? makeHeadlessBackend(options, &error) : makeSdlBackend(options, &error);
   if (!backend) {
     state.SkipWithError(error.c_str());
     return;
@@ -214,10 +214,9 @@ void BM_HeadlessStartToFirstFrame(benchmark::State& state) {
   sheetPath();
   for (auto _ : state) {
     BackendOptions options;
-    options.headless = true;
     options.pixelWidth = kPixelWidth;
     options.pixelHeight = kPixelHeight;
-    auto backend = makeSdlBackend(options);
+    auto backend = makeHeadlessBackend(options);
     const ContentArea area = letterbox(320, 480, kPixelWidth, kPixelHeight);
     auto texture = backend->loadTexture(sheetPath());
     auto stage = buildStage(texture, makeLayout(area.scale, kFramePixels), area.scale);

@@ -12,8 +12,12 @@
 
 #include "backends/desktop/house_adverts.hpp"
 #include "backends/desktop_social/desktop_social.hpp"
+#ifdef __EMSCRIPTEN__
+#include "backends/web/browser.hpp"
+#else
 #include "gameserver/clock.hpp"
 #include "gameserver/embedded_server.hpp"
+#endif
 #include "scenes/play/game_scene.hpp"
 #include "scenes/screens/loading_scene.hpp"
 #include "scenes/screens/popup.hpp"
@@ -40,15 +44,19 @@ GameSetup::~GameSetup() {
   shell_.reset();
   social_.reset();
   owned_.reset();
+#ifndef __EMSCRIPTEN__
   server_.reset();
   if (!tempDatabaseDir_.empty()) {
     std::error_code ec;
     std::filesystem::remove_all(tempDatabaseDir_, ec);
   }
+#endif
 }
 
 void GameSetup::clockChanged() {
+#ifndef __EMSCRIPTEN__
   if (serverClock_) serverClock_->set(static_cast<std::int64_t>(std::floor(rt_.clock().epochSeconds())));
+#endif
 }
 
 void GameSetup::setAdvertTrace(std::function<void(const std::string&)> trace) {
@@ -104,6 +112,10 @@ bool GameSetup::start(std::string* error) {
     serverUrl_ = *options_.serverUrl;
     if (serverUrl_.back() != '/') serverUrl_ += '/';
   } else {
+#ifdef __EMSCRIPTEN__
+    if (error) *error = "a browser build has no embedded game server: give --server URL";
+    return false;
+#else
     gameserver::EmbeddedServerOptions so;
     so.databasePath = rt_.files().documentPath("gameserver.sqlite");
     dataFolderWritable_ = canWriteIn(rt_.files().documentsDir());
@@ -135,6 +147,7 @@ bool GameSetup::start(std::string* error) {
       std::fprintf(stderr,
                    "tessarune: the embedded game server's database was damaged: kept as %s, started afresh\n",
                    server_->setAside().c_str());
+#endif
   }
 
   shell::Settings settings;
@@ -154,6 +167,10 @@ bool GameSetup::start(std::string* error) {
   social.googleStoreUrl = settings.googleUrl;
   // Headless there is no clipboard to put the result on: the trace shows what it would hold.
   if (options_.headless) social.setClipboard = [](const std::string&) { return true; };
+#ifdef __EMSCRIPTEN__
+  // A new tab; the share page through the Web Share API where the browser has it.
+  social.openUrl = [base = social.shareWebBase](const std::string& url) { web::openInBrowser(url, base); };
+#endif
   social_ = std::make_unique<desktop::DesktopSocial>(std::move(social), rt_.timers());
   // Share, store and SDK calls go to the same trace as the game scene's lines.
   social_->setTrace([this](const std::string& line) {

@@ -59,8 +59,10 @@ class GameSetup {
   platform::Runtime& rt_;
   AppOptions options_;
   std::string serverUrl_;
+#ifndef __EMSCRIPTEN__                                    // a browser build has no embedded server
   std::shared_ptr<gameserver::ManualClock> serverClock_;  // under the virtual clock only
   std::unique_ptr<gameserver::EmbeddedServer> server_;
+#endif
   std::unique_ptr<desktop::DesktopSocial> social_;
   std::unique_ptr<shell::Shell> shell_;
   platform::ListenerId clockFollower_ = 0;

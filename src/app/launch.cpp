@@ -38,7 +38,6 @@ std::unique_ptr<platform::Runtime> makeRuntime(const AppOptions& o, std::string*
   ro.renderEveryFrame = !o.headless;
 
   platform::BackendOptions bo;
-  bo.headless = o.headless;
   bo.pixelWidth = o.screenWidth;
   bo.pixelHeight = o.screenHeight;
   bo.softwareRenderer = o.softwareRenderer;
@@ -46,7 +45,15 @@ std::unique_ptr<platform::Runtime> makeRuntime(const AppOptions& o, std::string*
   bo.windowSizeFile = ro.documentsDir + "/window_size";
   bo.title = shell::config::kAppName;
   std::string backendError;
+#ifdef __EMSCRIPTEN__
+  bo.fitToDisplay = false;  // the page sizes the canvas
+  bo.windowSizeFile.clear();
+  if (o.headless) return fail("a browser build has no headless mode");
   auto backend = platform::makeSdlBackend(bo, &backendError);
+#else
+  auto backend = o.headless ? platform::makeHeadlessBackend(bo, &backendError)
+                            : platform::makeSdlBackend(bo, &backendError);
+#endif
   if (!backend) return fail("cannot start the display: " + backendError);
   return std::make_unique<platform::Runtime>(std::move(ro), std::move(backend), platform::makeHttp());
 }

@@ -1,4 +1,5 @@
 // tessarune: the game in a window, or headless under the scripted driver.
+#include <cstdlib>
 #include <fstream>
 #include <iostream>
 #include <string>
@@ -7,6 +8,9 @@
 #include "app/driver.hpp"
 #include "app/game_setup.hpp"
 #include "app/launch.hpp"
+#ifdef __EMSCRIPTEN__
+#include "backends/web/browser.hpp"
+#endif
 
 namespace {
 
@@ -46,9 +50,17 @@ int main(int argc, char** argv) {
   std::string error;
   auto runtime = app::makeRuntime(o, &error);
   if (!runtime) return fail(error, 1);
+#ifdef __EMSCRIPTEN__
+  // The browser's loop outlives main(): the game lives as long as the page, on the heap.
+  app::GameSetup& game = *new app::GameSetup(std::move(runtime), o);
+  app::Driver& driver = *new app::Driver(game.runtime(), std::cout);
+#else
   app::GameSetup game(std::move(runtime), o);
   app::Driver driver(game.runtime(), std::cout);
-  if (script) {
+#endif
+  // TESSARUNE_TRACE: the trace of a run that is not scripted (a window, the page's ?trace).
+  const bool traced = script != nullptr || std::getenv("TESSARUNE_TRACE") != nullptr;
+  if (traced) {
     driver.attachTrace();  // before start-up, so the first scene is in the trace
     game.trace = [&driver](const std::string& line) { driver.trace(line); };
     game.setAdvertTrace([&driver](const std::string& line) { driver.trace(line); });
@@ -57,6 +69,11 @@ int main(int argc, char** argv) {
   driver.onClockChanged = [&game] { game.clockChanged(); };
   if (!game.start(&error)) return fail(error, 1);
 
+#ifdef __EMSCRIPTEN__
+  // The page may drive the game as the script does, one command at a time (the browser tests).
+  web::runInBrowser(game.runtime(), [&driver](const std::string& line) { driver.run(line); });
+  return 0;
+#endif
   if (script)
     driver.runScript(*script);
   else

@@ -1,6 +1,7 @@
 // What a backend gives the platform: pixels from files, drawing of the display tree, input, sound.
-// Two backends: a real window (SDL2) and headless (SDL's offscreen software renderer, no window,
-// sounds recorded instead of played). Only backend code includes SDL headers.
+// Two backends: a real window (SDL2, also the canvas of the browser build) and headless (SDL's
+// offscreen software renderer, no window, sounds recorded instead of played), each in its own
+// library. Only backend code includes SDL headers.
 #pragma once
 
 #include <memory>
@@ -28,7 +29,6 @@ struct BackendEvent {
 };
 
 struct BackendOptions {
-  bool headless = false;
   int pixelWidth = 640, pixelHeight = 960;  // the phone's screen: the offscreen surface, the window's shape
   bool softwareRenderer = false;            // window only; headless is always software
   // Window only: open no larger than the display's usable area (keeping the shape), resizable,
@@ -59,7 +59,9 @@ class Backend {
   virtual Audio& audio() = 0;
 };
 
-// The SDL2 backend; `error` says why when it returns nullptr.
+// The SDL2 window backend (backends/sdl); `error` says why when it returns nullptr.
 std::unique_ptr<Backend> makeSdlBackend(const BackendOptions& options, std::string* error = nullptr);
+// The headless backend (backends/headless); `error` says why when it returns nullptr.
+std::unique_ptr<Backend> makeHeadlessBackend(const BackendOptions& options, std::string* error = nullptr);
 
 }  // namespace tr::platform

@@ -19,12 +19,14 @@ Runtime::Runtime(RuntimeOptions options, std::unique_ptr<Backend> backend, std::
       files_(std::move(options.documentsDir), std::move(options.assetsDir)),
       renderEveryFrame_(options.renderEveryFrame),
       backend_(std::move(backend)),
-      http_(http ? std::move(http) : makeHttp()),
+      http_(std::move(http)),
       physics_(makePhysicsWorld()),
       stage_(std::make_shared<Group>()),
       sceneLayer_(std::make_shared<Group>()),
       overlayLayer_(std::make_shared<Group>()) {
+  // Both come from the program, which links only the backends it uses.
   if (!backend_) throw std::invalid_argument("Runtime needs a backend");
+  if (!http_) throw std::invalid_argument("Runtime needs an Http");
   stage_->name = "stage";
   sceneLayer_->name = "scenes";
   overlayLayer_->name = "overlay";
@@ -162,16 +164,20 @@ void Runtime::advance(double ms) {
   }
 }
 
+double Runtime::step() {
+  pass();
+  double wakeMs = nextFrameMs_;
+  if (auto due = timers_.nextDueMs()) wakeMs = std::min(wakeMs, *due);
+  return std::max(0.0, wakeMs - clock_.processMs());
+}
+
 void Runtime::runUntilQuit() {
   while (!quit_) {
     if (clock_.isVirtual()) {
       advance(kFrameMs);
       continue;
     }
-    pass();
-    double wakeMs = nextFrameMs_;
-    if (auto due = timers_.nextDueMs()) wakeMs = std::min(wakeMs, *due);
-    const double waitMs = wakeMs - clock_.processMs();
+    const double waitMs = step();
     if (waitMs > 0) backend_->waitMs(waitMs);
   }
 }
@@ -184,17 +190,6 @@ void Runtime::resume() { system_.post(SystemEventType::applicationResume); }
 
 bool Runtime::screenshot(const std::string& path, std::string* error) {
   return backend_->screenshot(*stage_, area_, path, error);
-}
-
-std::unique_ptr<Runtime> makeHeadlessRuntime(RuntimeOptions options, std::unique_ptr<Http> http) {
-  BackendOptions bo;
-  bo.headless = true;
-  bo.pixelWidth = options.area.pixelWidth;
-  bo.pixelHeight = options.area.pixelHeight;
-  std::string error;
-  auto backend = makeSdlBackend(bo, &error);
-  if (!backend) throw std::runtime_error("no headless backend: " + error);
-  return std::make_unique<Runtime>(std::move(options), std::move(backend), std::move(http));
 }
 
 }  // namespace tr::platform

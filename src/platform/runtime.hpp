@@ -76,6 +76,10 @@ class Runtime {
   void prefetchImageSheets(const std::vector<std::string>& pathsWithoutExtension, bool variants);
 
   void pass();  // one loop pass at the clock's now (frame work when one is due)
+  // The main loop's step, which the backend's loop calls: a pass, then how long the loop may idle
+  // (ms) before the next frame or timer is due. A browser calls it once per animation frame and
+  // never idles; the desktop loop waits that long for input.
+  double step();
   // Passes at the clock's now, waiting in real time, until no request is in flight and every
   // completion is delivered, or maxRealMs has gone by; true when nothing is left in flight.
   bool settle(double maxRealMs);
@@ -124,7 +128,8 @@ class Runtime {
 };
 
 // A Runtime on the headless backend, its offscreen surface the content area's pixel size (tests,
-// benchmarks, tools). Throws std::runtime_error when the backend cannot start.
+// benchmarks, tools), with the build's Http unless one is given. Throws std::runtime_error when the
+// backend cannot start. Defined in backends/headless: only a program linking it has it.
 std::unique_ptr<Runtime> makeHeadlessRuntime(RuntimeOptions options, std::unique_ptr<Http> http = nullptr);
 
 }  // namespace tr::platform

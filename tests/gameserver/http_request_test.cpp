@@ -88,7 +88,8 @@ TEST(RequestReaderTest, AChunkedBodyReadsTheSameHoweverItIsSplit) {
 }
 
 TEST(RequestReaderTest, AMalformedTrailerFailsHoweverItIsSplit) {
-  for (const std::string body : {"0\r\nno colon here\r\n\r\n", "0\r\n: no name\r\n\r\n", "5\r\nhelloXX0\r\n\r\n"}) {
+  for (const std::string body :
+       {"0\r\nno colon here\r\n\r\n", "0\r\n: no name\r\n\r\n", "5\r\nhelloXX0\r\n\r\n"}) {
     const std::string request = kHead + body;
     EXPECT_TRUE(readIn(request, {request.size()}).failed) << body;
     EXPECT_TRUE(readIn(request, std::vector<std::size_t>(request.size(), 1)).failed) << body;

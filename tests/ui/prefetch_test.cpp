@@ -68,11 +68,10 @@ TEST(ArtworkPrefetch, NamesExactlyTheFilesStartUpLoads) {
     shell::loadConstants(shell::Settings{}, layout);
 
     platform::BackendOptions bo;
-    bo.headless = true;
     bo.pixelWidth = c.pixelWidth;
     bo.pixelHeight = c.pixelHeight;
     std::string error;
-    auto sdl = platform::makeSdlBackend(bo, &error);
+    auto sdl = platform::makeHeadlessBackend(bo, &error);
     ASSERT_TRUE(sdl) << error;
     std::vector<std::string> prefetched, loaded;
     platform::RuntimeOptions ro;
@@ -83,7 +82,8 @@ TEST(ArtworkPrefetch, NamesExactlyTheFilesStartUpLoads) {
     ro.documentsDir = documents.file("documents");
     ro.renderEveryFrame = false;
     auto rt = std::make_unique<platform::Runtime>(
-        std::move(ro), std::make_unique<RecordingBackend>(std::move(sdl), prefetched, loaded), nullptr);
+        std::move(ro), std::make_unique<RecordingBackend>(std::move(sdl), prefetched, loaded),
+        platform::makeHttp());
     shell::attachRuntime(rt.get());
 
     shell::Globals& globals = shell::stdReq().globals;

@@ -34,6 +34,7 @@ std::string join(const std::vector<std::string>& parts) {
   return out;
 }
 
+#ifndef __EMSCRIPTEN__  // a browser build gives its own openUrl
 // xdg-open in its own process; a child that has finished is reaped at the next open.
 void xdgOpen(const std::string& url) {
   while (::waitpid(-1, nullptr, WNOHANG) > 0) {
@@ -43,6 +44,7 @@ void xdgOpen(const std::string& url) {
   if (::posix_spawnp(&pid, "xdg-open", nullptr, nullptr, const_cast<char* const*>(argv), environ) != 0)
     std::fprintf(stderr, "cannot run xdg-open for %s\n", url.c_str());
 }
+#endif
 
 class SharePopup final : public platform::SharePopup {
  public:
@@ -123,11 +125,13 @@ class SocialSdk final : public platform::SocialSdk {
 
 DesktopSocial::DesktopSocial(DesktopSocialOptions options, platform::Timers& timers)
     : shared_(std::make_shared<Shared>(Shared{std::move(options), timers, {}})) {
+#ifndef __EMSCRIPTEN__
   if (!shared_->options.openUrl) shared_->options.openUrl = xdgOpen;
   if (!shared_->options.setClipboard && !shared_->options.headless)
     shared_->options.setClipboard = [](const std::string& text) {
       return SDL_SetClipboardText(text.c_str()) == 0;
     };
+#endif
   share_ = std::make_shared<SharePopup>(shared_);
   social_ = std::make_shared<SocialSdk>(shared_);
   store_ = std::make_shared<StorePopup>(shared_);

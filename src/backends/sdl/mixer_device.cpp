@@ -1,7 +1,9 @@
 #include "backends/sdl/mixer_device.hpp"
 
 #include <SDL.h>
+#ifndef __EMSCRIPTEN__
 #include <dlfcn.h>
+#endif
 
 #include <filesystem>
 
@@ -11,6 +13,7 @@ namespace {
 constexpr int kFrequency = 44100;
 constexpr int kChunkBytes = 1024;
 
+#ifndef __EMSCRIPTEN__  // a browser has no ALSA
 extern "C" void ignoreAlsaError(const char*, int, const char*, int, const char*, ...) {}
 
 // libasound prints every failed step of a probe on standard error (five lines on a machine
@@ -36,6 +39,12 @@ class QuietAlsa {
   void* library_ = nullptr;
   SetHandler setHandler_ = nullptr;
 };
+#else
+struct QuietAlsa {
+  QuietAlsa() {}
+  ~QuietAlsa() {}
+};
+#endif
 
 bool openOnCurrentDriver(std::string* why) {
   if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {

@@ -1,12 +1,9 @@
-// The SDL2 backend: a window with an accelerated (or software) renderer and the mixer, or headless
-// on SDL's dummy video driver with the software renderer drawing into an offscreen surface and
-// sound recorded on virtual time. Both draw with the same DisplayRenderer, so the software window
-// and the headless surface hold the same pixels.
+// The SDL2 backend: a window with an accelerated (or software) renderer and the mixer. It draws
+// with the same DisplayRenderer as the headless backend (backends/headless), so the software window
+// and the headless surface hold the same pixels. In a browser the window is the page's canvas.
 #include <SDL.h>
-#include <SDL_image.h>
 
 #include <cmath>
-#include <filesystem>
 #include <future>
 #include <memory>
 #include <optional>
@@ -14,9 +11,9 @@
 #include <unordered_map>
 
 #include "backends/sdl/mixer_device.hpp"
-#include "backends/sdl/recorded_audio.hpp"
 #include "backends/sdl/sdl_audio.hpp"
 #include "backends/sdl/sdl_events.hpp"
+#include "backends/sdl/sdl_images.hpp"
 #include "backends/sdl/sdl_renderer.hpp"
 #include "backends/sdl/sdl_texture.hpp"
 #include "backends/sdl/window_size.hpp"
@@ -25,41 +22,16 @@
 namespace tr::platform {
 namespace {
 
+using sdl::DecodedImage;
 using sdl::DisplayRenderer;
 using sdl::EventTranslator;
 using sdl::MixerAudio;
 using sdl::MixerDevice;
-using sdl::RecordedAudio;
 using sdl::RendererLife;
-using sdl::SdlTexture;
 using sdl::WindowSize;
-
-constexpr Uint32 kVideoSubsystems = SDL_INIT_VIDEO | SDL_INIT_EVENTS;
 
 void setError(std::string* error, const std::string& text) {
   if (error) *error = text;
-}
-
-// Pixels of an image file, or why there are none. Safe on any thread: it touches no renderer.
-struct DecodedImage {
-  SDL_Surface* surface = nullptr;
-  std::string error;
-};
-
-// `argb`: converted to the software renderer's texture format here, off the event thread, so that
-// making the texture is a plain copy.
-DecodedImage decodeImage(const std::string& path, bool argb) {
-  std::error_code ec;
-  if (!std::filesystem::is_regular_file(path, ec)) return {nullptr, "image file not found: " + path};
-  SDL_Surface* surface = IMG_Load(path.c_str());
-  if (!surface) return {nullptr, "cannot read image " + path + ": " + IMG_GetError()};
-  if (argb && surface->format->format != sdl::sheetFormat()) {
-    SDL_Surface* converted = SDL_ConvertSurfaceFormat(surface, sdl::sheetFormat(), 0);
-    SDL_FreeSurface(surface);
-    if (!converted) return {nullptr, "cannot convert image " + path + ": " + SDL_GetError()};
-    surface = converted;
-  }
-  return {surface, {}};
 }
 
 class SdlBackend : public Backend {
@@ -68,7 +40,7 @@ class SdlBackend : public Backend {
 
   static std::unique_ptr<Backend> create(const BackendOptions& options, std::string* error);
 
-  bool headless() const override { return headless_; }
+  bool headless() const override { return false; }
   bool supportsHighPrecisionShaders() const override { return !software_; }
   std::shared_ptr<Texture> loadTexture(const std::string& path, std::string* error) override;
   void prefetchImages(const std::vector<std::string>& paths) override;
@@ -88,16 +60,12 @@ class SdlBackend : public Backend {
   // The content area as it sits in the window now: the player may have resized it.
   ContentArea inWindow(const ContentArea& area) const;
 
-  bool headless_ = false;
   bool videoInit_ = false;
-  bool imageInit_ = false;
   SDL_Window* window_ = nullptr;
-  SDL_Surface* surface_ = nullptr;  // headless target
   SDL_Renderer* renderer_ = nullptr;
   bool software_ = true;
   std::shared_ptr<RendererLife> life_;
   std::unique_ptr<DisplayRenderer> drawer_;
-  std::shared_ptr<MixerDevice> decoder_;  // headless: decodes sounds to learn their length
   std::unique_ptr<Audio> audio_;
   EventTranslator events_;
   WindowSize phone_;            // the screen the window stands for
@@ -108,7 +76,6 @@ class SdlBackend : public Backend {
 
 std::unique_ptr<Backend> SdlBackend::create(const BackendOptions& options, std::string* error) {
   std::unique_ptr<SdlBackend> backend(new SdlBackend());
-  backend->headless_ = options.headless;
   if (!backend->openVideo(options, error) || !backend->openAudio(error)) return nullptr;
   return backend;
 }
@@ -119,49 +86,27 @@ bool SdlBackend::openVideo(const BackendOptions& options, std::string* error) {
                         std::to_string(options.pixelHeight));
     return false;
   }
-  if (SDL_WasInit(SDL_INIT_VIDEO)) {
-    // SDL has one video driver per process: a window and a headless backend cannot be live together.
-    const char* current = SDL_GetCurrentVideoDriver();
-    const bool isDummy = current && std::string(current) == "dummy";
-    if (isDummy != headless_) {
-      setError(error, std::string("SDL video already runs on the ") + (current ? current : "?") + " driver");
-      return false;
-    }
-  } else if (headless_) {
-    SDL_SetHint(SDL_HINT_VIDEODRIVER, "dummy");
-  } else {
-    SDL_ResetHint(SDL_HINT_VIDEODRIVER);
-  }
-  // The mouse is touch 0 and fingers are fingers: no synthetic copies of either.
-  SDL_SetHint(SDL_HINT_TOUCH_MOUSE_EVENTS, "0");
-  SDL_SetHint(SDL_HINT_MOUSE_TOUCH_EVENTS, "0");
-  if (SDL_InitSubSystem(kVideoSubsystems) != 0) {
-    setError(error, std::string("cannot start SDL video: ") + SDL_GetError());
+  if (!sdl::startVideo(false, error)) return false;
+  videoInit_ = true;
+
+  phone_ = {options.pixelWidth, options.pixelHeight};
+  windowSizeFile_ = options.windowSizeFile;
+  WindowSize size = firstWindowSize(options);
+  Uint32 flags = SDL_WINDOW_SHOWN | (options.fitToDisplay ? SDL_WINDOW_RESIZABLE : 0);
+#ifdef __EMSCRIPTEN__
+  // The page's canvas: its backing store follows the device pixel ratio, and the page's own CSS
+  // sizes it (a size unlike the page's tells SDL so), following the browser's window from then on.
+  flags |= SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
+  size = {1, 1};
+#endif
+  window_ = SDL_CreateWindow(options.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
+                             size.width, size.height, flags);
+  if (!window_) {
+    setError(error, std::string("cannot open a window: ") + SDL_GetError());
     return false;
   }
-  videoInit_ = true;
-  IMG_Init(IMG_INIT_PNG);
-  imageInit_ = true;
-
-  if (headless_) {
-    // The same pixel format as a window surface, so software drawing gives the same pixels.
-    surface_ = SDL_CreateRGBSurfaceWithFormat(0, options.pixelWidth, options.pixelHeight, 32,
-                                              SDL_PIXELFORMAT_RGB888);
-    if (surface_) renderer_ = SDL_CreateSoftwareRenderer(surface_);
-  } else {
-    phone_ = {options.pixelWidth, options.pixelHeight};
-    windowSizeFile_ = options.windowSizeFile;
-    const WindowSize size = firstWindowSize(options);
-    const Uint32 flags = SDL_WINDOW_SHOWN | (options.fitToDisplay ? SDL_WINDOW_RESIZABLE : 0);
-    window_ = SDL_CreateWindow(options.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
-                               size.width, size.height, flags);
-    if (!window_) {
-      setError(error, std::string("cannot open a window: ") + SDL_GetError());
-      return false;
-    }
-    if (!options.softwareRenderer) renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_ACCELERATED);
-    if (!renderer_) renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
-  }
+  if (!options.softwareRenderer) renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_ACCELERATED);
+  if (!renderer_) renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
   if (!renderer_) {
     setError(error, std::string("cannot create a renderer: ") + SDL_GetError());
     return false;
@@ -171,7 +116,6 @@ bool SdlBackend::openVideo(const BackendOptions& options, std::string* error) {
   software_ = SDL_GetRendererInfo(renderer_, &info) != 0 || (info.flags & SDL_RENDERER_SOFTWARE) != 0;
   life_ = std::make_shared<RendererLife>();
   drawer_ = std::make_unique<DisplayRenderer>(renderer_);
-  if (headless_) drawer_->setTargetSurface(surface_);
   return true;
 }
 
@@ -199,20 +143,6 @@ ContentArea SdlBackend::inWindow(const ContentArea& area) const {
 }
 
 bool SdlBackend::openAudio(std::string* error) {
-  if (headless_) {
-    std::string why;
-    decoder_ = MixerDevice::open(true, &why);
-    std::shared_ptr<MixerDevice> decoder = decoder_;
-    audio_ = std::make_unique<RecordedAudio>(
-        [decoder, why](const std::string& path, std::string* err) -> std::optional<double> {
-          if (!decoder) {
-            if (err) *err = "cannot decode " + path + ": " + why;
-            return std::nullopt;
-          }
-          return decoder->durationMs(path, err);
-        });
-    return true;
-  }
   std::unique_ptr<MixerDevice> device = MixerDevice::open(false, error);
   if (!device) return false;
   if (!device->fallbackReason().empty()) {
@@ -228,20 +158,22 @@ SdlBackend::~SdlBackend() {
   for (auto& [path, decode] : prefetched_) SDL_FreeSurface(decode.get().surface);
   prefetched_.clear();
   audio_.reset();
-  decoder_.reset();
   drawer_.reset();
   life_.reset();  // textures still held elsewhere stop touching the renderer from here on
   if (renderer_) SDL_DestroyRenderer(renderer_);
-  if (surface_) SDL_FreeSurface(surface_);
   if (window_) SDL_DestroyWindow(window_);
-  if (imageInit_) IMG_Quit();
-  if (videoInit_) SDL_QuitSubSystem(kVideoSubsystems);
+  if (videoInit_) sdl::stopVideo();
 }
 
 void SdlBackend::prefetchImages(const std::vector<std::string>& paths) {
   for (const std::string& path : paths) {
     if (prefetched_.count(path)) continue;
-    prefetched_.emplace(path, std::async(std::launch::async, decodeImage, path, software_));
+#ifdef __EMSCRIPTEN__
+    // No threads in a browser: decoded when the texture is asked for.
+    prefetched_.emplace(path, std::async(std::launch::deferred, sdl::decodeImage, path, software_));
+#else
+    prefetched_.emplace(path, std::async(std::launch::async, sdl::decodeImage, path, software_));
+#endif
   }
 }
 
@@ -251,35 +183,9 @@ std::shared_ptr<Texture> SdlBackend::loadTexture(const std::string& path, std::s
     decoded = it->second.get();
     prefetched_.erase(it);
   } else {
-    decoded = decodeImage(path, software_);
+    decoded = sdl::decodeImage(path, software_);
   }
-  SDL_Surface* surface = decoded.surface;
-  if (!surface) {
-    setError(error, decoded.error);
-    return nullptr;
-  }
-  const int w = surface->w, h = surface->h;
-  SDL_Texture* texture = nullptr;
-  if (software_) {
-    // Streaming, so the renderer can read the pixels back to make its resized frames.
-    texture = SDL_CreateTexture(renderer_, sdl::sheetFormat(), SDL_TEXTUREACCESS_STREAMING, w, h);
-    if (texture && SDL_UpdateTexture(texture, nullptr, surface->pixels, surface->pitch) != 0) {
-      SDL_DestroyTexture(texture);
-      texture = nullptr;
-    }
-  } else {
-    texture = SDL_CreateTextureFromSurface(renderer_, surface);
-  }
-  SDL_FreeSurface(surface);
-  if (!texture) {
-    setError(error, "cannot make a texture of " + path + ": " + SDL_GetError());
-    return nullptr;
-  }
-  SDL_SetTextureBlendMode(texture, SDL_BLENDMODE_BLEND);
-  // Smooth scaling on the GPU; the software renderer draws frames resized once with care instead
-  // (the same pixels in a software window and headless).
-  if (!software_) SDL_SetTextureScaleMode(texture, SDL_ScaleModeLinear);
-  return std::make_shared<SdlTexture>(renderer_, texture, w, h, life_, software_);
+  return sdl::makeSheetTexture(renderer_, decoded, path, software_, life_, error);
 }
 
 void SdlBackend::render(const Group& stage, const ContentArea& area) {
@@ -290,25 +196,7 @@ void SdlBackend::render(const Group& stage, const ContentArea& area) {
 bool SdlBackend::screenshot(const Group& stage, const ContentArea& area, const std::string& path,
                             std::string* error) {
   drawer_->draw(stage, inWindow(area));
-  int w = 0, h = 0;
-  if (SDL_GetRendererOutputSize(renderer_, &w, &h) != 0) {
-    setError(error, std::string("cannot read the frame size: ") + SDL_GetError());
-    return false;
-  }
-  SDL_Surface* shot = SDL_CreateRGBSurfaceWithFormat(0, w, h, 24, SDL_PIXELFORMAT_RGB24);
-  if (!shot) {
-    setError(error, std::string("cannot make a screenshot surface: ") + SDL_GetError());
-    return false;
-  }
-  // Read before presenting: after a present the back buffer's contents are undefined.
-  bool ok = SDL_RenderReadPixels(renderer_, nullptr, SDL_PIXELFORMAT_RGB24, shot->pixels, shot->pitch) == 0;
-  if (!ok) {
-    setError(error, std::string("cannot read the frame: ") + SDL_GetError());
-  } else if (IMG_SavePNG(shot, path.c_str()) != 0) {
-    setError(error, "cannot write " + path + ": " + IMG_GetError());
-    ok = false;
-  }
-  SDL_FreeSurface(shot);
+  const bool ok = sdl::writeFramePng(renderer_, path, error);
   SDL_RenderPresent(renderer_);
   return ok;
 }

@@ -28,9 +28,8 @@ class RecordedSound : public ::testing::Test {
  protected:
   void SetUp() override {
     BackendOptions options;
-    options.headless = true;
     std::string error;
-    backend = makeSdlBackend(options, &error);
+    backend = makeHeadlessBackend(options, &error);
     ASSERT_TRUE(backend) << error;
     writeWav(dir.file("one_second.wav"), 1000);
     sound = audio().load(dir.file("one_second.wav"), &error);

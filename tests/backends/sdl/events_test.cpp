@@ -16,11 +16,10 @@ class BackendEvents : public ::testing::Test {
  protected:
   void SetUp() override {
     BackendOptions options;
-    options.headless = true;
     options.pixelWidth = 800;
     options.pixelHeight = 960;
     std::string error;
-    backend = makeSdlBackend(options, &error);
+    backend = makeHeadlessBackend(options, &error);
     ASSERT_TRUE(backend) << error;
     area = letterbox(320, 480, 800, 960);  // scale 2, 80-pixel bars left and right
     backend->pollEvents(area);             // whatever SDL queued at start

@@ -28,12 +28,11 @@ class HeadlessRender : public ::testing::Test {
  protected:
   void open(int pixelWidth, int pixelHeight, double contentWidth = 320, double contentHeight = 480) {
     BackendOptions options;
-    options.headless = true;
     options.pixelWidth = pixelWidth;
     options.pixelHeight = pixelHeight;
     std::string error;
     backend.reset();  // one SDL video driver at a time
-    backend = makeSdlBackend(options, &error);
+    backend = makeHeadlessBackend(options, &error);
     ASSERT_TRUE(backend) << error;
     area = letterbox(contentWidth, contentHeight, pixelWidth, pixelHeight);
   }

@@ -68,9 +68,9 @@ void buildScene(Scene& s, Backend& backend, const std::string& png) {
   line->strokeWidth = 5;
 }
 
-Pixels render(const BackendOptions& options, const std::string& png, const std::string& out) {
+Pixels render(bool headless, const BackendOptions& options, const std::string& png, const std::string& out) {
   std::string error;
-  auto backend = makeSdlBackend(options, &error);
+  auto backend = headless ? makeHeadlessBackend(options, &error) : makeSdlBackend(options, &error);
   EXPECT_TRUE(backend) << error;
   if (!backend) return {};
   Scene scene;
@@ -90,9 +90,8 @@ class WindowRender : public ::testing::Test {
       return 0x0000FFC0u;
     });
   }
-  BackendOptions options(bool headless, bool software) {
+  BackendOptions options(bool software) {
     BackendOptions o;
-    o.headless = headless;
     o.softwareRenderer = software;
     o.pixelWidth = 440;  // 1.25 pixels a unit, 20-pixel bars left and right
     o.pixelHeight = 600;
@@ -103,8 +102,8 @@ class WindowRender : public ::testing::Test {
 };
 
 TEST_F(WindowRender, SoftwareWindowMatchesHeadless) {
-  const Pixels headless = render(options(true, true), png, dir.file("headless.png"));
-  const Pixels window = render(options(false, true), png, dir.file("window.png"));
+  const Pixels headless = render(true, options(true), png, dir.file("headless.png"));
+  const Pixels window = render(false, options(true), png, dir.file("window.png"));
   ASSERT_EQ(headless.width, 440);
   ASSERT_EQ(window.width, 440);
   ASSERT_EQ(window.height, headless.height);
@@ -116,8 +115,8 @@ TEST_F(WindowRender, SoftwareWindowMatchesHeadless) {
 }
 
 TEST_F(WindowRender, AcceleratedWindowPutsThingsInTheSamePlaces) {
-  const Pixels headless = render(options(true, true), png, dir.file("headless.png"));
-  const Pixels window = render(options(false, false), png, dir.file("accelerated.png"));
+  const Pixels headless = render(true, options(true), png, dir.file("headless.png"));
+  const Pixels window = render(false, options(false), png, dir.file("accelerated.png"));
   ASSERT_EQ(window.width, 440);
   ASSERT_EQ(window.height, 600);
   // Well inside flat areas, away from edges where rasterisers may differ by a pixel.

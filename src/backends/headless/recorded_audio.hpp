@@ -11,7 +11,7 @@
 
 #include "platform/audio.hpp"
 
-namespace tr::platform::sdl {
+namespace tr::platform::headless {
 
 class RecordedAudio : public Audio {
  public:
@@ -57,4 +57,4 @@ class RecordedAudio : public Audio {
   std::vector<Done> done_;
 };
 
-}  // namespace tr::platform::sdl
+}  // namespace tr::platform::headless

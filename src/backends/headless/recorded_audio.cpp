@@ -1,8 +1,8 @@
-#include "backends/sdl/recorded_audio.hpp"
+#include "backends/headless/recorded_audio.hpp"
 
 #include <algorithm>
 
-namespace tr::platform::sdl {
+namespace tr::platform::headless {
 namespace {
 
 class RecordedSound : public Sound {
@@ -106,4 +106,4 @@ void RecordedAudio::deliverCompletions() {
   }
 }
 
-}  // namespace tr::platform::sdl
+}  // namespace tr::platform::headless

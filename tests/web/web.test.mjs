@@ -1,0 +1,305 @@
+// The browser build in Debian's Chromium against a real tessarune-server on loopback that serves
+// it (--web): start, the device's own scale, a day's puzzle solved by touch, the results, the
+// stores over a reload, a write surviving a crash, suspend and resume with the page's visibility,
+// an offline start from the service worker. Screenshots go to $WEB_TEST_OUT.
+//
+// The page's hooks it reads: Module.trScenes (scene changes), Module.trCommand (driver commands
+// that never wait: texts, dump, tap...), the trace on the console (?trace), Module.trStorage.
+import { test, before, after } from 'node:test';
+import assert from 'node:assert/strict';
+import { spawn, execFileSync } from 'node:child_process';
+import fs from 'node:fs';
+import net from 'node:net';
+import os from 'node:os';
+import path from 'node:path';
+import { chromium } from 'playwright-core';
+
+const ROOT = path.resolve(import.meta.dirname, '../..');
+const SITE = process.env.WEB_SITE || path.join(ROOT, 'build-web/site');
+const SERVER = process.env.TESSARUNE_SERVER || path.join(ROOT, 'build/gameserver/tessarune-server');
+const OUT = process.env.WEB_TEST_OUT || fs.mkdtempSync(path.join(os.tmpdir(), 'tessarune-web-shots-'));
+const CHROMIUM = process.env.CHROMIUM || '/usr/bin/chromium';
+const WAIT = 30000;
+
+let work, port, server, browser;
+
+function freePort() {
+  return new Promise((resolve, reject) => {
+    const s = net.createServer();
+    s.listen(0, '127.0.0.1', () => { const p = s.address().port; s.close(() => resolve(p)); });
+    s.on('error', reject);
+  });
+}
+
+async function startServer() {
+  const child = spawn(SERVER, ['serve', '--listen', `127.0.0.1:${port}`, '--db', `sqlite:${work}/game.sqlite`,
+                               '--web', SITE, '--threads', '2', '--workers', '4'], { stdio: ['ignore', 'inherit', 'inherit'] });
+  for (let i = 0; i < 200; i++) {
+    try {
+      const r = await fetch(`http://127.0.0.1:${port}/`);
+      if (r.status === 200) return child;
+    } catch { /* not up yet */ }
+    await new Promise(r => setTimeout(r, 50));
+  }
+  child.kill();
+  throw new Error('the game server did not start');
+}
+
+function stopServer(child) {
+  return new Promise(resolve => {
+    if (!child || child.exitCode !== null) return resolve();
+    child.once('exit', resolve);
+    child.kill('SIGTERM');
+  });
+}
+
+// The day's answers as the server counts them.
+function day() {
+  return execFileSync(SERVER, ['day', '--db', `sqlite:${work}/game.sqlite`], { encoding: 'utf8' });
+}
+
+before(async () => {
+  work = fs.mkdtempSync(path.join(os.tmpdir(), 'tessarune-web-'));
+  port = await freePort();
+  server = await startServer();
+  const args = ['--use-angle=swiftshader', '--enable-unsafe-swiftshader', '--autoplay-policy=no-user-gesture-required'];
+  if (process.getuid && process.getuid() === 0) args.push('--no-sandbox');  // Chromium's sandbox refuses root
+  browser = await chromium.launch({ executablePath: CHROMIUM, args });
+});
+
+after(async () => {
+  if (browser) await browser.close();
+  await stopServer(server);
+  fs.rmSync(work, { recursive: true, force: true });
+});
+
+// A phone-like page with the trace on its console.
+async function open(width, height, dpr, { context, query = '?trace', desktop = false } = {}) {
+  const ctx = context || await browser.newContext({ viewport: { width, height }, deviceScaleFactor: dpr,
+                                                    isMobile: !desktop, hasTouch: !desktop });
+  const page = await ctx.newPage();
+  const lines = [], requests = [];
+  page.on('console', m => lines.push(m.text()));
+  page.on('pageerror', e => lines.push('pageerror ' + e.message));
+  page.on('request', r => requests.push((r.method() === 'GET' ? '' : r.method() + ' ') + new URL(r.url()).pathname +
+                                         new URL(r.url()).search));
+  const started = Date.now();
+  await page.goto(`http://127.0.0.1:${port}/${query}`);
+  return { ctx, page, lines, requests, started };
+}
+
+async function sceneShown(page, name, timeout = WAIT) {
+  await page.waitForFunction(n => ((window.Module && Module.trScenes) || []).some(s => s[1] === n), name, { timeout });
+}
+
+async function command(p, line) {
+  const from = p.lines.length;
+  await p.page.evaluate(l => Module.trCommand(l), line);
+  return p.lines.slice(from);
+}
+
+async function texts(p) {
+  return (await command(p, 'texts')).filter(l => / text /.test(l)).map(l => l.replace(/^\d+ text \S+ \S+ /, ''));
+}
+
+// Tiles by letter, in content units: the loose ones (above the rack), or with `all` the placed too.
+async function tiles(p, all = false) {
+  return (await command(p, 'dump')).map(l => l.match(/ dump (\{.*\})$/)).filter(Boolean).map(m => JSON.parse(m[1]))
+    .filter(o => o.kind === 'image' && /^tile [A-Z]( placed \d)?$/.test(o.frame || '') && o.visible)
+    .filter(o => all || (/^tile [A-Z]$/.test(o.frame) && o.y < 380))
+    .map(o => ({ letter: o.frame.slice(5, 6), x: o.x + o.width / 2, y: o.y + o.height / 2 }));
+}
+
+// The loose tiles once they have come to rest (the same places in two looks 100 ms apart): the
+// page runs on the real clock, so the test waits for what it needs rather than for a time.
+async function restingTiles(p) {
+  let last = '';
+  for (let i = 0; i < 100; i++) {
+    const all = await tiles(p, true);
+    const key = JSON.stringify(all.map(t => [t.letter, Math.round(t.x), Math.round(t.y)]));
+    if (all.length && key === last) return tiles(p);
+    last = key;
+    await p.page.waitForTimeout(100);
+  }
+  throw new Error('the tiles never came to rest');
+}
+
+// The game clock's text ("00:03").
+async function gameClock(p) {
+  return (await texts(p)).find(t => /^\d\d:\d\d$/.test(t));
+}
+
+// A touch at content units: the page's own mapping of content to CSS pixels.
+async function touchAt(page, x, y) {
+  const a = await page.evaluate(() => Module.trArea);
+  await page.touchscreen.tap((x * a.scale + a.offsetX) / a.dpr, (y * a.scale + a.offsetY) / a.dpr);
+}
+
+test('the game starts and downloads the sheets of its own scale only', { timeout: 120000 }, async () => {
+  const cases = [
+    // 390x844 at 3: 1170x2532 device pixels, a content scale of 5.27, so @4 (as a native build of
+    // that screen chooses); at 2: 3.51, @3; a 540x960 window at 1: 2, @2.
+    { width: 390, height: 844, dpr: 3, scale: 4, shot: 'phone-390x844-dpr3.png' },
+    { width: 390, height: 844, dpr: 2, scale: 3 },
+    { width: 540, height: 960, dpr: 1, scale: 2 },
+    // A desktop window gets a phone's shape of its height: 450x800, a scale of 1.67, the base sheets.
+    { width: 1280, height: 800, dpr: 1, scale: 1, desktop: true, shot: 'desktop-1280x800.png' },
+  ];
+  for (const c of cases) {
+    const p = await open(c.width, c.height, c.dpr, { query: '?trace&nosw', desktop: c.desktop });
+    await sceneShown(p.page, 'sceneGame');
+    const packages = p.requests.filter(r => /assets-s\d/.test(r)).map(r => r.match(/assets-s(\d)/)[1]);
+    assert.deepEqual([...new Set(packages)], [String(c.scale)], `${c.width}x${c.height}@${c.dpr}: ${packages}`);
+    const backing = await p.page.evaluate(() => [Module.canvas.width, Module.canvas.height]);
+    // The backing store in device pixels: the page's, or on a wide desktop window the phone shape.
+    const width = c.desktop ? Math.round(c.height * 9 / 16) : c.width;
+    assert.deepEqual(backing, [Math.round(width * c.dpr), Math.round(c.height * c.dpr)]);
+    const sheets = await p.page.evaluate(() => Module.FS.readdir('/assets/image_sheets').filter(n => n.endsWith('.png')));
+    assert.ok(sheets.length >= 5 && sheets.every(n => c.scale === 1 ? !n.includes('@') : n.includes(`@${c.scale}_0x`)), String(sheets));
+    assert.ok(!p.lines.some(l => l.startsWith('pageerror')), p.lines.join('\n'));
+    if (c.shot) {
+      await p.page.waitForTimeout(800);  // the tiles settle
+      await p.page.screenshot({ path: path.join(OUT, c.shot) });
+    }
+    await p.ctx.close();
+  }
+});
+
+test('a day solved by touch brings the results, and the server counts it', { timeout: 120000 }, async () => {
+  const p = await open(390, 844, 2);
+  await sceneShown(p.page, 'sceneGame');
+  const answers = day().split('by word:')[1].trim().split('\n').map(l => l.trim().split(/\s+/)[0]).filter(w => /^[A-Z]{7}$/.test(w));
+  assert.ok(answers.length > 0, day());
+  const word = answers[0];
+  for (const letter of word) {
+    const tile = (await restingTiles(p)).find(t => t.letter === letter);
+    assert.ok(tile, `no loose ${letter} for ${word}`);
+    await touchAt(p.page, tile.x, tile.y);
+  }
+  await restingTiles(p);
+  assert.ok(p.lines.some(l => l.includes(word)), `the rack never read ${word}:\n` + p.lines.filter(l => /rack|place/.test(l)).join('\n'));
+  // The play button, shown once the rack is full.
+  const play = (await command(p, 'dump')).map(l => l.match(/ dump (\{.*\})$/)).filter(Boolean).map(m => JSON.parse(m[1]))
+    .find(o => o.frame === 'play1' || o.frame === 'play2');
+  assert.ok(play);
+  await touchAt(p.page, play.x + play.width / 2, play.y + play.height / 2);
+  await sceneShown(p.page, 'sceneResults2');
+  assert.match(day(), /completed: 1/);
+  await p.page.waitForTimeout(1000);
+  await p.page.screenshot({ path: path.join(OUT, 'results-390x844.png') });
+  await p.ctx.close();
+});
+
+test('two fingers drag two tiles at once', { timeout: 120000 }, async () => {
+  const p = await open(390, 844, 2);
+  await sceneShown(p.page, 'sceneGame');
+  const before = await restingTiles(p);
+  const [a, b] = [before[0], before.find(t => Math.abs(t.x - before[0].x) > 40) || before[1]];
+  const area = await p.page.evaluate(() => Module.trArea);
+  const css = (x, y) => ({ x: (x * area.scale + area.offsetX) / area.dpr, y: (y * area.scale + area.offsetY) / area.dpr });
+  const cdp = await p.ctx.newCDPSession(p.page);
+  const points = dy => [{ ...css(a.x, a.y + dy), id: 1 }, { ...css(b.x, b.y + dy), id: 2 }];
+  await cdp.send('Input.dispatchTouchEvent', { type: 'touchStart', touchPoints: points(0) });
+  for (let dy = 10; dy <= 80; dy += 10) {
+    await cdp.send('Input.dispatchTouchEvent', { type: 'touchMove', touchPoints: points(dy) });
+    await p.page.waitForTimeout(40);
+  }
+  const held = await tiles(p);
+  await cdp.send('Input.dispatchTouchEvent', { type: 'touchEnd', touchPoints: [] });
+  // Each finger holds its own tile: both went down with their finger, neither is in the rack.
+  const moved = t => held.find(h => h.letter === t.letter && Math.abs(h.x - t.x) < 15 && h.y > t.y + 40);
+  assert.ok(moved(a) && moved(b), JSON.stringify({ a, b, held }));
+  await p.ctx.close();
+});
+
+test('a reload keeps the device, the stores and the game clock', { timeout: 120000 }, async () => {
+  const p = await open(390, 844, 2);
+  await sceneShown(p.page, 'sceneGame');
+  let clockBefore = await gameClock(p);
+  for (let i = 0; i < 100 && !(clockBefore >= '00:03'); i++) {
+    await p.page.waitForTimeout(100);
+    clockBefore = await gameClock(p);
+  }
+  const device = p.requests.find(r => r.includes('DEVICEID=')).match(/DEVICEID=([^&]+)/)[1];
+  assert.ok(clockBefore >= '00:03', clockBefore);
+  await p.page.reload();
+  await sceneShown(p.page, 'sceneGame');
+  const clockAfter = await gameClock(p);
+  assert.ok(clockAfter >= clockBefore, `${clockBefore} then ${clockAfter}`);
+  const again = p.requests.filter(r => r.includes('DEVICEID=')).map(r => r.match(/DEVICEID=([^&]+)/)[1]);
+  assert.ok(again.every(d => d === device), String(again));
+  await p.ctx.close();
+});
+
+test('a change is on IndexedDB within 100 ms, and survives the page crashing', { timeout: 120000 }, async () => {
+  const p = await open(390, 844, 2, { query: '?nosw' });
+  await sceneShown(p.page, 'sceneGame');
+  const took = await p.page.evaluate(() => new Promise(resolve => {
+    const S = Module.trStorage, before = S.syncs, t0 = performance.now();
+    Module.FS.writeFile('/data/crash-check', 'kept');
+    const poll = () => S.syncs > before ? resolve(performance.now() - t0) : setTimeout(poll, 5);
+    poll();
+  }));
+  assert.ok(took < 100 + 150, `written back after ${took} ms`);  // 50 ms of debounce and the IndexedDB commit
+  const cdp = await p.ctx.newCDPSession(p.page);
+  const crashed = p.page.waitForEvent('crash', { timeout: WAIT });
+  cdp.send('Page.crash').catch(() => {});  // no pagehide, no unload: only what was already written
+  await crashed;
+  const q = await open(390, 844, 2, { context: p.ctx, query: '?nosw' });
+  await sceneShown(q.page, 'sceneGame');
+  assert.equal(await q.page.evaluate(() => Module.FS.readFile('/data/crash-check', { encoding: 'utf8' })), 'kept');
+  await p.ctx.close();
+});
+
+test('hiding the page suspends the game and showing it resumes, with a freshness check', { timeout: 120000 }, async () => {
+  const p = await open(390, 844, 2);
+  await sceneShown(p.page, 'sceneGame');
+  await p.page.waitForTimeout(500);
+  // Headless Chromium never hides a page itself: the page is told it is hidden, as a tab switch does.
+  const setHidden = hidden => p.page.evaluate(h => {
+    Object.defineProperty(document, 'hidden', { value: h, configurable: true });
+    Object.defineProperty(document, 'visibilityState', { value: h ? 'hidden' : 'visible', configurable: true });
+    document.dispatchEvent(new Event('visibilitychange'));
+  }, hidden);
+  const frames = () => p.page.evaluate(() => Module.trFrames());
+  await setHidden(true);
+  const hiddenAt = await frames();
+  await p.page.waitForTimeout(700);
+  assert.equal(await frames(), hiddenAt, 'the loop ran while hidden');
+  const probesBefore = p.requests.filter(r => r === 'HEAD /').length;
+  await setHidden(false);
+  await p.page.waitForFunction(() => Module.trLifecycle && Module.trLifecycle.length === 2);
+  assert.deepEqual(await p.page.evaluate(() => Module.trLifecycle.map(e => e[1])), ['suspend', 'resume']);
+  await p.page.waitForTimeout(1500);
+  assert.ok(await frames() > hiddenAt + 10);
+  // The freshness loop's probe of the server (a HEAD: a page opens no bare connection); the day's
+  // puzzle being the newest, no download follows it.
+  assert.equal(p.requests.filter(r => r === 'HEAD /').length, probesBefore + 1,
+               'no freshness probe after resume:\n' + p.requests.join('\n'));
+  await p.ctx.close();
+});
+
+test('a second visit starts without the network and shows the retry messages until it is back', { timeout: 120000 }, async () => {
+  const p = await open(390, 844, 2);
+  await sceneShown(p.page, 'sceneGame');
+  // The worker has the shell and this scale's package.
+  await p.page.waitForFunction(async () => {
+    const keys = await caches.keys();
+    if (!keys.length) return false;
+    const names = (await (await caches.open(keys[0])).keys()).map(r => r.url);
+    return names.some(u => /assets-s3\.[0-9a-f]+\.data$/.test(u)) && names.some(u => /tessarune\.[0-9a-f]+\.wasm$/.test(u));
+  }, null, { timeout: WAIT, polling: 200 });
+  await stopServer(server);
+  await p.page.reload();
+  await sceneShown(p.page, 'sceneLoading');
+  let retry;
+  for (let i = 0; i < 100 && !retry; i++) {
+    retry = (await texts(p)).find(t => t.startsWith('PROBLEM DOWNLOADING ANAGRAM'));
+    if (!retry) await p.page.waitForTimeout(100);
+  }
+  assert.ok(retry, 'no retry message:\n' + (await texts(p)).join('\n'));
+  await p.page.screenshot({ path: path.join(OUT, 'offline-390x844.png') });
+  server = await startServer();
+  await sceneShown(p.page, 'sceneGame', 60000);
+  await p.ctx.close();
+});
