@@ -85,7 +85,36 @@ async function open(width, height, dpr, { context, query = '?trace', desktop = f
                                          new URL(r.url()).search));
   const started = Date.now();
   await page.goto(`http://127.0.0.1:${port}/${query}`);
-  return { ctx, page, lines, requests, started };
+  const p = { ctx, page, lines, requests, started, desktop };
+  p.howToPlayShown = await closeHowToPlay(p);
+  return p;
+}
+
+// A first visit (a fresh browser context) opens with the how-to-play card over the loading
+// screen: closed with its OK as a player would. A later visit goes straight on. True when shown.
+async function closeHowToPlay(p, timeout = WAIT) {
+  const until = Date.now() + timeout;
+  while (Date.now() < until) {
+    const scenes = await p.page.evaluate(() => ((window.Module && Module.trScenes) || []).map(s => s[1]));
+    if (scenes.includes('sceneGame')) return false;
+    if (scenes.length && (await texts(p)).includes('HOW TO PLAY')) {
+      const ok = (await command(p, 'dump')).map(l => l.match(/ dump (\{.*\})$/)).filter(Boolean)
+        .map(m => JSON.parse(m[1])).find(o => o.frame === 'ok2' || o.name === 'ok2');
+      assert.ok(ok, 'the card has no OK');
+      await p.page.waitForTimeout(300);  // the card's fade-in
+      // On a wide desktop window the phone-shaped canvas stands in the middle of the page.
+      const a = await p.page.evaluate(() => {
+        const r = Module.canvas.getBoundingClientRect();
+        return { ...Module.trArea, left: r.left, top: r.top };
+      });
+      const x = a.left + ((ok.x + ok.width / 2) * a.scale + a.offsetX) / a.dpr;
+      const y = a.top + ((ok.y + ok.height / 2) * a.scale + a.offsetY) / a.dpr;
+      if (p.desktop) await p.page.mouse.click(x, y); else await p.page.touchscreen.tap(x, y);
+      return true;
+    }
+    await p.page.waitForTimeout(100);
+  }
+  return false;
 }
 
 async function sceneShown(page, name, timeout = WAIT) {
@@ -147,7 +176,11 @@ test('the game starts and downloads the sheets of its own scale only', { timeout
   ];
   for (const c of cases) {
     const p = await open(c.width, c.height, c.dpr, { query: '?trace&nosw', desktop: c.desktop });
-    await sceneShown(p.page, 'sceneGame');
+    assert.ok(p.howToPlayShown, 'a first visit shows how to play');
+    await sceneShown(p.page, 'sceneGame').catch(async e => {
+      await p.page.screenshot({ path: path.join(OUT, `stuck-${c.width}x${c.height}.png`) });
+      throw new Error(`${c.width}x${c.height}@${c.dpr}: ${e.message}`);
+    });
     const packages = p.requests.filter(r => /assets-s\d/.test(r)).map(r => r.match(/assets-s(\d)/)[1]);
     assert.deepEqual([...new Set(packages)], [String(c.scale)], `${c.width}x${c.height}@${c.dpr}: ${packages}`);
     const backing = await p.page.evaluate(() => [Module.canvas.width, Module.canvas.height]);
