@@ -65,6 +65,8 @@ bool GameSetup::start(std::string* error) {
   } else {
     gameserver::EmbeddedServerOptions so;
     so.databasePath = rt_.files().documentPath("gameserver.sqlite");
+    if (options_.puzzleBank) so.bankPath = *options_.puzzleBank;
+    so.countriesPath = rt_.files().assetPath("countries.tsv");
     if (rt_.clock().isVirtual()) {
       // The embedded server's day follows the game's virtual clock, so a scripted run at any
       // date sees that date's puzzle.

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "app/command_line.hpp"
+#include "app/data_paths.hpp"
 #include "app/driver.hpp"
 #include "app/game_setup.hpp"
 #include "app/launch.hpp"
@@ -21,7 +22,7 @@ int main(int argc, char** argv) {
   using namespace tr;
   const auto parsed = app::parseCommandLine(argc, argv);
   if (!parsed.error.empty()) return fail(parsed.error, 2);
-  const app::AppOptions& o = parsed.options;
+  app::AppOptions o = parsed.options;
   if (o.help) {
     std::cout << app::usageText();
     return 0;
@@ -30,6 +31,13 @@ int main(int argc, char** argv) {
     std::cout << app::versionText() << "\n";
     return 0;
   }
+
+  std::string error;
+  // From here on the folders are set: the options', or the installed or source tree's.
+  const auto data = app::findDataPaths(o, app::builtInDataLocations(argv[0]), &error);
+  if (!data) return fail(error, 1);
+  o.assetsDir = data->assetsDir;
+  if (!data->puzzleBank.empty()) o.puzzleBank = data->puzzleBank;
 
   std::ifstream scriptFile;
   std::istream* script = nullptr;
@@ -43,7 +51,6 @@ int main(int argc, char** argv) {
     }
   }
 
-  std::string error;
   auto runtime = app::makeRuntime(o, &error);
   if (!runtime) return fail(error, 1);
   app::GameSetup game(std::move(runtime), o);

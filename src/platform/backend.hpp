@@ -23,7 +23,7 @@ class Texture {
 
 struct BackendEvent {
   enum class Type { touch, quit, suspend, resume, key } type;
-  RawTouch touch{};  // for touch events, already in content units
+  RawTouch touch{};   // for touch events, already in content units
   std::string key{};  // for key presses: "A".."Z", "Backspace", "Return", "Space"
 };
 
@@ -35,6 +35,7 @@ struct BackendOptions {
   // at the size last chosen when `windowSizeFile` holds one for this screen size.
   bool fitToDisplay = false;
   std::string windowSizeFile;  // empty: the chosen size is not kept
+  std::string iconFile;        // the window's icon (PNG); empty or unreadable: none
   std::string title = "Tessarune";
 };
 
