@@ -1,5 +1,6 @@
 #include "app/launch.hpp"
 
+#include <cmath>
 #include <cstdlib>
 #include <ctime>
 #include <filesystem>
@@ -62,6 +63,8 @@ std::unique_ptr<platform::Runtime> makeRuntime(const AppOptions& o, std::string*
   if (!stateDir.empty()) std::filesystem::create_directories(stateDir, ec);
   if (!stateDir.empty() && !ec) bo.windowSizeFile = stateDir + "/window";
   bo.iconFile = ro.assetsDir + "/app_icon.png";
+  bo.minimumContentWidth = static_cast<int>(std::ceil(content.width));
+  bo.minimumContentHeight = static_cast<int>(std::ceil(content.height));
   bo.title = shell::config::kAppName;
   std::string backendError;
   auto backend = platform::makeSdlBackend(bo, &backendError);

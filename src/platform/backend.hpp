@@ -22,9 +22,10 @@ class Texture {
 };
 
 struct BackendEvent {
-  enum class Type { touch, quit, suspend, resume, key } type;
-  RawTouch touch{};   // for touch events, already in content units
-  std::string key{};  // for key presses: "A".."Z", "Backspace", "Return", "Space"
+  enum class Type { touch, quit, suspend, resume, key, wheel, expose } type;
+  RawTouch touch{};    // for touch events, already in content units; for the wheel, where the pointer is
+  std::string key{};   // for key presses: "A".."Z", "Backspace", "Return", "Space", "Escape", "Ctrl+H"...
+  double wheelDy = 0;  // for the wheel: content units to scroll, positive towards the end
 };
 
 struct BackendOptions {
@@ -36,6 +37,9 @@ struct BackendOptions {
   bool fitToDisplay = false;
   std::string windowSizeFile;  // empty: the chosen size is not kept
   std::string iconFile;        // the window's icon (PNG); empty or unreadable: none
+  // Window only: the content area in content units; the window never gets smaller than it at one
+  // pixel per unit (times the display's DPI scale), where the smallest text stays readable. 0: no limit.
+  int minimumContentWidth = 0, minimumContentHeight = 0;
   std::string title = "Tessarune";
 };
 

@@ -7,6 +7,9 @@
 #include <stdexcept>
 #include <thread>
 
+#include "platform/scroll_view.hpp"
+#include "platform/shortcuts.hpp"
+
 namespace tr::platform {
 
 Runtime::Runtime(RuntimeOptions options, std::unique_ptr<Backend> backend, std::unique_ptr<Http> http)
@@ -101,7 +104,12 @@ void Runtime::pass() {
         resume();
         break;
       case BackendEvent::Type::key:
-        keys_.post(ev.key);
+        key(ev.key);
+        break;
+      case BackendEvent::Type::wheel:
+        wheelScroll(*input_, {ev.touch.x, ev.touch.y}, ev.wheelDy);
+        break;
+      case BackendEvent::Type::expose:
         break;
     }
   }
@@ -177,6 +185,11 @@ void Runtime::runUntilQuit() {
 }
 
 void Runtime::touch(const RawTouch& t) { input_->dispatch(t, clock_.processMs()); }
+
+void Runtime::key(const std::string& name) {
+  // A key that presses a control on screen taps it; the others go to the key listeners.
+  if (!pressShortcut(*input_, *stage_, name, clock_.processMs())) keys_.post(name);
+}
 
 void Runtime::suspend() { system_.post(SystemEventType::applicationSuspend); }
 

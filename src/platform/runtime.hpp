@@ -85,9 +85,9 @@ class Runtime {
   void runUntilQuit();  // real clock: the window's loop
   void quit() { quit_ = true; }
   bool quitting() const { return quit_; }
-  void touch(const RawTouch& t);                           // injects a touch (the driver); dispatched at once
-  void key(const std::string& name) { keys_.post(name); }  // injects a key press (the driver)
-  void suspend();  // what the OS does when the app goes to the background
+  void touch(const RawTouch& t);      // injects a touch (the driver); dispatched at once
+  void key(const std::string& name);  // a key press (driver, window): a shortcut's tap, else the listeners
+  void suspend();                     // what the OS does when the app goes to the background
   void resume();
   bool screenshot(const std::string& path, std::string* error = nullptr);
 

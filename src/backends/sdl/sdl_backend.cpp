@@ -13,6 +13,7 @@
 #include <string>
 #include <unordered_map>
 
+#include "backends/sdl/display_dpi.hpp"
 #include "backends/sdl/mixer_device.hpp"
 #include "backends/sdl/recorded_audio.hpp"
 #include "backends/sdl/sdl_audio.hpp"
@@ -84,6 +85,10 @@ class SdlBackend : public Backend {
   bool openVideo(const BackendOptions& options, std::string* error);
   bool openAudio(std::string* error);
   double pixelsPerWindowUnit() const;
+  std::optional<WindowSize> usableArea() const;
+  double displayScale() const;  // window pixels per phone pixel, from the display's DPI
+  void setWindowIcon(const std::string& path);
+  void toggleFullscreen();
   WindowSize firstWindowSize(const BackendOptions& options) const;
   // The content area as it sits in the window now: the player may have resized it.
   ContentArea inWindow(const ContentArea& area) const;
@@ -132,14 +137,25 @@ bool SdlBackend::openVideo(const BackendOptions& options, std::string* error) {
   } else {
     SDL_ResetHint(SDL_HINT_VIDEODRIVER);
   }
+  const char* asked = SDL_getenv("SDL_VIDEODRIVER");
   // The mouse is touch 0 and fingers are fingers: no synthetic copies of either.
   SDL_SetHint(SDL_HINT_TOUCH_MOUSE_EVENTS, "0");
   SDL_SetHint(SDL_HINT_MOUSE_TOUCH_EVENTS, "0");
   if (SDL_InitSubSystem(kVideoSubsystems) != 0) {
-    setError(error, std::string("cannot start SDL video: ") + SDL_GetError());
+    setError(error, headless_
+                        ? std::string("cannot start SDL video: ") + SDL_GetError()
+                        : std::string("no display (") + SDL_GetError() + "); --headless runs without one");
     return false;
   }
   videoInit_ = true;
+  if (const char* driver = SDL_GetCurrentVideoDriver();
+      !headless_ && (!asked || !*asked) && driver &&
+      (std::string(driver) == "offscreen" || std::string(driver) == "dummy")) {
+    // SDL falls back to drawing nowhere when it finds no display: a window nobody sees.
+    setError(error,
+             "no display (DISPLAY and WAYLAND_DISPLAY name none that answers); --headless runs without one");
+    return false;
+  }
   IMG_Init(IMG_INIT_PNG);
   imageInit_ = true;
 
@@ -159,6 +175,12 @@ bool SdlBackend::openVideo(const BackendOptions& options, std::string* error) {
       setError(error, std::string("cannot open a window: ") + SDL_GetError());
       return false;
     }
+    if (options.minimumContentWidth > 0 && options.minimumContentHeight > 0) {
+      const WindowSize least = sdl::minimumWindow({options.minimumContentWidth, options.minimumContentHeight},
+                                                  displayScale(), usableArea());
+      SDL_SetWindowMinimumSize(window_, least.width, least.height);
+    }
+    setWindowIcon(options.iconFile);
     if (!options.softwareRenderer) renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_ACCELERATED);
     if (!renderer_) renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
   }
@@ -175,13 +197,31 @@ bool SdlBackend::openVideo(const BackendOptions& options, std::string* error) {
   return true;
 }
 
+std::optional<WindowSize> SdlBackend::usableArea() const {
+  SDL_Rect bounds;
+  if (SDL_GetDisplayUsableBounds(0, &bounds) != 0) return std::nullopt;
+  return WindowSize{bounds.w, bounds.h};
+}
+
+double SdlBackend::displayScale() const { return sdl::dpiScale(sdl::displayDpi()); }
+
+void SdlBackend::setWindowIcon(const std::string& path) {
+  if (path.empty()) return;
+  SDL_Surface* icon = IMG_Load(path.c_str());
+  if (!icon) {
+    SDL_Log("no window icon (%s)", IMG_GetError());
+    return;
+  }
+  SDL_SetWindowIcon(window_, icon);
+  SDL_FreeSurface(icon);
+}
+
 WindowSize SdlBackend::firstWindowSize(const BackendOptions& options) const {
   const WindowSize phone{options.pixelWidth, options.pixelHeight};
   if (!options.fitToDisplay) return phone;
-  std::optional<WindowSize> usable;
-  SDL_Rect bounds;
-  if (SDL_GetDisplayUsableBounds(0, &bounds) == 0) usable = WindowSize{bounds.w, bounds.h};
-  const WindowSize fitted = fitWindow(phone, usable);
+  const std::optional<WindowSize> usable = usableArea();
+  // A phone pixel is a desktop pixel at 96 dpi; a denser display gets as many more.
+  const WindowSize fitted = fitWindow(sdl::scaled(phone, displayScale()), usable);
   if (auto chosen = sdl::readWindowSize(options.windowSizeFile, phone)) {
     // What the player chose last time, as long as it still fits this display.
     if (!usable || (chosen->width <= usable->width && chosen->height <= usable->height)) return *chosen;
@@ -329,15 +369,25 @@ std::vector<BackendEvent> SdlBackend::pollEvents(const ContentArea& area) {
   SDL_Event event;
   while (SDL_PollEvent(&event)) {
     if (event.type == SDL_WINDOWEVENT && event.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) resized = true;
+    if (window_ && EventTranslator::isFullscreenToggle(event)) toggleFullscreen();
     if (auto e = events_.translate(event, shown, k)) out.push_back(*e);
   }
-  if (resized && window_) {
+  // Only the normal size is kept: a maximised or fullscreen window is not the size to open at.
+  constexpr Uint32 kNotNormal = SDL_WINDOW_FULLSCREEN | SDL_WINDOW_FULLSCREEN_DESKTOP | SDL_WINDOW_MAXIMIZED |
+                                SDL_WINDOW_MINIMIZED | SDL_WINDOW_HIDDEN;
+  if (resized && window_ && !(SDL_GetWindowFlags(window_) & kNotNormal)) {
     // Kept once per batch of events: dragging a corner sends many.
     int w = 0, h = 0;
     SDL_GetWindowSize(window_, &w, &h);
     sdl::writeWindowSize(windowSizeFile_, phone_, {w, h});
   }
   return out;
+}
+
+void SdlBackend::toggleFullscreen() {
+  const bool full = SDL_GetWindowFlags(window_) & (SDL_WINDOW_FULLSCREEN | SDL_WINDOW_FULLSCREEN_DESKTOP);
+  if (SDL_SetWindowFullscreen(window_, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP) != 0)
+    SDL_Log("cannot change to or from fullscreen: %s", SDL_GetError());
 }
 
 void SdlBackend::waitMs(double ms) {
