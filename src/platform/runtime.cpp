@@ -7,6 +7,7 @@
 #include <stdexcept>
 #include <thread>
 
+#include "platform/draw_signature.hpp"
 #include "platform/scroll_view.hpp"
 #include "platform/shortcuts.hpp"
 
@@ -110,6 +111,7 @@ void Runtime::pass() {
         wheelScroll(*input_, {ev.touch.x, ev.touch.y}, ev.wheelDy);
         break;
       case BackendEvent::Type::expose:
+        repaint_ = true;
         break;
     }
   }
@@ -130,8 +132,21 @@ void Runtime::frame() {
   sceneTransitions_.step();
   physics_->step(1.0 / kFrameRate);
   frames_.run(now);
-  if (renderEveryFrame_) backend_->render(*stage_, area_);
+  if (renderEveryFrame_ && frameNeedsDrawing()) {
+    backend_->render(*stage_, area_);
+    ++framesDrawn_;
+  }
   ++frames_run_;
+}
+
+bool Runtime::frameNeedsDrawing() {
+  // Timers, transitions and physics have had their say: if nothing on the stage moved, the frame
+  // on screen is still right, unless the window lost it.
+  const std::uint64_t signature = drawSignature(*stage_);
+  const bool changed = repaint_ || framesDrawn_ == 0 || signature != lastSignature_;
+  lastSignature_ = signature;
+  repaint_ = false;
+  return changed;
 }
 
 bool Runtime::settle(double maxRealMs) {

@@ -92,9 +92,12 @@ class Runtime {
   bool screenshot(const std::string& path, std::string* error = nullptr);
 
   std::uint64_t framesRun() const { return frames_run_; }
+  // Frames drawn in the window: only those where the stage changed or the window asked for one.
+  std::uint64_t framesDrawn() const { return framesDrawn_; }
 
  private:
   void frame();
+  bool frameNeedsDrawing();
   // The resolutions loadImageSheet tries: the variant for the device's scale, then each lower one,
   // the base image last.
   std::vector<ImageVariant> sheetVariants(bool variants) const;
@@ -120,6 +123,9 @@ class Runtime {
   double nextFrameMs_ = 0;
   std::uint64_t frameIndex_ = 0;  // the next frame boundary is frameIndex_ * 1000 / 30 ms
   std::uint64_t frames_run_ = 0;
+  std::uint64_t framesDrawn_ = 0;
+  std::uint64_t lastSignature_ = 0;
+  bool repaint_ = false;  // the window lost its pixels (exposed, resized, shown again)
   bool quit_ = false;
 };
 

@@ -105,6 +105,7 @@ class SdlBackend : public Backend {
   std::shared_ptr<MixerDevice> decoder_;  // headless: decodes sounds to learn their length
   std::unique_ptr<Audio> audio_;
   EventTranslator events_;
+  bool repaintDue_ = false;     // a frame was left undrawn while the window was hidden
   WindowSize phone_;            // the screen the window stands for
   std::string windowSizeFile_;  // where a size the player chose is kept
   // Decodes started by prefetchImages, by path; loadTexture takes its entry out.
@@ -323,6 +324,11 @@ std::shared_ptr<Texture> SdlBackend::loadTexture(const std::string& path, std::s
 }
 
 void SdlBackend::render(const Group& stage, const ContentArea& area) {
+  if (window_ && (SDL_GetWindowFlags(window_) & (SDL_WINDOW_MINIMIZED | SDL_WINDOW_HIDDEN))) {
+    // Nobody sees it: draw nothing, and the whole frame again once the window is back.
+    repaintDue_ = true;
+    return;
+  }
   drawer_->draw(stage, inWindow(area));
   SDL_RenderPresent(renderer_);
 }
@@ -365,10 +371,16 @@ std::vector<BackendEvent> SdlBackend::pollEvents(const ContentArea& area) {
   std::vector<BackendEvent> out;
   const double k = pixelsPerWindowUnit();
   const ContentArea shown = inWindow(area);
-  bool resized = false;
+  bool resized = false, exposed = false;
   SDL_Event event;
   while (SDL_PollEvent(&event)) {
     if (event.type == SDL_WINDOWEVENT && event.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) resized = true;
+    if (event.type == SDL_WINDOWEVENT) {
+      const Uint8 w = event.window.event;
+      exposed = exposed || w == SDL_WINDOWEVENT_EXPOSED || w == SDL_WINDOWEVENT_SHOWN ||
+                w == SDL_WINDOWEVENT_RESTORED || w == SDL_WINDOWEVENT_MAXIMIZED ||
+                w == SDL_WINDOWEVENT_SIZE_CHANGED;
+    }
     if (window_ && EventTranslator::isFullscreenToggle(event)) toggleFullscreen();
     if (auto e = events_.translate(event, shown, k)) out.push_back(*e);
   }
@@ -380,6 +392,11 @@ std::vector<BackendEvent> SdlBackend::pollEvents(const ContentArea& area) {
     int w = 0, h = 0;
     SDL_GetWindowSize(window_, &w, &h);
     sdl::writeWindowSize(windowSizeFile_, phone_, {w, h});
+  }
+  const bool hidden = window_ && (SDL_GetWindowFlags(window_) & (SDL_WINDOW_MINIMIZED | SDL_WINDOW_HIDDEN));
+  if (exposed || (repaintDue_ && !hidden)) {
+    out.push_back(BackendEvent{BackendEvent::Type::expose, {}});
+    repaintDue_ = false;
   }
   return out;
 }

@@ -112,8 +112,6 @@ std::optional<BackendEvent> EventTranslator::translate(const SDL_Event& event, c
     case SDL_WINDOWEVENT:
       if (event.window.event == SDL_WINDOWEVENT_MINIMIZED) return lifecycle(true);
       if (event.window.event == SDL_WINDOWEVENT_RESTORED) return lifecycle(false);
-      if (event.window.event == SDL_WINDOWEVENT_EXPOSED || event.window.event == SDL_WINDOWEVENT_SIZE_CHANGED)
-        return BackendEvent{BackendEvent::Type::expose, {}};
       break;
     default:
       break;
