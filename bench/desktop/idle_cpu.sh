@@ -30,7 +30,7 @@ echo "bare SDL2 loop, 540x960 at 30 fps:  ${bareCpu}% of a core"
 XDG_STATE_HOME=$work "$game" --screen 540x960 --data-dir "$work/data" >"$work/log" 2>&1 &
 pid=$!
 sleep 5
-win=$(xdotool search --sync --pid "$pid" --name Tessarune | head -1)
+win=$(timeout 20 xdotool search --sync --pid "$pid" --name Tessarune | head -1) || { echo "no window"; cat "$work/log"; exit 1; }
 shot game
 atRest=$(measure "$pid")
 echo "game scene at rest:                 ${atRest}% ($(awk -v a="$atRest" -v b="$bareCpu" 'BEGIN{printf "%.2f", a / b}')x the bare loop)"

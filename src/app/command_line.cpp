@@ -65,7 +65,8 @@ bool parseAdverts(const std::string& v, AppOptions& o) {
 }
 
 // The options that take no value: "--help=yes" is an error, not a silent yes.
-const std::set<std::string> kFlags = {"--help", "--version", "--headless", "--software", "--test"};
+const std::set<std::string> kFlags = {"--help",     "--version",     "--headless",
+                                      "--software", "--accelerated", "--test"};
 
 }  // namespace
 
@@ -119,6 +120,8 @@ std::string usageText() {
          "  --push-api URL         the push service's web API (default: the stand-in answers)\n"
          "  --share yes|no         whether the share popup can be shown (default yes)\n"
          "  --software             software renderer in the window\n"
+         "  --accelerated          GL renderer in the window even when GL is drawn by the CPU\n"
+         "                         (default: the software renderer then, which is faster)\n"
          "  --adverts MODE         house adverts: on (default), off (never initialised) or\n"
          "                         fail:CODE[,CODE...] (every load fails with those codes)\n"
          "  --test                 debug printing on\n"
@@ -164,6 +167,8 @@ ParsedCommandLine parseCommandLine(int argc, const char* const* argv) {
       o.headless = true;
     } else if (arg == "--software") {
       o.softwareRenderer = true;
+    } else if (arg == "--accelerated") {
+      o.accelerated = true;
     } else if (arg == "--test") {
       o.test = true;
     } else if (arg == "--script") {

@@ -13,6 +13,7 @@ struct AppOptions {
   bool version = false;
   bool headless = false;
   bool softwareRenderer = false;
+  bool accelerated = false;                   // --accelerated: GL even when it is a software one
   std::optional<std::string> script;          // file, or "-" for standard input
   std::optional<double> clockEpochSeconds;    // --clock: where the virtual wall clock starts
   std::optional<std::string> serverUrl;       // --server: else the embedded local server

@@ -56,6 +56,7 @@ std::unique_ptr<platform::Runtime> makeRuntime(const AppOptions& o, std::string*
   bo.pixelWidth = o.screenWidth;
   bo.pixelHeight = o.screenHeight;
   bo.softwareRenderer = o.softwareRenderer;
+  bo.acceleratedOnSoftwareGl = o.accelerated;
   bo.fitToDisplay = true;  // a phone is taller than most desktop screens
   // A run on a data folder of its own (--data-dir) keeps its window there too.
   const std::string stateDir = o.dataDir ? ro.documentsDir : defaultStateDir();

@@ -68,5 +68,8 @@ int main(int argc, char** argv) {
     driver.runScript(*script);
   else
     game.runtime().runUntilQuit();
+  if (o.test && !script)  // for the benchmarks: how many frames the window drew of those it ran
+    std::cerr << "tessarune: drew " << game.runtime().framesDrawn() << " of " << game.runtime().framesRun()
+              << " frames\n";
   return 0;
 }

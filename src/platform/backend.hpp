@@ -32,6 +32,7 @@ struct BackendOptions {
   bool headless = false;
   int pixelWidth = 640, pixelHeight = 960;  // the phone's screen: the offscreen surface, the window's shape
   bool softwareRenderer = false;            // window only; headless is always software
+  bool acceleratedOnSoftwareGl = false;     // window only: GL even when the CPU draws it (llvmpipe)
   // Window only: open no larger than the display's usable area (keeping the shape), resizable,
   // at the size last chosen when `windowSizeFile` holds one for this screen size.
   bool fitToDisplay = false;

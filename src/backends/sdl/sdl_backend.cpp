@@ -63,6 +63,23 @@ DecodedImage decodeImage(const std::string& path, bool argb) {
   return {surface, {}};
 }
 
+// Whether an accelerated renderer's GL is a software rasteriser (Mesa's llvmpipe or softpipe).
+bool glIsSoftware(SDL_Renderer* renderer) {
+  SDL_RendererInfo info;
+  if (SDL_GetRendererInfo(renderer, &info) != 0 || !info.name ||
+      std::string(info.name).rfind("opengl", 0) != 0)
+    return false;
+  using GetString = const unsigned char* (*)(unsigned int);
+  auto getString = reinterpret_cast<GetString>(SDL_GL_GetProcAddress("glGetString"));
+  if (!getString) return false;
+  constexpr unsigned int kGlRenderer = 0x1F01;
+  const unsigned char* name = getString(kGlRenderer);
+  if (!name) return false;
+  const std::string gl(reinterpret_cast<const char*>(name));
+  return gl.find("llvmpipe") != std::string::npos || gl.find("softpipe") != std::string::npos ||
+         gl.find("Software Rasterizer") != std::string::npos;
+}
+
 class SdlBackend : public Backend {
  public:
   ~SdlBackend() override;
@@ -183,6 +200,12 @@ bool SdlBackend::openVideo(const BackendOptions& options, std::string* error) {
     }
     setWindowIcon(options.iconFile);
     if (!options.softwareRenderer) renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_ACCELERATED);
+    if (renderer_ && !options.acceleratedOnSoftwareGl && glIsSoftware(renderer_)) {
+      // GL drawn by the CPU (llvmpipe) is slower than our own software path, which also caches
+      // the still background: take that instead.
+      SDL_DestroyRenderer(renderer_);
+      renderer_ = nullptr;
+    }
     if (!renderer_) renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
   }
   if (!renderer_) {
@@ -394,7 +417,7 @@ std::vector<BackendEvent> SdlBackend::pollEvents(const ContentArea& area) {
     sdl::writeWindowSize(windowSizeFile_, phone_, {w, h});
   }
   const bool hidden = window_ && (SDL_GetWindowFlags(window_) & (SDL_WINDOW_MINIMIZED | SDL_WINDOW_HIDDEN));
-  if (exposed || (repaintDue_ && !hidden)) {
+  if (window_ && (exposed || (repaintDue_ && !hidden))) {
     out.push_back(BackendEvent{BackendEvent::Type::expose, {}});
     repaintDue_ = false;
   }

@@ -117,7 +117,9 @@ TEST_F(WindowRender, SoftwareWindowMatchesHeadless) {
 
 TEST_F(WindowRender, AcceleratedWindowPutsThingsInTheSamePlaces) {
   const Pixels headless = render(options(true, true), png, dir.file("headless.png"));
-  const Pixels window = render(options(false, false), png, dir.file("accelerated.png"));
+  BackendOptions gl = options(false, false);
+  gl.acceleratedOnSoftwareGl = true;  // Xvfb's GL is llvmpipe, which the window would pass over
+  const Pixels window = render(gl, png, dir.file("accelerated.png"));
   ASSERT_EQ(window.width, 440);
   ASSERT_EQ(window.height, 600);
   // Well inside flat areas, away from edges where rasterisers may differ by a pixel.
