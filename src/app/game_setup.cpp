@@ -2,6 +2,7 @@
 
 #include <cctype>
 #include <cmath>
+#include <filesystem>
 #include <stdexcept>
 
 #include "backends/desktop/house_adverts.hpp"
@@ -22,8 +23,29 @@
 
 namespace tr::app {
 
-GameSetup::GameSetup(std::unique_ptr<platform::Runtime> runtime, AppOptions options)
-    : owned_(std::move(runtime)), rt_(*owned_), options_(std::move(options)) {}
+EarlyServer startEmbeddedServer(const AppOptions& options, const std::string& documentsDir,
+                                std::optional<double> virtualEpochSeconds) {
+  EarlyServer early;
+  if (options.serverUrl) return early;
+  gameserver::EmbeddedServerOptions so;
+  so.databasePath = std::filesystem::path(documentsDir) / "gameserver.sqlite";
+  if (options.puzzleBank) so.bankPath = *options.puzzleBank;
+  if (options.assetsDir) so.countriesPath = std::filesystem::path(*options.assetsDir) / "countries.tsv";
+  if (virtualEpochSeconds) {
+    // The embedded server's day follows the game's virtual clock, so a scripted run at any date
+    // sees that date's puzzle.
+    early.clock = std::make_shared<gameserver::ManualClock>(
+        static_cast<std::int64_t>(std::floor(*virtualEpochSeconds)));
+    so.clock = early.clock;
+  }
+  early.server = std::async(std::launch::async, [so = std::move(so)]() mutable {
+    return std::make_unique<gameserver::EmbeddedServer>(std::move(so));
+  });
+  return early;
+}
+
+GameSetup::GameSetup(std::unique_ptr<platform::Runtime> runtime, AppOptions options, EarlyServer early)
+    : owned_(std::move(runtime)), rt_(*owned_), options_(std::move(options)), early_(std::move(early)) {}
 
 GameSetup::~GameSetup() {
   if (clockFollower_) rt_.frames().remove(clockFollower_);
@@ -62,6 +84,16 @@ bool GameSetup::start(std::string* error) {
   if (options_.serverUrl) {
     serverUrl_ = *options_.serverUrl;
     if (serverUrl_.back() != '/') serverUrl_ += '/';
+  } else if (early_.server.valid()) {
+    serverClock_ = early_.clock;
+    if (serverClock_) clockFollower_ = rt_.frames().add([this](double) { clockChanged(); });
+    try {
+      server_ = early_.server.get();
+    } catch (const std::exception& e) {
+      if (error) *error = std::string("cannot start the embedded game server: ") + e.what();
+      return false;
+    }
+    serverUrl_ = server_->baseUrl();
   } else {
     gameserver::EmbeddedServerOptions so;
     so.databasePath = rt_.files().documentPath("gameserver.sqlite");

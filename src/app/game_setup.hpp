@@ -4,7 +4,9 @@
 #pragma once
 
 #include <functional>
+#include <future>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "app/command_line.hpp"
@@ -24,11 +26,22 @@ class HouseAdverts;
 
 namespace tr::app {
 
+// The embedded game server, starting on a thread of its own (it reads the puzzle bank and opens
+// its database) while the window and the sound open on the event thread.
+struct EarlyServer {
+  std::shared_ptr<gameserver::ManualClock> clock;  // under the virtual clock only
+  std::future<std::unique_ptr<gameserver::EmbeddedServer>> server;
+};
+// Starts it unless --server names another (then the result holds nothing). `documentsDir` must
+// exist; `virtualEpochSeconds` is where a virtual clock starts, or nullopt for the real clock.
+EarlyServer startEmbeddedServer(const AppOptions& options, const std::string& documentsDir,
+                                std::optional<double> virtualEpochSeconds);
+
 class GameSetup {
  public:
   // Owns the engine, so it can take things down in order: the game, then the engine (which closes
   // the connections the game kept open), then the embedded server, which then stops at once.
-  GameSetup(std::unique_ptr<platform::Runtime> runtime, AppOptions options);
+  GameSetup(std::unique_ptr<platform::Runtime> runtime, AppOptions options, EarlyServer early = {});
   ~GameSetup();
 
   platform::Runtime& runtime() { return *owned_; }
@@ -58,6 +71,7 @@ class GameSetup {
   std::string serverUrl_;
   std::shared_ptr<gameserver::ManualClock> serverClock_;  // under the virtual clock only
   std::unique_ptr<gameserver::EmbeddedServer> server_;
+  EarlyServer early_;
   std::unique_ptr<desktop::DesktopSocial> social_;
   std::unique_ptr<shell::Shell> shell_;
   platform::ListenerId clockFollower_ = 0;

@@ -1,4 +1,6 @@
 // tessarune: the game in a window, or headless under the scripted driver.
+#include <ctime>
+#include <filesystem>
 #include <fstream>
 #include <iostream>
 #include <string>
@@ -51,9 +53,18 @@ int main(int argc, char** argv) {
     }
   }
 
+  // The embedded server starts on its own thread while the window and the sound open here.
+  const bool virtualClock = o.headless || o.script.has_value();
+  if (virtualClock && !o.clockEpochSeconds) o.clockEpochSeconds = static_cast<double>(std::time(nullptr));
+  const std::string documentsDir = o.dataDir.value_or(platform::Files::defaultDocumentsDir());
+  std::error_code madeDir;
+  std::filesystem::create_directories(documentsDir, madeDir);
+  auto early =
+      madeDir ? app::EarlyServer{}
+              : app::startEmbeddedServer(o, documentsDir, virtualClock ? o.clockEpochSeconds : std::nullopt);
   auto runtime = app::makeRuntime(o, &error);
   if (!runtime) return fail(error, 1);
-  app::GameSetup game(std::move(runtime), o);
+  app::GameSetup game(std::move(runtime), o, std::move(early));
   app::Driver driver(game.runtime(), std::cout);
   if (script) {
     driver.attachTrace();  // before start-up, so the first scene is in the trace
