@@ -5,11 +5,12 @@ set -euo pipefail
 
 packages=(
   build-essential cmake pkg-config git clang-format
-  libsdl2-dev libsdl2-mixer-dev libsdl2-image-dev libsdl2-ttf-dev
+  libsdl2-dev libsdl2-mixer-dev libsdl2-image-dev
   libbox2d-dev libcurl4-openssl-dev nlohmann-json3-dev libsqlite3-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   libcpp-httplib-dev libssl-dev libpq-dev postgresql libboost-dev
-  libmaxminddb-dev geoip-database libgeoip-dev
+  geoip-database libgeoip-dev
+  desktop-file-utils appstream
   xvfb xauth tzdata
   # sd_notify; systemd-analyze and man for the unit's check; promtool (in prometheus) for /metrics
   libsystemd-dev systemd man-db prometheus

@@ -2,9 +2,11 @@
 
 #include <algorithm>
 #include <charconv>
+#include <set>
 #include <sstream>
 #include <vector>
 
+#include "app/build_info.hpp"
 #include "app/iso_time.hpp"
 #include "shell/config.hpp"
 
@@ -62,6 +64,10 @@ bool parseAdverts(const std::string& v, AppOptions& o) {
   return true;
 }
 
+// The options that take no value: "--help=yes" is an error, not a silent yes.
+const std::set<std::string> kFlags = {"--help",     "--version",     "--headless",
+                                      "--software", "--accelerated", "--test"};
+
 }  // namespace
 
 std::optional<long long> parseUtcOffset(const std::string& text) {
@@ -85,20 +91,23 @@ std::optional<long long> parseUtcOffset(const std::string& text) {
 
 std::string versionText() {
   using namespace shell::config;
-  return std::string(kAppName) + " " + std::string(kAppVersion) + " (" + std::string(kAppMode) + ")";
+  return std::string(kAppName) + " " + std::string(kAppVersion) + " (" + std::string(kAppMode) + ", commit " +
+         TESSARUNE_GIT_COMMIT + ")";
 }
 
 std::string usageText() {
-  return "usage: tessarune [options]\n"
+  return "usage: tessarune [options]   (--opt VALUE or --opt=VALUE)\n"
          "  --help                 this text\n"
-         "  --version              the game's name, version and build mode\n"
+         "  --version              the game's name, version, build mode and commit\n"
          "  --headless             no window; the clock is virtual (see --script)\n"
          "  --script FILE          play from commands, one a line (FILE '-' reads standard input);\n"
          "                         a trace of events goes to standard output\n"
          "  --clock ISO8601        where the virtual wall clock starts (default: now)\n"
          "  --server URL           the game server's base URL (default: the embedded local server)\n"
          "  --data-dir DIR         the documents folder (default: $XDG_DATA_HOME/tessarune)\n"
-         "  --assets DIR           the assets folder\n"
+         "  --assets DIR           the assets folder (default: installed beside the program, or the\n"
+         "                         source tree's when run from a build)\n"
+         "  --puzzle-bank FILE     the embedded server's puzzle bank (default: found like the assets)\n"
          "  --screen WxH           screen size in pixels (default 540x960)\n"
          "  --insets T,L,B,R       safe-area insets in content units\n"
          "  --platform NAME        platform name, e.g. \"iPhone OS\" or Android (default Linux)\n"
@@ -111,9 +120,14 @@ std::string usageText() {
          "  --push-api URL         the push service's web API (default: the stand-in answers)\n"
          "  --share yes|no         whether the share popup can be shown (default yes)\n"
          "  --software             software renderer in the window\n"
+         "  --accelerated          GL renderer in the window even when GL is drawn by the CPU\n"
+         "                         (default: the software renderer then, which is faster)\n"
          "  --adverts MODE         house adverts: on (default), off (never initialised) or\n"
          "                         fail:CODE[,CODE...] (every load fails with those codes)\n"
          "  --test                 debug printing on\n"
+         "keys: a letter picks a loose tile with it, Backspace takes the last one back, Enter plays,\n"
+         "  Space shuffles; Ctrl+H the hint, Ctrl+M sound on or off, Escape closes the popup or advert\n"
+         "  (else presses the screen's close button); F11 or Alt+Enter fullscreen; the wheel scrolls\n"
          "script commands: clock ISO8601 | advance MS | settle [MS] | tap X Y |\n"
          "  touch began|moved|ended X Y [ID] | drag X1 Y1 X2 Y2 MS | suspend | resume | scene | texts |\n"
          "  dump | screenshot PATH | quit\n";
@@ -127,13 +141,24 @@ ParsedCommandLine parseCommandLine(int argc, const char* const* argv) {
     return out;
   };
   for (int i = 1; i < argc; ++i) {
-    const std::string arg = argv[i];
+    std::string arg = argv[i];
+    // GNU style: "--opt=value" is "--opt value".
+    std::optional<std::string> inlineValue;
+    if (const auto eq = arg.find('='); arg.rfind("--", 0) == 0 && eq != std::string::npos) {
+      inlineValue = arg.substr(eq + 1);
+      arg.resize(eq);
+    }
     auto value = [&](std::string& v) {
+      if (inlineValue) {
+        v = *inlineValue;
+        return true;
+      }
       if (i + 1 >= argc) return false;
       v = argv[++i];
       return true;
     };
     std::string v;
+    if (inlineValue && kFlags.count(arg)) return fail(arg + " takes no value");
     if (arg == "--help" || arg == "-h") {
       o.help = true;
     } else if (arg == "--version") {
@@ -142,6 +167,8 @@ ParsedCommandLine parseCommandLine(int argc, const char* const* argv) {
       o.headless = true;
     } else if (arg == "--software") {
       o.softwareRenderer = true;
+    } else if (arg == "--accelerated") {
+      o.accelerated = true;
     } else if (arg == "--test") {
       o.test = true;
     } else if (arg == "--script") {
@@ -162,6 +189,9 @@ ParsedCommandLine parseCommandLine(int argc, const char* const* argv) {
     } else if (arg == "--assets") {
       if (!value(v) || v.empty()) return fail("--assets needs a folder");
       o.assetsDir = v;
+    } else if (arg == "--puzzle-bank") {
+      if (!value(v) || v.empty()) return fail("--puzzle-bank needs a file");
+      o.puzzleBank = v;
     } else if (arg == "--screen") {
       if (!value(v)) return fail("--screen needs WxH");
       auto parts = split(v, 'x');

@@ -13,11 +13,13 @@ struct AppOptions {
   bool version = false;
   bool headless = false;
   bool softwareRenderer = false;
+  bool accelerated = false;                   // --accelerated: GL even when it is a software one
   std::optional<std::string> script;          // file, or "-" for standard input
   std::optional<double> clockEpochSeconds;    // --clock: where the virtual wall clock starts
   std::optional<std::string> serverUrl;       // --server: else the embedded local server
   std::optional<std::string> dataDir;         // --data-dir: the documents folder
   std::optional<std::string> assetsDir;       // --assets: where image_sheets/, fonts/, nav_sounds/ are
+  std::optional<std::string> puzzleBank;      // --puzzle-bank: the embedded server's bank file
   int screenWidth = 540, screenHeight = 960;  // --screen WxH, pixels
   double insetTop = 0, insetLeft = 0, insetBottom = 0, insetRight = 0;  // --insets T,L,B,R, content units
   std::string platform = "Linux";                                       // --platform NAME
@@ -47,7 +49,7 @@ std::optional<long long> parseUtcOffset(const std::string& text);
 
 ParsedCommandLine parseCommandLine(int argc, const char* const* argv);
 std::string usageText();
-// "Tessarune 1.0 (release)".
+// "Tessarune 1.0 (release, commit 1a2b3c4)": the release and the commit it was built from.
 std::string versionText();
 
 }  // namespace tr::app

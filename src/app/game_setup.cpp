@@ -33,8 +33,70 @@
 
 namespace tr::app {
 
-GameSetup::GameSetup(std::unique_ptr<platform::Runtime> runtime, AppOptions options)
-    : owned_(std::move(runtime)), rt_(*owned_), options_(std::move(options)) {}
+namespace fs = std::filesystem;
+
+namespace {
+
+#ifndef __EMSCRIPTEN__
+// Whether a file can be made, written and removed in `dir` (made first when missing).
+bool canWriteIn(const std::string& dir) {
+  std::error_code ec;
+  fs::create_directories(dir, ec);
+  const fs::path probe = fs::path(dir) / (".write-check-" + std::to_string(::getpid()));
+  const int fd = ::open(probe.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+  if (fd < 0) return false;
+  const bool wrote = ::write(fd, "x", 1) == 1 && ::fsync(fd) == 0;
+  ::close(fd);
+  ::unlink(probe.c_str());
+  return wrote;
+}
+
+// The embedded server's settings: its database in the data folder, or, when that folder cannot be
+// written (full, read-only), in a temporary folder for the day, which `place` records.
+gameserver::EmbeddedServerOptions embeddedServerOptions(const AppOptions& options,
+                                                        const std::string& documentsDir,
+                                                        const std::string& countriesPath,
+                                                        DatabasePlace& place) {
+  gameserver::EmbeddedServerOptions so;
+  so.databasePath = std::filesystem::path(documentsDir) / "gameserver.sqlite";
+  if (options.puzzleBank) so.bankPath = *options.puzzleBank;
+  if (!countriesPath.empty()) so.countriesPath = countriesPath;
+  place.dataFolderWritable = canWriteIn(documentsDir);
+  if (!place.dataFolderWritable) {
+    std::string pattern = (fs::temp_directory_path() / "tessarune-XXXXXX").string();
+    if (::mkdtemp(pattern.data())) {
+      place.tempDir = pattern;
+      so.databasePath = std::filesystem::path(place.tempDir) / "gameserver.sqlite";
+    }
+  }
+  return so;
+}
+
+}  // namespace
+
+EarlyServer startEmbeddedServer(const AppOptions& options, const std::string& documentsDir,
+                                std::optional<double> virtualEpochSeconds) {
+  EarlyServer early;
+  if (options.serverUrl) return early;
+  const std::string countries =
+      options.assetsDir ? (std::filesystem::path(*options.assetsDir) / "countries.tsv").string() : "";
+  gameserver::EmbeddedServerOptions so = embeddedServerOptions(options, documentsDir, countries, early.place);
+  if (virtualEpochSeconds) {
+    // The embedded server's day follows the game's virtual clock, so a scripted run at any date
+    // sees that date's puzzle.
+    early.clock = std::make_shared<gameserver::ManualClock>(
+        static_cast<std::int64_t>(std::floor(*virtualEpochSeconds)));
+    so.clock = early.clock;
+  }
+  early.server = std::async(std::launch::async, [so = std::move(so)]() mutable {
+    return std::make_unique<gameserver::EmbeddedServer>(std::move(so));
+  });
+  return early;
+}
+#endif
+
+GameSetup::GameSetup(std::unique_ptr<platform::Runtime> runtime, AppOptions options, EarlyServer early)
+    : owned_(std::move(runtime)), rt_(*owned_), options_(std::move(options)), early_(std::move(early)) {}
 
 GameSetup::~GameSetup() {
   if (clockFollower_) rt_.frames().remove(clockFollower_);
@@ -46,9 +108,9 @@ GameSetup::~GameSetup() {
   owned_.reset();
 #ifndef __EMSCRIPTEN__
   server_.reset();
-  if (!tempDatabaseDir_.empty()) {
+  if (!place_.tempDir.empty()) {
     std::error_code ec;
-    std::filesystem::remove_all(tempDatabaseDir_, ec);
+    std::filesystem::remove_all(place_.tempDir, ec);
   }
 #endif
 }
@@ -66,26 +128,11 @@ void GameSetup::setAdvertTrace(std::function<void(const std::string&)> trace) {
 
 namespace {
 
-namespace fs = std::filesystem;
-
 const char* kNoSaveTitle = "NOTHING CAN BE SAVED";
 const char* kNoSaveText =
     "THE GAME'S DATA FOLDER CANNOT BE WRITTEN (IT MAY BE FULL OR READ-ONLY), SO TODAY'S PLAY WILL NOT BE "
     "KEPT.";
 constexpr double kNoticePollMs = 500;
-
-// Whether a file can be made, written and removed in `dir` (made first when missing).
-bool canWriteIn(const std::string& dir) {
-  std::error_code ec;
-  fs::create_directories(dir, ec);
-  const fs::path probe = fs::path(dir) / (".write-check-" + std::to_string(::getpid()));
-  const int fd = ::open(probe.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
-  if (fd < 0) return false;
-  const bool wrote = ::write(fd, "x", 1) == 1 && ::fsync(fd) == 0;
-  ::close(fd);
-  ::unlink(probe.c_str());
-  return wrote;
-}
 
 // Once the loading screen has handed over (it would take a card down with it), the notice.
 void noticeWhenLoaded(platform::Runtime& rt, int triesLeft) {
@@ -111,23 +158,26 @@ bool GameSetup::start(std::string* error) {
   if (options_.serverUrl) {
     serverUrl_ = *options_.serverUrl;
     if (serverUrl_.back() != '/') serverUrl_ += '/';
+#ifndef __EMSCRIPTEN__
+  } else if (early_.server.valid()) {
+    place_ = early_.place;
+    serverClock_ = early_.clock;
+    if (serverClock_) clockFollower_ = rt_.frames().add([this](double) { clockChanged(); });
+    try {
+      server_ = early_.server.get();
+    } catch (const std::exception& e) {
+      if (error) *error = std::string("cannot start the embedded game server: ") + e.what();
+      return false;
+    }
+    serverUrl_ = server_->baseUrl();
+#endif
   } else {
 #ifdef __EMSCRIPTEN__
     if (error) *error = "a browser build has no embedded game server: give --server URL";
     return false;
 #else
-    gameserver::EmbeddedServerOptions so;
-    so.databasePath = rt_.files().documentPath("gameserver.sqlite");
-    dataFolderWritable_ = canWriteIn(rt_.files().documentsDir());
-    if (!dataFolderWritable_) {
-      // Full or read-only: the day's play runs on a database in a temporary folder, and the player
-      // is told that nothing is kept.
-      std::string pattern = (fs::temp_directory_path() / "tessarune-XXXXXX").string();
-      if (::mkdtemp(pattern.data())) {
-        tempDatabaseDir_ = pattern;
-        so.databasePath = fs::path(tempDatabaseDir_) / "gameserver.sqlite";
-      }
-    }
+    gameserver::EmbeddedServerOptions so = embeddedServerOptions(
+        options_, rt_.files().documentsDir(), rt_.files().assetPath("countries.tsv"), place_);
     if (rt_.clock().isVirtual()) {
       // The embedded server's day follows the game's virtual clock, so a scripted run at any
       // date sees that date's puzzle.
@@ -143,12 +193,14 @@ bool GameSetup::start(std::string* error) {
       return false;
     }
     serverUrl_ = server_->baseUrl();
-    if (!server_->setAside().empty())
-      std::fprintf(stderr,
-                   "tessarune: the embedded game server's database was damaged: kept as %s, started afresh\n",
-                   server_->setAside().c_str());
 #endif
   }
+#ifndef __EMSCRIPTEN__
+  if (server_ && !server_->setAside().empty())
+    std::fprintf(stderr,
+                 "tessarune: the embedded game server's database was damaged: kept as %s, started afresh\n",
+                 server_->setAside().c_str());
+#endif
 
   shell::Settings settings;
   settings.test = options_.test;
@@ -201,7 +253,7 @@ bool GameSetup::start(std::string* error) {
     scenes::registerScreens(rt, services);
     scenes::registerGameScene(rt, trace);
     scenes::openLoadingScene(rt);
-    if (!dataFolderWritable_) noticeWhenLoaded(rt, 40);
+    if (!dataFolderWritable()) noticeWhenLoaded(rt, 40);
   };
   try {
     shell_ = shell::startUp(rt_, settings, std::move(hooks));

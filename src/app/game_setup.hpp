@@ -4,7 +4,9 @@
 #pragma once
 
 #include <functional>
+#include <future>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "app/command_line.hpp"
@@ -24,11 +26,34 @@ class HouseAdverts;
 
 namespace tr::app {
 
+#ifndef __EMSCRIPTEN__
+// Where the embedded server keeps its database: the data folder, or when that cannot be written a
+// temporary folder for the day (removed at the end).
+struct DatabasePlace {
+  bool dataFolderWritable = true;
+  std::string tempDir;
+};
+
+// The embedded game server, starting on a thread of its own (it reads the puzzle bank and opens
+// its database) while the window and the sound open on the event thread.
+struct EarlyServer {
+  std::shared_ptr<gameserver::ManualClock> clock;  // under the virtual clock only
+  DatabasePlace place;
+  std::future<std::unique_ptr<gameserver::EmbeddedServer>> server;
+};
+// Starts it unless --server names another (then the result holds nothing). `documentsDir` must
+// exist; `virtualEpochSeconds` is where a virtual clock starts, or nullopt for the real clock.
+EarlyServer startEmbeddedServer(const AppOptions& options, const std::string& documentsDir,
+                                std::optional<double> virtualEpochSeconds);
+#else
+struct EarlyServer {};  // a browser build has no embedded server
+#endif
+
 class GameSetup {
  public:
   // Owns the engine, so it can take things down in order: the game, then the engine (which closes
   // the connections the game kept open), then the embedded server, which then stops at once.
-  GameSetup(std::unique_ptr<platform::Runtime> runtime, AppOptions options);
+  GameSetup(std::unique_ptr<platform::Runtime> runtime, AppOptions options, EarlyServer early = {});
   ~GameSetup();
 
   platform::Runtime& runtime() { return *owned_; }
@@ -42,7 +67,13 @@ class GameSetup {
   // The virtual clock moved by a jump (the driver's `clock`): the embedded server follows it.
   void clockChanged();
   const std::string& serverBaseUrl() const { return serverUrl_; }
-  bool dataFolderWritable() const { return dataFolderWritable_; }
+  bool dataFolderWritable() const {
+#ifndef __EMSCRIPTEN__
+    return place_.dataFolderWritable;
+#else
+    return true;
+#endif
+  }
   // Where the desktop push client and the push record stand-in tell each call (set before start).
   void onServiceTrace(std::function<void(const std::string&)> trace) { serviceTrace_ = std::move(trace); }
   // The share popup, social SDK and store popup of this desktop (null before start); their
@@ -62,16 +93,15 @@ class GameSetup {
 #ifndef __EMSCRIPTEN__                                    // a browser build has no embedded server
   std::shared_ptr<gameserver::ManualClock> serverClock_;  // under the virtual clock only
   std::unique_ptr<gameserver::EmbeddedServer> server_;
+  DatabasePlace place_;
 #endif
+  EarlyServer early_;
   std::unique_ptr<desktop::DesktopSocial> social_;
   std::unique_ptr<shell::Shell> shell_;
   platform::ListenerId clockFollower_ = 0;
   std::function<void(const std::string&)> serviceTrace_;
   std::shared_ptr<desktop::HouseAdverts> adverts_;  // also in the shared wiring, `adverts`
   std::function<void(const std::string&)> advertTrace_;
-  bool dataFolderWritable_ = true;
-  std::string
-      tempDatabaseDir_;  // the embedded database's stand-in folder when the data folder is not writable
 };
 
 }  // namespace tr::app

@@ -1,11 +1,29 @@
 #include "app/launch.hpp"
 
+#include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <ctime>
+#include <filesystem>
 
 #include "shell/config.hpp"
 
 namespace tr::app {
+
+namespace {
+
+// $XDG_STATE_HOME/tessarune: what the desktop keeps of the program itself (the window), apart from
+// the player's stores.
+std::string defaultStateDir() {
+  namespace fs = std::filesystem;
+  const char* xdg = std::getenv("XDG_STATE_HOME");
+  if (xdg && *xdg && fs::path(xdg).is_absolute()) return (fs::path(xdg) / "tessarune").string();
+  const char* home = std::getenv("HOME");
+  if (home && *home) return (fs::path(home) / ".local" / "state" / "tessarune").string();
+  return {};
+}
+
+}  // namespace
 
 std::unique_ptr<platform::Runtime> makeRuntime(const AppOptions& o, std::string* error) {
   auto fail = [&](const std::string& message) -> std::unique_ptr<platform::Runtime> {
@@ -41,8 +59,16 @@ std::unique_ptr<platform::Runtime> makeRuntime(const AppOptions& o, std::string*
   bo.pixelWidth = o.screenWidth;
   bo.pixelHeight = o.screenHeight;
   bo.softwareRenderer = o.softwareRenderer;
+  bo.acceleratedOnSoftwareGl = o.accelerated;
   bo.fitToDisplay = true;  // a phone is taller than most desktop screens
-  bo.windowSizeFile = ro.documentsDir + "/window_size";
+  // A run on a data folder of its own (--data-dir) keeps its window there too.
+  const std::string stateDir = o.dataDir ? ro.documentsDir : defaultStateDir();
+  std::error_code ec;
+  if (!stateDir.empty()) std::filesystem::create_directories(stateDir, ec);
+  if (!stateDir.empty() && !ec) bo.windowSizeFile = stateDir + "/window";
+  bo.iconFile = ro.assetsDir + "/app_icon.png";
+  bo.minimumContentWidth = static_cast<int>(std::ceil(content.width));
+  bo.minimumContentHeight = static_cast<int>(std::ceil(content.height));
   bo.title = shell::config::kAppName;
   std::string backendError;
 #ifdef __EMSCRIPTEN__

@@ -1,10 +1,13 @@
 // tessarune: the game in a window, or headless under the scripted driver.
 #include <cstdlib>
+#include <ctime>
+#include <filesystem>
 #include <fstream>
 #include <iostream>
 #include <string>
 
 #include "app/command_line.hpp"
+#include "app/data_paths.hpp"
 #include "app/driver.hpp"
 #include "app/game_setup.hpp"
 #include "app/launch.hpp"
@@ -25,7 +28,7 @@ int main(int argc, char** argv) {
   using namespace tr;
   const auto parsed = app::parseCommandLine(argc, argv);
   if (!parsed.error.empty()) return fail(parsed.error, 2);
-  const app::AppOptions& o = parsed.options;
+  app::AppOptions o = parsed.options;
   if (o.help) {
     std::cout << app::usageText();
     return 0;
@@ -34,6 +37,13 @@ int main(int argc, char** argv) {
     std::cout << app::versionText() << "\n";
     return 0;
   }
+
+  std::string error;
+  // From here on the folders are set: the options', or the installed or source tree's.
+  const auto data = app::findDataPaths(o, app::builtInDataLocations(argv[0]), &error);
+  if (!data) return fail(error, 1);
+  o.assetsDir = data->assetsDir;
+  if (!data->puzzleBank.empty()) o.puzzleBank = data->puzzleBank;
 
   std::ifstream scriptFile;
   std::istream* script = nullptr;
@@ -47,15 +57,27 @@ int main(int argc, char** argv) {
     }
   }
 
-  std::string error;
+#ifndef __EMSCRIPTEN__
+  // The embedded server starts on its own thread while the window and the sound open here.
+  const bool virtualClock = o.headless || o.script.has_value();
+  if (virtualClock && !o.clockEpochSeconds) o.clockEpochSeconds = static_cast<double>(std::time(nullptr));
+  const std::string documentsDir = o.dataDir.value_or(platform::Files::defaultDocumentsDir());
+  std::error_code madeDir;
+  std::filesystem::create_directories(documentsDir, madeDir);
+  auto early =
+      madeDir ? app::EarlyServer{}
+              : app::startEmbeddedServer(o, documentsDir, virtualClock ? o.clockEpochSeconds : std::nullopt);
+#else
+  app::EarlyServer early;  // a browser build names its server
+#endif
   auto runtime = app::makeRuntime(o, &error);
   if (!runtime) return fail(error, 1);
 #ifdef __EMSCRIPTEN__
   // The browser's loop outlives main(): the game lives as long as the page, on the heap.
-  app::GameSetup& game = *new app::GameSetup(std::move(runtime), o);
+  app::GameSetup& game = *new app::GameSetup(std::move(runtime), o, std::move(early));
   app::Driver& driver = *new app::Driver(game.runtime(), std::cout);
 #else
-  app::GameSetup game(std::move(runtime), o);
+  app::GameSetup game(std::move(runtime), o, std::move(early));
   app::Driver driver(game.runtime(), std::cout);
 #endif
   // TESSARUNE_TRACE: the trace of a run that is not scripted (a window, the page's ?trace).
@@ -78,5 +100,8 @@ int main(int argc, char** argv) {
     driver.runScript(*script);
   else
     game.runtime().runUntilQuit();
+  if (o.test && !script)  // for the benchmarks: how many frames the window drew of those it ran
+    std::cerr << "tessarune: drew " << game.runtime().framesDrawn() << " of " << game.runtime().framesRun()
+              << " frames\n";
   return 0;
 }

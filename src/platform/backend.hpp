@@ -23,18 +23,24 @@ class Texture {
 };
 
 struct BackendEvent {
-  enum class Type { touch, quit, suspend, resume, key } type;
-  RawTouch touch{};   // for touch events, already in content units
-  std::string key{};  // for key presses: "A".."Z", "Backspace", "Return", "Space"
+  enum class Type { touch, quit, suspend, resume, key, wheel, expose } type;
+  RawTouch touch{};    // for touch events, already in content units; for the wheel, where the pointer is
+  std::string key{};   // for key presses: "A".."Z", "Backspace", "Return", "Space", "Escape", "Ctrl+H"...
+  double wheelDy = 0;  // for the wheel: content units to scroll, positive towards the end
 };
 
 struct BackendOptions {
   int pixelWidth = 640, pixelHeight = 960;  // the phone's screen: the offscreen surface, the window's shape
   bool softwareRenderer = false;            // window only; headless is always software
+  bool acceleratedOnSoftwareGl = false;     // window only: GL even when the CPU draws it (llvmpipe)
   // Window only: open no larger than the display's usable area (keeping the shape), resizable,
   // at the size last chosen when `windowSizeFile` holds one for this screen size.
   bool fitToDisplay = false;
   std::string windowSizeFile;  // empty: the chosen size is not kept
+  std::string iconFile;        // the window's icon (PNG); empty or unreadable: none
+  // Window only: the content area in content units; the window never gets smaller than it at one
+  // pixel per unit (times the display's DPI scale), where the smallest text stays readable. 0: no limit.
+  int minimumContentWidth = 0, minimumContentHeight = 0;
   std::string title = "Tessarune";
 };
 

@@ -34,6 +34,7 @@ class DisplayObject : public std::enable_shared_from_this<DisplayObject> {
   bool isVisible = true;
   bool isHitTestable = false;  // receives touches and taps while invisible or transparent
   std::string name;            // free label, shown by the driver's dump
+  std::string shortcut;        // a key that taps it ("Escape", "Ctrl+H"): see platform/shortcuts.hpp
 
   // Touch and tap listeners: return true when the event was handled, which stops it.
   std::function<bool(const TouchEvent&)> onTouch;

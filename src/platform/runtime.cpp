@@ -7,6 +7,10 @@
 #include <stdexcept>
 #include <thread>
 
+#include "platform/draw_signature.hpp"
+#include "platform/scroll_view.hpp"
+#include "platform/shortcuts.hpp"
+
 namespace tr::platform {
 
 Runtime::Runtime(RuntimeOptions options, std::unique_ptr<Backend> backend, std::unique_ptr<Http> http)
@@ -103,7 +107,13 @@ void Runtime::pass() {
         resume();
         break;
       case BackendEvent::Type::key:
-        keys_.post(ev.key);
+        key(ev.key);
+        break;
+      case BackendEvent::Type::wheel:
+        wheelScroll(*input_, {ev.touch.x, ev.touch.y}, ev.wheelDy);
+        break;
+      case BackendEvent::Type::expose:
+        repaint_ = true;
         break;
     }
   }
@@ -124,8 +134,21 @@ void Runtime::frame() {
   sceneTransitions_.step();
   physics_->step(1.0 / kFrameRate);
   frames_.run(now);
-  if (renderEveryFrame_) backend_->render(*stage_, area_);
+  if (renderEveryFrame_ && frameNeedsDrawing()) {
+    backend_->render(*stage_, area_);
+    ++framesDrawn_;
+  }
   ++frames_run_;
+}
+
+bool Runtime::frameNeedsDrawing() {
+  // Timers, transitions and physics have had their say: if nothing on the stage moved, the frame
+  // on screen is still right, unless the window lost it.
+  const std::uint64_t signature = drawSignature(*stage_);
+  const bool changed = repaint_ || framesDrawn_ == 0 || signature != lastSignature_;
+  lastSignature_ = signature;
+  repaint_ = false;
+  return changed;
 }
 
 bool Runtime::settle(double maxRealMs) {
@@ -183,6 +206,11 @@ void Runtime::runUntilQuit() {
 }
 
 void Runtime::touch(const RawTouch& t) { input_->dispatch(t, clock_.processMs()); }
+
+void Runtime::key(const std::string& name) {
+  // A key that presses a control on screen taps it; the others go to the key listeners.
+  if (!pressShortcut(*input_, *stage_, name, clock_.processMs())) keys_.post(name);
+}
 
 void Runtime::suspend() { system_.post(SystemEventType::applicationSuspend); }
 

@@ -89,16 +89,19 @@ class Runtime {
   void runUntilQuit();  // real clock: the window's loop
   void quit() { quit_ = true; }
   bool quitting() const { return quit_; }
-  void touch(const RawTouch& t);                           // injects a touch (the driver); dispatched at once
-  void key(const std::string& name) { keys_.post(name); }  // injects a key press (the driver)
-  void suspend();  // what the OS does when the app goes to the background
+  void touch(const RawTouch& t);      // injects a touch (the driver); dispatched at once
+  void key(const std::string& name);  // a key press (driver, window): a shortcut's tap, else the listeners
+  void suspend();                     // what the OS does when the app goes to the background
   void resume();
   bool screenshot(const std::string& path, std::string* error = nullptr);
 
   std::uint64_t framesRun() const { return frames_run_; }
+  // Frames drawn in the window: only those where the stage changed or the window asked for one.
+  std::uint64_t framesDrawn() const { return framesDrawn_; }
 
  private:
   void frame();
+  bool frameNeedsDrawing();
   // The resolutions loadImageSheet tries: the variant for the device's scale, then each lower one,
   // the base image last.
   std::vector<ImageVariant> sheetVariants(bool variants) const;
@@ -124,6 +127,9 @@ class Runtime {
   double nextFrameMs_ = 0;
   std::uint64_t frameIndex_ = 0;  // the next frame boundary is frameIndex_ * 1000 / 30 ms
   std::uint64_t frames_run_ = 0;
+  std::uint64_t framesDrawn_ = 0;
+  std::uint64_t lastSignature_ = 0;
+  bool repaint_ = false;  // the window lost its pixels (exposed, resized, shown again)
   bool quit_ = false;
 };
 

@@ -32,6 +32,19 @@ double ScrollView::scrollY() const { return -content_->y; }
 
 void ScrollView::scrollTo(double y) { content_->y = -std::clamp(y, 0.0, maxScrollY()); }
 
+bool wheelScroll(const InputDispatcher& input, Point p, double dy) {
+  const auto hits = input.hitTest(p);
+  if (hits.empty()) return false;
+  for (DisplayObject* o = hits.front(); o; o = o->parent()) {
+    if (o->kind() != DisplayKind::scrollView) continue;
+    auto* view = static_cast<ScrollView*>(o);
+    if (view->locked()) return false;
+    view->scrollTo(view->scrollY() + dy);
+    return true;
+  }
+  return false;
+}
+
 bool ScrollView::handleTouch(const TouchEvent& e) {
   if (locked_) {
     dragging_ = false;

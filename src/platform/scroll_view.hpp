@@ -9,6 +9,8 @@
 
 namespace tr::platform {
 
+class InputDispatcher;
+
 class ScrollView : public Group {
  public:
   // The frame's top-left is the view's (x, y); its box is width x height content units.
@@ -37,5 +39,9 @@ class ScrollView : public Group {
   bool dragging_ = false;
   int touchId_ = 0;
 };
+
+// The mouse wheel over `p`: scrolls the scroll view that holds the frontmost object there that
+// takes events (nothing when a popup or card covers it); false when there is none.
+bool wheelScroll(const InputDispatcher& input, Point p, double dy);
 
 }  // namespace tr::platform

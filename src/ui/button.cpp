@@ -7,6 +7,18 @@
 
 namespace tr::ui {
 
+namespace {
+
+// The desktop keys that press the buttons every screen has (see platform/shortcuts.hpp).
+std::string shortcutFor(const std::string& imageName) {
+  if (imageName == "close") return "Escape";
+  if (imageName == "hint") return "Ctrl+H";
+  if (imageName == "soundon" || imageName == "soundoff") return "Ctrl+M";
+  return {};
+}
+
+}  // namespace
+
 struct ButtonMaker {
   static std::shared_ptr<Button> make() { return std::shared_ptr<Button>(new Button()); }
   static void wire(const std::shared_ptr<Button>& b, const std::shared_ptr<platform::Image>& image) {
@@ -106,6 +118,7 @@ std::shared_ptr<Button> makeButton(platform::Group* group, const std::string& im
   auto image1 = gsi.getImage(imageName, width, height, group);
   image1->x = x;
   image1->y = y;
+  image1->shortcut = shortcutFor(imageName);
   button->image1_ = image1;
   ButtonMaker::wire(button, image1);
   if (options.image2) {
@@ -113,6 +126,7 @@ std::shared_ptr<Button> makeButton(platform::Group* group, const std::string& im
     image2->x = x;
     image2->y = y;
     image2->alpha = 0;
+    image2->shortcut = shortcutFor(*options.image2);
     button->image2_ = image2;
     ButtonMaker::wire(button, image2);
   }

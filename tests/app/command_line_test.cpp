@@ -2,7 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <regex>
+#include <set>
 #include <vector>
+
+#include "support/temp_dir.hpp"
 
 namespace tr::app {
 namespace {
@@ -122,6 +126,68 @@ TEST(CommandLine, AdvertsOnOffOrFailingWithCodes) {
         << bad << " gave: " << q.error;
   }
   EXPECT_EQ(parse({"--adverts"}).error.rfind("--adverts needs", 0), 0u);
+}
+
+TEST(CommandLine, GnuStyleValuesAfterAnEqualsSign) {
+  auto p = parse({"--screen=1242x2688", "--platform=iPhone OS", "--puzzle-bank=/opt/bank.jsonl",
+                  "--tz=-05:00", "--server=http://127.0.0.1:9000/?a=b", "--data-dir", "/tmp/x"});
+  ASSERT_EQ(p.error, "");
+  EXPECT_EQ(p.options.screenWidth, 1242);
+  EXPECT_EQ(p.options.screenHeight, 2688);
+  EXPECT_EQ(p.options.platform, "iPhone OS");
+  EXPECT_EQ(p.options.puzzleBank, "/opt/bank.jsonl");
+  EXPECT_EQ(p.options.utcOffsetSeconds, -18000);
+  EXPECT_EQ(p.options.serverUrl, "http://127.0.0.1:9000/?a=b");  // only the first '=' splits
+  EXPECT_EQ(p.options.dataDir, "/tmp/x");
+
+  const struct {
+    std::vector<const char*> args;
+    const char* errorStart;
+  } bad[] = {
+      {{"--help=yes"}, "--help takes no value"},   {{"--headless=1"}, "--headless takes no value"},
+      {{"--screen="}, "--screen: expected WxH"},   {{"--data-dir="}, "--data-dir needs"},
+      {{"--puzzle-bank="}, "--puzzle-bank needs"}, {{"--puzzle-bank"}, "--puzzle-bank needs"},
+      {{"--bogus=1"}, "unknown option: --bogus"},
+  };
+  for (const auto& c : bad) {
+    auto q = parse(c.args);
+    EXPECT_EQ(q.error.rfind(c.errorStart, 0), 0u) << c.args[0] << " gave: " << q.error;
+  }
+  // An equals sign in a value of the two-word form is the value's own.
+  EXPECT_EQ(parse({"--device-id", "a=b"}).options.deviceId, "a=b");
+}
+
+TEST(CommandLine, VersionNamesTheReleaseAndTheCommit) {
+  EXPECT_TRUE(std::regex_match(
+      versionText(), std::regex(R"(Tessarune 1\.0 \(release, commit ([0-9a-f]{7,}(-modified)?|unknown)\))")))
+      << versionText();
+}
+
+// Every option and key in --help is in the man page, so the two cannot drift apart.
+TEST(CommandLine, TheManPageDescribesEveryOptionAndKey) {
+  const std::string man = testing::readAll(std::string(TESSARUNE_SOURCE_DIR) + "/packaging/tessarune.6");
+  ASSERT_FALSE(man.empty());
+  const std::string usage = usageText();
+  std::set<std::string> options;
+  const std::regex option(R"(--[a-z][a-z-]*)");
+  for (auto it = std::sregex_iterator(usage.begin(), usage.end(), option); it != std::sregex_iterator(); ++it)
+    options.insert(it->str());
+  EXPECT_GT(options.size(), 20u);
+  for (std::string o : options) {
+    if (o == "--opt") continue;
+    std::string roff;
+    for (char c : o) roff += c == '-' ? std::string("\\-") : std::string(1, c);
+    // An option's own entry: ".B \-\-help", ".BI \-\-script " FILE"" or ".BR \-\-share ...".
+    bool described = false;
+    for (const char* macro : {".B ", ".BI ", ".BR "})
+      for (char after : {'\n', ' '})
+        described = described || man.find("\n" + std::string(macro) + roff + after) != std::string::npos;
+    EXPECT_TRUE(described) << o << " has no entry in the man page";
+  }
+  for (const char* key : {"Ctrl+H", "Ctrl+M", "Escape", "F11", "Alt+Enter", "Backspace"}) {
+    EXPECT_NE(usage.find(key), std::string::npos) << key << " is not in --help";
+    EXPECT_NE(man.find(key), std::string::npos) << key << " is not in the man page";
+  }
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -215,6 +216,64 @@ TEST_F(RuntimeFixture, ScreenshotAndImageSheetVariants) {
 }
 
 // A missing variant falls back to the next lower one on disk, not straight to the base image.
+// A window's loop draws only the frames that differ: timers and frames keep running, the pixels
+// are left alone while nothing on the stage changes.
+TEST(RuntimeDrawing, OnlyFramesWhereTheStageChangedAreDrawn) {
+  const fs::path dir = fs::path(TESSARUNE_BINARY_DIR) / "test-tmp" / "runtime" / "drawing";
+  fs::remove_all(dir);
+  RuntimeOptions ro{.clock = Clock::makeVirtual(1'700'000'000),
+                    .area = letterbox(32, 48, 64, 96),
+                    .device = {},
+                    .documentsDir = (dir / "docs").string(),
+                    .assetsDir = dir.string(),
+                    .renderEveryFrame = true};
+  auto rt = makeHeadlessRuntime(std::move(ro));
+  auto box = rt->sceneLayer().add<RectShape>(10, 10);
+  int ticks = 0;
+  rt->frames().add([&](double) { ++ticks; });
+
+  rt->advance(1000);
+  EXPECT_EQ(ticks, 31);  // every frame still runs: at 0, 33, ..., 1000 ms
+  EXPECT_EQ(rt->framesDrawn(), 1u) << "a still stage is drawn once";
+
+  // Each kind of change draws one frame more, and then nothing again.
+  const std::vector<std::pair<const char*, std::function<void()>>> changes = {
+      {"moved", [&] { box->x = 3; }},
+      {"recoloured",
+       [&] {
+         box->fill = {0, 1, 0, 1};
+       }},
+      {"faded", [&] { box->alpha = 0.5; }},
+      {"resized", [&] { box->width = 12; }},
+      {"a sunbeam", [&] { box->sunbeam = SunbeamFill{}; }},
+      {"the sunbeam shimmers", [&] { box->sunbeam->seed = 0.25; }},
+      {"a new object", [&] { rt->overlayLayer().add<CircleShape>(3); }},
+      {"reordered",
+       [&] {
+         box->toFront();
+         rt->sceneLayer().add<RectShape>(1, 1)->toFront();
+       }},
+      {"hidden", [&] { rt->overlayLayer().isVisible = false; }},
+  };
+  for (const auto& [what, change] : changes) {
+    const auto drawn = rt->framesDrawn();
+    change();
+    rt->advance(500);
+    EXPECT_EQ(rt->framesDrawn(), drawn + 1) << what;
+  }
+  // Changes under a hidden layer draw nothing.
+  const auto drawn = rt->framesDrawn();
+  rt->overlayLayer().add<RectShape>(5, 5);
+  rt->advance(500);
+  EXPECT_EQ(rt->framesDrawn(), drawn);
+
+  // A running transition draws every frame it moves the box, then stops.
+  rt->transitions().to(box, TweenTo{.x = 20.0}, TweenOptions{.timeMs = 500});
+  rt->advance(1000);
+  EXPECT_GE(rt->framesDrawn(), drawn + 14);
+  EXPECT_LE(rt->framesDrawn(), drawn + 16);
+}
+
 TEST(ImageSheetVariants, AMissingVariantFallsBackToTheNextLowerOne) {
   const fs::path dir = fs::temp_directory_path() / ("tr-variants-" + std::to_string(::getpid()));
   fs::create_directories(dir);

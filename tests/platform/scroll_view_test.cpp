@@ -88,5 +88,24 @@ TEST_F(ScrollFixture, ScrollHeightDefaultsToTheContent) {
   EXPECT_EQ(view->maxScrollY(), 0);
 }
 
+TEST_F(ScrollFixture, TheWheelScrollsTheViewUnderThePointerOnly) {
+  EXPECT_TRUE(wheelScroll(input, {70, 70}, 50));
+  EXPECT_DOUBLE_EQ(view->scrollY(), 50);
+  EXPECT_TRUE(wheelScroll(input, {70, 70}, 1000));  // clamped to the range
+  EXPECT_DOUBLE_EQ(view->scrollY(), 300);
+  EXPECT_TRUE(wheelScroll(input, {70, 70}, -1000));
+  EXPECT_DOUBLE_EQ(view->scrollY(), 0);
+  EXPECT_FALSE(wheelScroll(input, {200, 200}, 50));  // outside the view
+  view->setLocked(true);
+  EXPECT_FALSE(wheelScroll(input, {70, 70}, 50));
+  view->setLocked(false);
+  // A card over the view takes the wheel: the list under it stays put.
+  auto card = root->add<RectShape>(200, 200);
+  card->anchorX = card->anchorY = 0;
+  card->onTap = [](const TapEvent&) { return true; };
+  EXPECT_FALSE(wheelScroll(input, {70, 70}, 50));
+  EXPECT_DOUBLE_EQ(view->scrollY(), 0);
+}
+
 }  // namespace
 }  // namespace tr::platform

@@ -179,6 +179,7 @@ std::shared_ptr<platform::Group> HouseAdverts::makeCard() {
 
   auto close = std::make_shared<platform::Group>();
   close->name = "houseAdvertClose";
+  close->shortcut = "Escape";
   close->x = cx + w / 2 - kCloseRadius * 0.6;
   close->y = cy - h / 2 + kCloseRadius * 0.6;
   auto disc = close->add<platform::CircleShape>(kCloseRadius);

@@ -2,6 +2,7 @@
 // with the same DisplayRenderer as the headless backend (backends/headless), so the software window
 // and the headless surface hold the same pixels. In a browser the window is the page's canvas.
 #include <SDL.h>
+#include <SDL_image.h>
 
 #include <cmath>
 #include <future>
@@ -10,6 +11,7 @@
 #include <string>
 #include <unordered_map>
 
+#include "backends/sdl/display_dpi.hpp"
 #include "backends/sdl/mixer_device.hpp"
 #include "backends/sdl/sdl_audio.hpp"
 #include "backends/sdl/sdl_events.hpp"
@@ -34,6 +36,23 @@ void setError(std::string* error, const std::string& text) {
   if (error) *error = text;
 }
 
+// Whether an accelerated renderer's GL is a software rasteriser (Mesa's llvmpipe or softpipe).
+bool glIsSoftware(SDL_Renderer* renderer) {
+  SDL_RendererInfo info;
+  if (SDL_GetRendererInfo(renderer, &info) != 0 || !info.name ||
+      std::string(info.name).rfind("opengl", 0) != 0)
+    return false;
+  using GetString = const unsigned char* (*)(unsigned int);
+  auto getString = reinterpret_cast<GetString>(SDL_GL_GetProcAddress("glGetString"));
+  if (!getString) return false;
+  constexpr unsigned int kGlRenderer = 0x1F01;
+  const unsigned char* name = getString(kGlRenderer);
+  if (!name) return false;
+  const std::string gl(reinterpret_cast<const char*>(name));
+  return gl.find("llvmpipe") != std::string::npos || gl.find("softpipe") != std::string::npos ||
+         gl.find("Software Rasterizer") != std::string::npos;
+}
+
 class SdlBackend : public Backend {
  public:
   ~SdlBackend() override;
@@ -56,6 +75,10 @@ class SdlBackend : public Backend {
   bool openVideo(const BackendOptions& options, std::string* error);
   bool openAudio(std::string* error);
   double pixelsPerWindowUnit() const;
+  std::optional<WindowSize> usableArea() const;
+  double displayScale() const;  // window pixels per phone pixel, from the display's DPI
+  void setWindowIcon(const std::string& path);
+  void toggleFullscreen();
   WindowSize firstWindowSize(const BackendOptions& options) const;
   // The content area as it sits in the window now: the player may have resized it.
   ContentArea inWindow(const ContentArea& area) const;
@@ -68,6 +91,7 @@ class SdlBackend : public Backend {
   std::unique_ptr<DisplayRenderer> drawer_;
   std::unique_ptr<Audio> audio_;
   EventTranslator events_;
+  bool repaintDue_ = false;     // a frame was left undrawn while the window was hidden
   WindowSize phone_;            // the screen the window stands for
   std::string windowSizeFile_;  // where a size the player chose is kept
   // Decodes started by prefetchImages, by path; loadTexture takes its entry out.
@@ -86,8 +110,20 @@ bool SdlBackend::openVideo(const BackendOptions& options, std::string* error) {
                         std::to_string(options.pixelHeight));
     return false;
   }
-  if (!sdl::startVideo(false, error)) return false;
+  const char* asked = SDL_getenv("SDL_VIDEODRIVER");
+  if (!sdl::startVideo(false, error)) {
+    if (error) *error = "no display (" + *error + "); --headless runs without one";
+    return false;
+  }
   videoInit_ = true;
+  if (const char* driver = SDL_GetCurrentVideoDriver();
+      (!asked || !*asked) && driver &&
+      (std::string(driver) == "offscreen" || std::string(driver) == "dummy")) {
+    // SDL falls back to drawing nowhere when it finds no display: a window nobody sees.
+    setError(error,
+             "no display (DISPLAY and WAYLAND_DISPLAY name none that answers); --headless runs without one");
+    return false;
+  }
 
   phone_ = {options.pixelWidth, options.pixelHeight};
   windowSizeFile_ = options.windowSizeFile;
@@ -105,7 +141,19 @@ bool SdlBackend::openVideo(const BackendOptions& options, std::string* error) {
     setError(error, std::string("cannot open a window: ") + SDL_GetError());
     return false;
   }
+  if (options.minimumContentWidth > 0 && options.minimumContentHeight > 0) {
+    const WindowSize least = sdl::minimumWindow({options.minimumContentWidth, options.minimumContentHeight},
+                                                displayScale(), usableArea());
+    SDL_SetWindowMinimumSize(window_, least.width, least.height);
+  }
+  setWindowIcon(options.iconFile);
   if (!options.softwareRenderer) renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_ACCELERATED);
+  if (renderer_ && !options.acceleratedOnSoftwareGl && glIsSoftware(renderer_)) {
+    // GL drawn by the CPU (llvmpipe) is slower than our own software path, which also caches
+    // the still background: take that instead.
+    SDL_DestroyRenderer(renderer_);
+    renderer_ = nullptr;
+  }
   if (!renderer_) renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
   if (!renderer_) {
     setError(error, std::string("cannot create a renderer: ") + SDL_GetError());
@@ -119,13 +167,31 @@ bool SdlBackend::openVideo(const BackendOptions& options, std::string* error) {
   return true;
 }
 
+std::optional<WindowSize> SdlBackend::usableArea() const {
+  SDL_Rect bounds;
+  if (SDL_GetDisplayUsableBounds(0, &bounds) != 0) return std::nullopt;
+  return WindowSize{bounds.w, bounds.h};
+}
+
+double SdlBackend::displayScale() const { return sdl::dpiScale(sdl::displayDpi()); }
+
+void SdlBackend::setWindowIcon(const std::string& path) {
+  if (path.empty()) return;
+  SDL_Surface* icon = IMG_Load(path.c_str());
+  if (!icon) {
+    SDL_Log("no window icon (%s)", IMG_GetError());
+    return;
+  }
+  SDL_SetWindowIcon(window_, icon);
+  SDL_FreeSurface(icon);
+}
+
 WindowSize SdlBackend::firstWindowSize(const BackendOptions& options) const {
   const WindowSize phone{options.pixelWidth, options.pixelHeight};
   if (!options.fitToDisplay) return phone;
-  std::optional<WindowSize> usable;
-  SDL_Rect bounds;
-  if (SDL_GetDisplayUsableBounds(0, &bounds) == 0) usable = WindowSize{bounds.w, bounds.h};
-  const WindowSize fitted = fitWindow(phone, usable);
+  const std::optional<WindowSize> usable = usableArea();
+  // A phone pixel is a desktop pixel at 96 dpi; a denser display gets as many more.
+  const WindowSize fitted = fitWindow(sdl::scaled(phone, displayScale()), usable);
   if (auto chosen = sdl::readWindowSize(options.windowSizeFile, phone)) {
     // What the player chose last time, as long as it still fits this display.
     if (!usable || (chosen->width <= usable->width && chosen->height <= usable->height)) return *chosen;
@@ -189,6 +255,11 @@ std::shared_ptr<Texture> SdlBackend::loadTexture(const std::string& path, std::s
 }
 
 void SdlBackend::render(const Group& stage, const ContentArea& area) {
+  if (window_ && (SDL_GetWindowFlags(window_) & (SDL_WINDOW_MINIMIZED | SDL_WINDOW_HIDDEN))) {
+    // Nobody sees it: draw nothing, and the whole frame again once the window is back.
+    repaintDue_ = true;
+    return;
+  }
   drawer_->draw(stage, inWindow(area));
   SDL_RenderPresent(renderer_);
 }
@@ -213,19 +284,40 @@ std::vector<BackendEvent> SdlBackend::pollEvents(const ContentArea& area) {
   std::vector<BackendEvent> out;
   const double k = pixelsPerWindowUnit();
   const ContentArea shown = inWindow(area);
-  bool resized = false;
+  bool resized = false, exposed = false;
   SDL_Event event;
   while (SDL_PollEvent(&event)) {
     if (event.type == SDL_WINDOWEVENT && event.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) resized = true;
+    if (event.type == SDL_WINDOWEVENT) {
+      const Uint8 w = event.window.event;
+      exposed = exposed || w == SDL_WINDOWEVENT_EXPOSED || w == SDL_WINDOWEVENT_SHOWN ||
+                w == SDL_WINDOWEVENT_RESTORED || w == SDL_WINDOWEVENT_MAXIMIZED ||
+                w == SDL_WINDOWEVENT_SIZE_CHANGED;
+    }
+    if (window_ && EventTranslator::isFullscreenToggle(event)) toggleFullscreen();
     if (auto e = events_.translate(event, shown, k)) out.push_back(*e);
   }
-  if (resized && window_) {
+  // Only the normal size is kept: a maximised or fullscreen window is not the size to open at.
+  constexpr Uint32 kNotNormal = SDL_WINDOW_FULLSCREEN | SDL_WINDOW_FULLSCREEN_DESKTOP | SDL_WINDOW_MAXIMIZED |
+                                SDL_WINDOW_MINIMIZED | SDL_WINDOW_HIDDEN;
+  if (resized && window_ && !(SDL_GetWindowFlags(window_) & kNotNormal)) {
     // Kept once per batch of events: dragging a corner sends many.
     int w = 0, h = 0;
     SDL_GetWindowSize(window_, &w, &h);
     sdl::writeWindowSize(windowSizeFile_, phone_, {w, h});
   }
+  const bool hidden = window_ && (SDL_GetWindowFlags(window_) & (SDL_WINDOW_MINIMIZED | SDL_WINDOW_HIDDEN));
+  if (window_ && (exposed || (repaintDue_ && !hidden))) {
+    out.push_back(BackendEvent{BackendEvent::Type::expose, {}});
+    repaintDue_ = false;
+  }
   return out;
+}
+
+void SdlBackend::toggleFullscreen() {
+  const bool full = SDL_GetWindowFlags(window_) & (SDL_WINDOW_FULLSCREEN | SDL_WINDOW_FULLSCREEN_DESKTOP);
+  if (SDL_SetWindowFullscreen(window_, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP) != 0)
+    SDL_Log("cannot change to or from fullscreen: %s", SDL_GetError());
 }
 
 void SdlBackend::waitMs(double ms) {

@@ -4,6 +4,12 @@
 
 namespace tr::platform::sdl {
 
+bool EventTranslator::isFullscreenToggle(const SDL_Event& event) {
+  if (event.type != SDL_KEYDOWN || event.key.repeat) return false;
+  const SDL_Keycode k = event.key.keysym.sym;
+  return k == SDLK_F11 || ((k == SDLK_RETURN || k == SDLK_KP_ENTER) && (event.key.keysym.mod & KMOD_ALT));
+}
+
 std::optional<BackendEvent> EventTranslator::touch(TouchPhase phase, double px, double py, int id,
                                                    const ContentArea& area) const {
   const Point p = area.toContent(px, py);
@@ -60,10 +66,17 @@ std::optional<BackendEvent> EventTranslator::translate(const SDL_Event& event, c
     }
 
     case SDL_KEYDOWN: {
-      if (event.key.repeat) break;
+      if (event.key.repeat || isFullscreenToggle(event)) break;
       const SDL_Keycode k = event.key.keysym.sym;
+      const Uint16 mod = event.key.keysym.mod;
       BackendEvent e{BackendEvent::Type::key, {}, {}};
-      if (k >= SDLK_a && k <= SDLK_z)
+      if (mod & (KMOD_CTRL | KMOD_ALT | KMOD_GUI)) {
+        // Letters with a modifier are commands, never tiles: Ctrl+H the hint, Ctrl+M the sound.
+        if ((mod & KMOD_CTRL) && !(mod & (KMOD_ALT | KMOD_GUI)) && (k == SDLK_h || k == SDLK_m))
+          e.key = k == SDLK_h ? "Ctrl+H" : "Ctrl+M";
+        else
+          break;
+      } else if (k >= SDLK_a && k <= SDLK_z)
         e.key = std::string(1, static_cast<char>('A' + (k - SDLK_a)));
       else if (k == SDLK_BACKSPACE)
         e.key = "Backspace";
@@ -71,8 +84,23 @@ std::optional<BackendEvent> EventTranslator::translate(const SDL_Event& event, c
         e.key = "Return";
       else if (k == SDLK_SPACE)
         e.key = "Space";
+      else if (k == SDLK_ESCAPE)
+        e.key = "Escape";
       else
         break;
+      return e;
+    }
+    case SDL_MOUSEWHEEL: {
+      if (event.wheel.which == SDL_TOUCH_MOUSEID) break;
+      // Up (away from the player) moves the content down: towards the start.
+      double notches = event.wheel.preciseY;
+      if (event.wheel.direction == SDL_MOUSEWHEEL_FLIPPED) notches = -notches;
+      if (notches == 0) break;
+      int mx = 0, my = 0;
+      SDL_GetMouseState(&mx, &my);
+      auto e = touch(TouchPhase::moved, mx * k, my * k, 0, area);
+      e->type = BackendEvent::Type::wheel;
+      e->wheelDy = -notches * kWheelStep;
       return e;
     }
     case SDL_QUIT:

@@ -25,6 +25,25 @@ WindowSize fitWindow(WindowSize phone, std::optional<WindowSize> usable) {
           std::max(1, static_cast<int>(std::floor(phone.height * scale)))};
 }
 
+double dpiScale(std::optional<double> dpi) {
+  if (!dpi || !(*dpi > 0)) return 1;
+  return std::clamp(std::round(*dpi / 96.0 * 4) / 4, 1.0, 4.0);
+}
+
+WindowSize scaled(WindowSize size, double scale) {
+  return {static_cast<int>(std::lround(size.width * scale)),
+          static_cast<int>(std::lround(size.height * scale))};
+}
+
+WindowSize minimumWindow(WindowSize content, double scale, std::optional<WindowSize> usable) {
+  WindowSize m = scaled(content, scale);
+  if (usable && usable->width > 0 && usable->height - kTitleBarAllowance > 0) {
+    m.width = std::min(m.width, usable->width);
+    m.height = std::min(m.height, usable->height - kTitleBarAllowance);
+  }
+  return {std::max(m.width, 1), std::max(m.height, 1)};
+}
+
 std::optional<WindowSize> readWindowSize(const std::string& path, WindowSize phone) {
   if (path.empty()) return std::nullopt;
   std::ifstream in(path);

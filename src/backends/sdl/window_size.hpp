@@ -21,6 +21,15 @@ inline constexpr int kTitleBarAllowance = 32;
 // larger than the phone; the phone's own size when nothing sensible is known of the display.
 WindowSize fitWindow(WindowSize phone, std::optional<WindowSize> usable);
 
+// Window pixels per phone pixel for a display of `dpi` dots per inch: 1 at the desktop's 96 dpi,
+// 2 at 192 dpi, in quarter steps from 1 to 4; 1 when the display does not say.
+double dpiScale(std::optional<double> dpi);
+// `size` times `scale`, rounded.
+WindowSize scaled(WindowSize size, double scale);
+// The smallest window that keeps the smallest text readable: the content area at one window
+// pixel per content unit (the artwork's base size), times the DPI scale, within `usable`.
+WindowSize minimumWindow(WindowSize content, double scale, std::optional<WindowSize> usable);
+
 // The remembered window size for this phone size, from `path`; nullopt when there is none, it was
 // kept for another phone size, or the file is not ours.
 std::optional<WindowSize> readWindowSize(const std::string& path, WindowSize phone);

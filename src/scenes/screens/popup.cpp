@@ -208,6 +208,7 @@ void PopupScene::build(platform::Group& view, const nlohmann::json& params) {
   area->isVisible = false;
   area->isHitTestable = true;
   area->name = "popupOkArea";
+  area->shortcut = "Escape";
   auto ok = ctx_.sheets().getImage("ok2", 2 * B, B, &view);
   ok->x = Wc / 2;
   ok->y = okTop + B / 2;

@@ -3,6 +3,9 @@
 #include <SDL.h>
 #include <gtest/gtest.h>
 
+#include <tuple>
+
+#include "backends/sdl/sdl_events.hpp"
 #include "platform/backend.hpp"
 #include "platform/content_area.hpp"
 #include "sdl_events.hpp"
@@ -96,6 +99,80 @@ TEST_F(BackendEvents, WaitReturnsEarlyForInput) {
   backend->waitMs(10000);
   EXPECT_LT(SDL_GetTicks64() - start, 5000u);  // a queued event ends the wait at once
   EXPECT_EQ(backend->pollEvents(area).size(), 1u);
+}
+
+}  // namespace
+}  // namespace tr::platform
+
+namespace tr::platform {
+namespace {
+
+SDL_Event keyDown(SDL_Keycode k, Uint16 mod = KMOD_NONE) {
+  SDL_Event e{};
+  e.type = SDL_KEYDOWN;
+  e.key.keysym.sym = k;
+  e.key.keysym.mod = mod;
+  return e;
+}
+
+TEST(SdlKeys, LettersTypeTilesAndModifiedKeysAreCommands) {
+  const struct {
+    SDL_Keycode key;
+    Uint16 mod;
+    const char* name;  // nullptr: no key for the game
+    bool fullscreen;
+  } cases[] = {
+      {SDLK_h, KMOD_NONE, "H", false},
+      {SDLK_m, KMOD_LSHIFT, "M", false},
+      {SDLK_h, KMOD_LCTRL, "Ctrl+H", false},
+      {SDLK_m, KMOD_RCTRL, "Ctrl+M", false},
+      {SDLK_x, KMOD_LCTRL, nullptr, false},
+      {SDLK_h, KMOD_LALT, nullptr, false},
+      {SDLK_h, KMOD_LCTRL | KMOD_LALT, nullptr, false},
+      {SDLK_ESCAPE, KMOD_NONE, "Escape", false},
+      {SDLK_RETURN, KMOD_NONE, "Return", false},
+      {SDLK_RETURN, KMOD_LALT, nullptr, true},
+      {SDLK_KP_ENTER, KMOD_RALT, nullptr, true},
+      {SDLK_F11, KMOD_NONE, nullptr, true},
+      {SDLK_F10, KMOD_NONE, nullptr, false},
+  };
+  const ContentArea area = letterbox(320, 480, 320, 480);
+  for (const auto& c : cases) {
+    SCOPED_TRACE(SDL_GetKeyName(c.key) + std::string(c.mod ? " with a modifier" : ""));
+    sdl::EventTranslator t;
+    const SDL_Event e = keyDown(c.key, c.mod);
+    EXPECT_EQ(sdl::EventTranslator::isFullscreenToggle(e), c.fullscreen);
+    const auto got = t.translate(e, area);
+    ASSERT_EQ(got.has_value(), c.name != nullptr);
+    if (got) {
+      EXPECT_EQ(got->type, BackendEvent::Type::key);
+      EXPECT_EQ(got->key, c.name);
+    }
+  }
+  SDL_Event repeat = keyDown(SDLK_F11);
+  repeat.key.repeat = 1;  // holding F11 does not flicker in and out of fullscreen
+  EXPECT_FALSE(sdl::EventTranslator::isFullscreenToggle(repeat));
+}
+
+TEST(SdlKeys, TheWheelScrollsInContentUnitsEitherWay) {
+  const ContentArea area = letterbox(320, 480, 640, 960);
+  for (const auto& [y, flipped, dy] : {std::tuple{1.0f, false, -40.0}, std::tuple{-2.0f, false, 80.0},
+                                       std::tuple{1.0f, true, 40.0}, std::tuple{0.5f, false, -20.0}}) {
+    SDL_Event e{};
+    e.type = SDL_MOUSEWHEEL;
+    e.wheel.preciseY = y;
+    e.wheel.y = static_cast<Sint32>(y);
+    e.wheel.direction = flipped ? SDL_MOUSEWHEEL_FLIPPED : SDL_MOUSEWHEEL_NORMAL;
+    sdl::EventTranslator t;
+    const auto got = t.translate(e, area);
+    ASSERT_TRUE(got);
+    EXPECT_EQ(got->type, BackendEvent::Type::wheel);
+    EXPECT_DOUBLE_EQ(got->wheelDy, dy) << y << (flipped ? " flipped" : "");
+  }
+  SDL_Event still{};
+  still.type = SDL_MOUSEWHEEL;  // a sideways swipe: nothing to scroll
+  sdl::EventTranslator t;
+  EXPECT_FALSE(t.translate(still, area));
 }
 
 }  // namespace

@@ -116,7 +116,9 @@ TEST_F(WindowRender, SoftwareWindowMatchesHeadless) {
 
 TEST_F(WindowRender, AcceleratedWindowPutsThingsInTheSamePlaces) {
   const Pixels headless = render(true, options(true), png, dir.file("headless.png"));
-  const Pixels window = render(false, options(false), png, dir.file("accelerated.png"));
+  BackendOptions gl = options(false);
+  gl.acceleratedOnSoftwareGl = true;  // Xvfb's GL is llvmpipe, which the window would pass over
+  const Pixels window = render(false, gl, png, dir.file("accelerated.png"));
   ASSERT_EQ(window.width, 440);
   ASSERT_EQ(window.height, 600);
   // Well inside flat areas, away from edges where rasterisers may differ by a pixel.
@@ -146,6 +148,23 @@ TEST(WindowSize, TheFirstWindowKeepsThePhonesShapeAndFitsTheDisplay) {
     EXPECT_EQ(got, c.expected) << c.phone.width << "x" << c.phone.height << ": " << got.width << "x"
                                << got.height;
   }
+}
+
+TEST(WindowSize, DenserDisplaysGetMorePixelsAndAReadableLeast) {
+  const struct {
+    std::optional<double> dpi;
+    double scale;
+  } dpis[] = {{std::nullopt, 1}, {0.0, 1},   {72.0, 1},  {96.0, 1},  {120.0, 1.25},
+              {144.0, 1.5},      {192.0, 2}, {200.0, 2}, {288.0, 3}, {1000.0, 4}};
+  for (const auto& d : dpis) EXPECT_DOUBLE_EQ(sdl::dpiScale(d.dpi), d.scale) << d.dpi.value_or(-1);
+  EXPECT_EQ(sdl::scaled({540, 960}, 2), (sdl::WindowSize{1080, 1920}));
+  EXPECT_EQ(sdl::scaled({540, 960}, 1.25), (sdl::WindowSize{675, 1200}));
+  // The content area at one pixel per unit, times the scale, but never more than the display holds.
+  EXPECT_EQ(sdl::minimumWindow({320, 569}, 1, sdl::WindowSize{1920, 1200}), (sdl::WindowSize{320, 569}));
+  EXPECT_EQ(sdl::minimumWindow({320, 569}, 2, sdl::WindowSize{1920, 1200}), (sdl::WindowSize{640, 1138}));
+  EXPECT_EQ(sdl::minimumWindow({320, 569}, 2, sdl::WindowSize{1280, 800}),
+            (sdl::WindowSize{640, 800 - sdl::kTitleBarAllowance}));
+  EXPECT_EQ(sdl::minimumWindow({320, 569}, 1, std::nullopt), (sdl::WindowSize{320, 569}));
 }
 
 TEST(WindowSize, TheChosenSizeIsKeptPerPhoneSize) {
