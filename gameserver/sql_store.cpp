@@ -19,18 +19,8 @@ SqlStore::SqlStore(ConnectionFactory factory, SqlStoreOptions options)
     sqlite = first->dialect() == SqlDialect::kSqlite;
   }
   const int writers = std::max(1, options_.writers);
-  for (int i = 0; i < writers; ++i) writerConnections_.push_back(connect());
+  for (int i = 0; i < writers; ++i) writerConnections_.push_back(connectWriter());
   if (sqlite) {
-    // Checkpoints would otherwise run inside a writer's commit and stall every request queued
-    // behind it; a passive checkpoint on a connection of its own never blocks the writer.
-    for (auto& c : writerConnections_) {
-      c->exec("PRAGMA wal_autocheckpoint=0");
-      // A log started again is cut back to this size, so a burst does not leave a big file behind.
-      c->exec("PRAGMA journal_size_limit=" + std::to_string(options_.walRestartBytes * 2));
-      // The writer keeps a big day's tables in memory, so a write costs the same at a million
-      // completions as at a thousand.
-      c->exec("PRAGMA cache_size=-262144");
-    }
     checkpointer_ = std::thread(
         [this, connection = std::shared_ptr<SqlConnection>(factory_())] { checkpointLoop(connection); });
   }
@@ -94,6 +84,21 @@ std::unique_ptr<SqlConnection> SqlStore::connect() {
   auto connection = factory_();
   prepareStatements(*connection);
   return connection;
+}
+
+std::unique_ptr<SqlConnection> SqlStore::connectWriter() {
+  auto c = connect();
+  if (c->dialect() == SqlDialect::kSqlite) {
+    // Checkpoints would otherwise run inside a writer's commit and stall every request queued
+    // behind it; a passive checkpoint on a connection of its own never blocks the writer.
+    c->exec("PRAGMA wal_autocheckpoint=0");
+    // A log started again is cut back to this size, so a burst does not leave a big file behind.
+    c->exec("PRAGMA journal_size_limit=" + std::to_string(options_.walRestartBytes * 2));
+    // The writer keeps a big day's tables in memory, so a write costs the same at a million
+    // completions as at a thousand.
+    c->exec("PRAGMA cache_size=-262144");
+  }
+  return c;
 }
 
 std::unique_ptr<SqlConnection> SqlStore::takeReader() {
@@ -181,6 +186,7 @@ void SqlStore::submitAndWait(const std::shared_ptr<WriteOp>& op) {
 
 void SqlStore::writerLoop(int shard) {
   auto& connection = writerConnections_[static_cast<std::size_t>(shard - options_.shardBase)];
+  Reopen reopenState;
   std::vector<std::shared_ptr<WriteOp>> batch;
   for (;;) {
     {
@@ -198,21 +204,35 @@ void SqlStore::writerLoop(int shard) {
       depth.set(static_cast<double>(queue_.size()));
       groups.observe(static_cast<double>(n));
     }
-    runBatch(connection, shard, batch);
+    if (!connection->healthy()) reopen(connection, reopenState);
+    runBatch(connection, reopenState, shard, batch);
     batch.clear();
-    walCheck(*connection);
-    if (!connection->healthy()) {
-      // The database went away (a restart, a dropped link): the next batch gets a fresh connection,
-      // or fails as this one did until the database is back.
-      try {
-        connection = connect();
-      } catch (const StoreError&) {
-      }
-    }
+    if (connection->healthy()) walCheck(*connection);
   }
 }
 
-void SqlStore::runBatch(std::unique_ptr<SqlConnection>& connection, int shard,
+bool SqlStore::reopen(std::unique_ptr<SqlConnection>& connection, Reopen& state) {
+  // The database went away (a restart, a dropped link, a file not writable for a while): a fresh
+  // connection gets the writes through once it is back. Tried again after a growing wait, so a
+  // database that stays away costs little.
+  const auto now = std::chrono::steady_clock::now();
+  if (now < state.notBefore) return false;
+  try {
+    auto fresh = connectWriter();
+    if (fresh->healthy()) {
+      connection = std::move(fresh);
+      state = {};
+      return true;
+    }
+  } catch (const StoreError&) {
+  }
+  state.waitMs = std::clamp(state.waitMs * 2, options_.reopenMinMs,
+                            std::max(options_.reopenMinMs, options_.reopenMaxMs));
+  state.notBefore = now + std::chrono::milliseconds(state.waitMs);
+  return false;
+}
+
+void SqlStore::runBatch(std::unique_ptr<SqlConnection>& connection, Reopen& reopenState, int shard,
                         std::vector<std::shared_ptr<WriteOp>>& batch) {
   auto transaction = [&](std::vector<std::shared_ptr<WriteOp>>& ops) {
     inTransaction(*connection, [&] {
@@ -233,9 +253,8 @@ void SqlStore::runBatch(std::unique_ptr<SqlConnection>& connection, int shard,
     try {
       transaction(batch);
     } catch (const StoreError&) {
-      if (connection->healthy()) throw;
       // The link broke (a database restart): a fresh connection gets the batch through.
-      connection = connect();
+      if (connection->healthy() || !reopen(connection, reopenState)) throw;
       transaction(batch);
     }
   } catch (const std::exception&) {

@@ -4,6 +4,7 @@
 // own shard of the counters.
 #pragma once
 
+#include <chrono>
 #include <condition_variable>
 #include <deque>
 #include <functional>
@@ -29,6 +30,11 @@ struct SqlStoreOptions {
   // SQLite: the write-ahead log, which the writer empties between batches once it holds this much.
   std::string walPath;
   std::int64_t walRestartBytes = 16 << 20;
+  // A writer whose connection broke (the database restarted, the file was read-only or the disk
+  // failed) opens a new one before a batch, at most this often, the wait doubling up to the most
+  // while it keeps failing.
+  int reopenMinMs = 100;
+  int reopenMaxMs = 2000;
 };
 
 class SqlStore : public Store {
@@ -66,11 +72,20 @@ class SqlStore : public Store {
   // Runs `work` on a pooled read connection, once more on a fresh one if the link had broken.
   template <class Work>
   auto read(Work&& work);
+  // When the next attempt to open a writer's connection may be made.
+  struct Reopen {
+    std::chrono::steady_clock::time_point notBefore{};
+    int waitMs = 0;
+  };
+
   void submitAndWait(const std::shared_ptr<WriteOp>& op);
   void writerLoop(int shard);
-  void runBatch(std::unique_ptr<SqlConnection>& connection, int shard,
+  void runBatch(std::unique_ptr<SqlConnection>& connection, Reopen& reopen, int shard,
                 std::vector<std::shared_ptr<WriteOp>>& batch);
+  // Opens a fresh connection for a writer unless it is too soon; true when it has one.
+  bool reopen(std::unique_ptr<SqlConnection>& connection, Reopen& state);
   std::unique_ptr<SqlConnection> connect();
+  std::unique_ptr<SqlConnection> connectWriter();
 
   ConnectionFactory factory_;
   SqlStoreOptions options_;

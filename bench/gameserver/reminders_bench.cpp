@@ -1,7 +1,7 @@
 // One day's reminders for many registered devices (a million by default), planned and sent to the
 // stand-in push service on 127.0.0.1 by one sender whose clock steps through the day a minute at a
-// time, as a running server's would. Prints the planning statement's time, the send rate and how much
-// the database grew.
+// time, as a running server's would. Prints the planning time (per claim statement and per reminder
+// claimed), the send rate and how much the database grew.
 //   reminders_bench [sqlite|postgresql://...] [DEVICES]
 #include <sys/stat.h>
 
