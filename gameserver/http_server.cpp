@@ -152,6 +152,7 @@ struct HttpServer::Impl {
   Counter& refusedCounter = metrics().counter("tessarune_connections_refused_total");
   std::atomic<bool> serving{false};
   std::atomic<bool> stopping{false};
+  std::atomic<int> writesUnanswered{0};  // handed straight to the store's writer, not answered yet
   std::size_t nextIndex = 0;
   std::vector<std::unique_ptr<asio::io_context>> contexts;
   std::vector<asio::executor_work_guard<asio::io_context::executor_type>> guards;
@@ -273,6 +274,7 @@ class Session : public std::enable_shared_from_this<Session> {
     } catch (const std::exception&) {
       return respond(refusal(500, "SERVER ERROR"));
     }
+    if (handWrite(name, lookup)) return;
     // Anything that may wait on the database leaves the I/O thread.
     asio::post(server_.workers, [self = shared_from_this(), &name, lookup = std::move(lookup),
                                  address = clientAddress()] {
@@ -284,6 +286,32 @@ class Session : public std::enable_shared_from_this<Session> {
       }
       asio::post(self->socket_.get_executor(), [self, reply = std::move(reply)] { self->respond(reply); });
     });
+  }
+
+  // A request whose only wait is a write goes straight to the store's writer, which hands the
+  // answer back to this connection's thread once it is committed: no worker in between.
+  bool handWrite(const std::string& name, const ParamLookup& lookup) {
+    server_.writesUnanswered.fetch_add(1);
+    bool taken = false;
+    try {
+      taken = server_.service.handleWrite(
+          name, lookup, clientAddress(), [self = shared_from_this()](GameService::Answer answer) {
+            asio::post(self->socket_.get_executor(), [self, answer = std::move(answer)] {
+              Reply reply;
+              try {
+                reply = answer();
+              } catch (const std::exception&) {
+                reply = refusal(500, "SERVER ERROR");
+              }
+              self->respond(reply);
+            });
+            self->server_.writesUnanswered.fetch_sub(1);
+          });
+    } catch (const std::exception&) {
+      taken = false;
+    }
+    if (!taken) server_.writesUnanswered.fetch_sub(1);
+    return taken;
   }
 
   std::string clientAddress() const {
@@ -502,6 +530,7 @@ void HttpServer::stop() {
   });
   // Requests already handed to the database finish (and are committed) before the threads end.
   s.workers.join();
+  while (s.writesUnanswered.load() > 0) std::this_thread::sleep_for(std::chrono::milliseconds(1));
   s.guards.clear();
   for (auto& c : s.contexts) c->stop();
 }

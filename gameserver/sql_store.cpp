@@ -173,15 +173,36 @@ auto SqlStore::read(Work&& work) {
   }
 }
 
-void SqlStore::submitAndWait(const std::shared_ptr<WriteOp>& op) {
-  auto future = op->done.get_future();
+void SqlStore::submit(std::shared_ptr<WriteOp> op) {
   {
     std::lock_guard lock(queueMutex_);
     if (stopping_) throw StoreError("store is shutting down");
-    queue_.push_back(op);
+    queue_.push_back(std::move(op));
   }
   queueReady_.notify_one();
-  future.get();
+}
+
+template <class Outcome>
+void SqlStore::submitOr(std::shared_ptr<WriteOp> op, const Then<Outcome>& then) {
+  try {
+    submit(std::move(op));
+  } catch (const StoreError&) {
+    then(Outcome{}, std::current_exception());
+  }
+}
+
+template <class Outcome, class MakeOp>
+Outcome SqlStore::wait(MakeOp&& make) {
+  std::promise<Outcome> promise;
+  auto future = promise.get_future();
+  submit(make([&promise](Outcome outcome, std::exception_ptr error) {
+    if (error) {
+      promise.set_exception(error);
+    } else {
+      promise.set_value(std::move(outcome));
+    }
+  }));
+  return future.get();
 }
 
 void SqlStore::writerLoop(int shard) {
@@ -265,15 +286,16 @@ void SqlStore::runBatch(std::unique_ptr<SqlConnection>& connection, Reopen& reop
       std::vector<std::shared_ptr<WriteOp>> one{op};
       try {
         transaction(one);
-        op->done.set_value();
       } catch (...) {
-        op->done.set_exception(std::current_exception());
+        op->finish(std::current_exception());
+        continue;
       }
+      op->finish(nullptr);
     }
     return;
   }
   // Answer only now: everything in the batch is committed.
-  for (auto& op : batch) op->done.set_value();
+  for (auto& op : batch) op->finish(nullptr);
 }
 
 std::shared_ptr<const DayStats> readDayStats(SqlConnection& c, std::int64_t dayId) {
@@ -314,7 +336,10 @@ std::string SqlStore::fixDayPuzzle(std::int64_t dayId, const std::string& candid
     auto rows = c.run(kSelectDay, {dayId});
     *stored = rows.empty() ? candidateJson : cellText(rows[0], 0);
   };
-  submitAndWait(op);
+  wait<bool>([&](Then<bool> then) {
+    op->finish = [then = std::move(then)](std::exception_ptr error) { then(true, error); };
+    return op;
+  });
   return *stored;
 }
 
@@ -324,8 +349,9 @@ std::optional<std::string> SqlStore::dayPuzzle(std::int64_t dayId) {
   return cellText(rows[0], 0);
 }
 
-StartOutcome SqlStore::recordStart(std::int64_t dayId, const std::string& deviceId,
-                                   std::int64_t nowEpochSeconds, const std::string& country) {
+std::shared_ptr<SqlStore::WriteOp> SqlStore::startOp(std::int64_t dayId, const std::string& deviceId,
+                                                     std::int64_t nowEpochSeconds, const std::string& country,
+                                                     Then<StartOutcome> then) {
   auto outcome = std::make_shared<StartOutcome>();
   auto op = std::make_shared<WriteOp>();
   op->apply = [=](SqlConnection& c, int shard) {
@@ -338,8 +364,22 @@ StartOutcome SqlStore::recordStart(std::int64_t dayId, const std::string& device
     auto rows = c.run(kSelectStart, {dayId, deviceId});
     *outcome = {rows.empty() ? nowEpochSeconds : cellInt(rows[0], 0), false};
   };
-  submitAndWait(op);
-  return *outcome;
+  op->finish = [outcome, then = std::move(then)](std::exception_ptr error) {
+    then(error ? StartOutcome{} : *outcome, error);
+  };
+  return op;
+}
+
+StartOutcome SqlStore::recordStart(std::int64_t dayId, const std::string& deviceId,
+                                   std::int64_t nowEpochSeconds, const std::string& country) {
+  return wait<StartOutcome>([&](Then<StartOutcome> then) {
+    return startOp(dayId, deviceId, nowEpochSeconds, country, std::move(then));
+  });
+}
+
+void SqlStore::recordStartThen(std::int64_t dayId, const std::string& deviceId, std::int64_t nowEpochSeconds,
+                               const std::string& country, Then<StartOutcome> then) {
+  submitOr(startOp(dayId, deviceId, nowEpochSeconds, country, then), then);
 }
 
 std::optional<std::int64_t> SqlStore::startedAt(std::int64_t dayId, const std::string& deviceId) {
@@ -348,7 +388,8 @@ std::optional<std::int64_t> SqlStore::startedAt(std::int64_t dayId, const std::s
   return cellInt(rows[0], 0);
 }
 
-CompletionOutcome SqlStore::recordCompletion(const CompletionInput& in) {
+std::shared_ptr<SqlStore::WriteOp> SqlStore::completionOp(const CompletionInput& in,
+                                                          Then<CompletionOutcome> then) {
   auto outcome = std::make_shared<CompletionOutcome>();
   auto op = std::make_shared<WriteOp>();
   op->statsDay = in.dayId;
@@ -369,9 +410,22 @@ CompletionOutcome SqlStore::recordCompletion(const CompletionInput& in) {
     outcome->counted = true;
     outcome->record = {in.wordIndex, in.seconds};
   };
-  submitAndWait(op);
-  outcome->stats = op->stats;
-  return *outcome;
+  // The op outlives this call inside the writer's batch; the figures are its own, read at the commit.
+  op->finish = [outcome, raw = op.get(), then = std::move(then)](std::exception_ptr error) {
+    if (error) return then(CompletionOutcome{}, error);
+    outcome->stats = raw->stats;
+    then(*outcome, nullptr);
+  };
+  return op;
+}
+
+CompletionOutcome SqlStore::recordCompletion(const CompletionInput& in) {
+  return wait<CompletionOutcome>(
+      [&](Then<CompletionOutcome> then) { return completionOp(in, std::move(then)); });
+}
+
+void SqlStore::recordCompletionThen(const CompletionInput& in, Then<CompletionOutcome> then) {
+  submitOr(completionOp(in, then), then);
 }
 
 std::optional<CompletionRecord> SqlStore::completionOf(std::int64_t dayId, const std::string& deviceId) {
@@ -384,13 +438,22 @@ std::shared_ptr<const DayStats> SqlStore::dayStats(std::int64_t dayId) {
   return read([&](SqlConnection& c) { return readDayStats(c, dayId); });
 }
 
-void SqlStore::savePushRegistration(const PushRegistration& p) {
+std::shared_ptr<SqlStore::WriteOp> SqlStore::pushOp(const PushRegistration& p, Then<bool> then) {
   auto op = std::make_shared<WriteOp>();
   op->apply = [=](SqlConnection& c, int) {
     c.run(kUpsertPush, {p.deviceId, p.pushId, p.platform, p.tzOffsetSeconds, p.minutes, p.nowEpochSeconds,
                         p.minutes, p.tzOffsetSeconds});
   };
-  submitAndWait(op);
+  op->finish = [then = std::move(then)](std::exception_ptr error) { then(!error, error); };
+  return op;
+}
+
+void SqlStore::savePushRegistration(const PushRegistration& p) {
+  wait<bool>([&](Then<bool> then) { return pushOp(p, std::move(then)); });
+}
+
+void SqlStore::savePushRegistrationThen(const PushRegistration& p, Then<bool> then) {
+  submitOr(pushOp(p, then), then);
 }
 
 std::optional<PushRegistration> SqlStore::pushRegistration(const std::string& deviceId) {

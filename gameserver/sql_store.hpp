@@ -55,14 +55,33 @@ class SqlStore : public Store {
   void savePushRegistration(const PushRegistration& registration) override;
   std::optional<PushRegistration> pushRegistration(const std::string& deviceId) override;
   int schemaVersion() override;
+  void recordStartThen(std::int64_t dayId, const std::string& deviceId, std::int64_t nowEpochSeconds,
+                       const std::string& country, Then<StartOutcome> then) override;
+  void recordCompletionThen(const CompletionInput& input, Then<CompletionOutcome> then) override;
+  void savePushRegistrationThen(const PushRegistration& registration, Then<bool> then) override;
 
  private:
   struct WriteOp {
     std::function<void(SqlConnection&, int shard)> apply;
     std::optional<std::int64_t> statsDay;  // figures wanted right after the commit
     std::shared_ptr<const DayStats> stats;
-    std::promise<void> done;
+    // Called by the writer once the op is committed (no error) or has failed.
+    std::function<void(std::exception_ptr)> finish;
   };
+
+  // Queues the op; throws StoreError when the store is stopping.
+  void submit(std::shared_ptr<WriteOp> op);
+  // The ops behind the writes, each calling `then` when finished.
+  std::shared_ptr<WriteOp> startOp(std::int64_t dayId, const std::string& deviceId, std::int64_t now,
+                                   const std::string& country, Then<StartOutcome> then);
+  std::shared_ptr<WriteOp> completionOp(const CompletionInput& input, Then<CompletionOutcome> then);
+  std::shared_ptr<WriteOp> pushOp(const PushRegistration& registration, Then<bool> then);
+  // Runs the op's write and waits for it: its outcome, or its error rethrown.
+  template <class Outcome, class MakeOp>
+  Outcome wait(MakeOp&& make);
+  // Queues the op, or answers `then` with the error when it cannot be queued.
+  template <class Outcome>
+  void submitOr(std::shared_ptr<WriteOp> op, const Then<Outcome>& then);
 
   std::unique_ptr<SqlConnection> takeReader();
   void giveBackReader(std::unique_ptr<SqlConnection> connection);
@@ -78,7 +97,6 @@ class SqlStore : public Store {
     int waitMs = 0;
   };
 
-  void submitAndWait(const std::shared_ptr<WriteOp>& op);
   void writerLoop(int shard);
   void runBatch(std::unique_ptr<SqlConnection>& connection, Reopen& reopen, int shard,
                 std::vector<std::shared_ptr<WriteOp>>& batch);
