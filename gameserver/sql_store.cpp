@@ -24,6 +24,7 @@ SqlStore::SqlStore(ConnectionFactory factory, SqlStoreOptions options)
     checkpointer_ = std::thread(
         [this, connection = std::shared_ptr<SqlConnection>(factory_())] { checkpointLoop(connection); });
   }
+  finisher_ = std::thread([this] { finisherLoop(); });
   for (int i = 0; i < writers; ++i) writers_.emplace_back([this, i] { writerLoop(options_.shardBase + i); });
 }
 
@@ -77,6 +78,12 @@ SqlStore::~SqlStore() {
   queueReady_.notify_all();
   checkpointWake_.notify_all();
   for (auto& t : writers_) t.join();
+  {
+    std::lock_guard lock(finishMutex_);
+    finishStopping_ = true;
+  }
+  finishReady_.notify_all();
+  finisher_.join();
   if (checkpointer_.joinable()) checkpointer_.join();
 }
 
@@ -287,15 +294,32 @@ void SqlStore::runBatch(std::unique_ptr<SqlConnection>& connection, Reopen& reop
       try {
         transaction(one);
       } catch (...) {
-        op->finish(std::current_exception());
-        continue;
+        op->error = std::current_exception();
       }
-      op->finish(nullptr);
     }
-    return;
   }
-  // Answer only now: everything in the batch is committed.
-  for (auto& op : batch) op->finish(nullptr);
+  // Answered only now, each committed or failed, and on the finisher's thread: waking the threads
+  // that wait for the answers costs the writer nothing.
+  {
+    std::lock_guard lock(finishMutex_);
+    finished_.push_back(std::move(batch));
+  }
+  batch.clear();
+  finishReady_.notify_one();
+}
+
+void SqlStore::finisherLoop() {
+  std::unique_lock lock(finishMutex_);
+  for (;;) {
+    finishReady_.wait(lock, [this] { return finishStopping_ || !finished_.empty(); });
+    if (finished_.empty()) return;  // stopping, and every write answered
+    auto batch = std::move(finished_.front());
+    finished_.pop_front();
+    lock.unlock();
+    for (auto& op : batch) op->finish(op->error);
+    batch.clear();
+    lock.lock();
+  }
 }
 
 std::shared_ptr<const DayStats> readDayStats(SqlConnection& c, std::int64_t dayId) {

@@ -21,9 +21,9 @@
 namespace tr::gameserver {
 
 struct SqlStoreOptions {
-  int writers = 1;           // SQLite takes one writer at a time: 1 there
-  int shardBase = 0;         // first counter shard of this server's writers
-  int maxBatch = 512;        // writes per transaction at most
+  int writers = 1;     // SQLite takes one writer at a time: 1 there
+  int shardBase = 0;   // first counter shard of this server's writers
+  int maxBatch = 512;  // writes per transaction at most
   int maxIdleReaders = 64;   // idle read connections kept open
   int maxReaders = 0;        // read connections open at once, 0 for no cap; more readers queue
   int readerWaitMs = 10000;  // a read waits this long for a connection before it fails
@@ -67,6 +67,7 @@ class SqlStore : public Store {
     std::shared_ptr<const DayStats> stats;
     // Called by the writer once the op is committed (no error) or has failed.
     std::function<void(std::exception_ptr)> finish;
+    std::exception_ptr error;  // why it failed, set by the writer
   };
 
   // Queues the op; throws StoreError when the store is stopping.
@@ -119,6 +120,13 @@ class SqlStore : public Store {
   bool stopping_ = false;
   std::vector<std::unique_ptr<SqlConnection>> writerConnections_;
   std::vector<std::thread> writers_;
+  // Batches written, whose ops the finisher answers in order.
+  void finisherLoop();
+  std::mutex finishMutex_;
+  std::condition_variable finishReady_;
+  std::deque<std::vector<std::shared_ptr<WriteOp>>> finished_;
+  bool finishStopping_ = false;
+  std::thread finisher_;
   std::thread checkpointer_;  // SQLite only
   std::condition_variable checkpointWake_;
 };
