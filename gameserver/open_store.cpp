@@ -6,7 +6,9 @@ namespace tr::gameserver {
 
 namespace {
 
-constexpr int kPostgresWriters = 8;
+// Each writer commits its group with a sync of the log: two writers make groups big enough to
+// share the sync well while one commits as the other fills (measured best at 64 connections).
+constexpr int kPostgresWriters = 2;
 constexpr int kPostgresShards = 64;
 constexpr int kPostgresReaders = 10;
 constexpr int kSqliteReaders = 64;

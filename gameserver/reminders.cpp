@@ -164,6 +164,9 @@ void ReminderSender::connect() {
   if (connection_ && connection_->healthy()) return;
   connection_.reset();
   auto connection = openConnection(databaseUrl_);
+  // Planning looks devices up all over the registrations, starts and claims: with them in memory a
+  // claim costs the same at a million devices as at a thousand.
+  if (connection->dialect() == SqlDialect::kSqlite) connection->exec("PRAGMA cache_size=-262144");
   prepareReminderStatements(*connection);
   connection_ = std::move(connection);
 }

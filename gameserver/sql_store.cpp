@@ -10,6 +10,79 @@
 
 namespace tr::gameserver {
 
+namespace {
+
+// The store's own statements, beside the schema's.
+enum StoreStatement : int {
+  kDayFigures = 2000,   // a day's counters in one go
+  kPgCompletion = 2001  // PostgreSQL: a completion and its counters in one statement
+};
+
+void prepareStoreStatements(SqlConnection& c) {
+  // One statement, so a remote database answers in one round trip rather than four.
+  c.prepare(
+      kDayFigures,
+      "SELECT 0, '', COALESCE(SUM(started), 0), COALESCE(SUM(completed), 0) FROM day_counts WHERE day_id = ?"
+      " UNION ALL SELECT 1, CAST(word_index AS TEXT), SUM(n), 0 FROM word_counts WHERE day_id = ?"
+      " GROUP BY word_index"
+      " UNION ALL SELECT 2, CAST(step AS TEXT), SUM(n), 0 FROM step_counts WHERE day_id = ? GROUP BY step"
+      " UNION ALL SELECT 3, country, SUM(n), 0 FROM country_counts WHERE day_id = ? GROUP BY country");
+  if (c.dialect() != SqlDialect::kPostgres) return;
+  // The row and the four counters it bumps in one round trip; the counters move only when the row
+  // is new. Answers 1 for a new completion, 0 for a repeat.
+  c.prepare(
+      kPgCompletion,
+      "WITH ins AS (INSERT INTO completions (day_id, device_id, word_index, seconds, country, completed_at)"
+      " VALUES (CAST($1 AS BIGINT), CAST($2 AS TEXT), CAST($3 AS INTEGER), CAST($4 AS BIGINT),"
+      " CAST($5 AS TEXT), CAST($6 AS BIGINT)) ON CONFLICT (day_id, device_id) DO NOTHING RETURNING 1),"
+      " a AS (INSERT INTO day_counts (day_id, shard, started, completed) SELECT $1, $7, 0, 1 FROM ins"
+      " ON CONFLICT (day_id, shard) DO UPDATE SET completed = day_counts.completed + 1),"
+      " b AS (INSERT INTO word_counts (day_id, word_index, shard, n) SELECT $1, $3, $7, 1 FROM ins"
+      " ON CONFLICT (day_id, word_index, shard) DO UPDATE SET n = word_counts.n + 1),"
+      " c AS (INSERT INTO step_counts (day_id, step, shard, n) SELECT $1, CAST($8 AS INTEGER), $7, 1"
+      " FROM ins ON CONFLICT (day_id, step, shard) DO UPDATE SET n = step_counts.n + 1),"
+      " d AS (INSERT INTO country_counts (day_id, country, shard, n) SELECT $1, $5, $7, 1 FROM ins"
+      " ON CONFLICT (day_id, country, shard) DO UPDATE SET n = country_counts.n + 1)"
+      " SELECT COUNT(*) FROM ins");
+}
+
+// The figures from rows of (kind, key, n, m): kind 0 the totals, 1 words, 2 steps, 3 countries.
+std::shared_ptr<const DayStats> figuresOf(std::int64_t dayId, const SqlRows& rows) {
+  auto stats = std::make_shared<DayStats>();
+  stats->dayId = dayId;
+  for (const auto& row : rows) {
+    const auto kind = cellInt(row, 0);
+    if (kind == 0) {
+      stats->started = cellInt(row, 2);
+      stats->completed = cellInt(row, 3);
+    } else if (kind == 1) {
+      const auto index = cellInt(row, 1);
+      if (index < 0 || index >= 64) continue;
+      if (stats->wordCounts.size() <= static_cast<std::size_t>(index)) stats->wordCounts.resize(index + 1, 0);
+      stats->wordCounts[static_cast<std::size_t>(index)] = cellInt(row, 2);
+    } else if (kind == 2) {
+      const auto step = cellInt(row, 1);
+      if (step < 0 || step > kLastStep) continue;
+      if (stats->stepCounts.size() <= static_cast<std::size_t>(step)) stats->stepCounts.resize(step + 1, 0);
+      stats->stepCounts[static_cast<std::size_t>(step)] = cellInt(row, 2);
+    } else if (kind == 3) {
+      stats->countries.emplace_back(cellText(row, 1), cellInt(row, 2));
+    }
+  }
+  std::sort(stats->countries.begin(), stats->countries.end(), [](const auto& a, const auto& b) {
+    return a.second != b.second ? a.second > b.second : a.first < b.first;
+  });
+  stats->finish();
+  return stats;
+}
+
+// The figures on one of the store's own connections.
+std::shared_ptr<const DayStats> readFigures(SqlConnection& c, std::int64_t dayId) {
+  return figuresOf(dayId, c.run(kDayFigures, {dayId, dayId, dayId, dayId}));
+}
+
+}  // namespace
+
 SqlStore::SqlStore(ConnectionFactory factory, SqlStoreOptions options)
     : factory_(std::move(factory)), options_(options) {
   bool sqlite = false;
@@ -90,6 +163,7 @@ SqlStore::~SqlStore() {
 std::unique_ptr<SqlConnection> SqlStore::connect() {
   auto connection = factory_();
   prepareStatements(*connection);
+  prepareStoreStatements(*connection);
   return connection;
 }
 
@@ -270,7 +344,7 @@ void SqlStore::runBatch(std::unique_ptr<SqlConnection>& connection, Reopen& reop
         if (!op->statsDay) continue;
         auto it = std::find_if(read.begin(), read.end(), [&](auto& r) { return r.first == *op->statsDay; });
         if (it == read.end()) {
-          read.emplace_back(*op->statsDay, readDayStats(*connection, *op->statsDay));
+          read.emplace_back(*op->statsDay, readFigures(*connection, *op->statsDay));
           it = read.end() - 1;
         }
         op->stats = it->second;
@@ -419,6 +493,20 @@ std::shared_ptr<SqlStore::WriteOp> SqlStore::completionOp(const CompletionInput&
   op->statsDay = in.dayId;
   op->apply = [=](SqlConnection& c, int shard) {
     const auto s = static_cast<std::int64_t>(shard);
+    if (c.dialect() == SqlDialect::kPostgres) {
+      auto counted =
+          c.run(kPgCompletion, {in.dayId, in.deviceId, static_cast<std::int64_t>(in.wordIndex), in.seconds,
+                                in.country, in.nowEpochSeconds, s, stepOf(in.seconds)});
+      if (!counted.empty() && cellInt(counted[0], 0) == 1) {
+        outcome->counted = true;
+        outcome->record = {in.wordIndex, in.seconds};
+        return;
+      }
+      auto rows = c.run(kSelectCompletion, {in.dayId, in.deviceId});
+      outcome->counted = false;
+      if (!rows.empty()) outcome->record = {static_cast<int>(cellInt(rows[0], 0)), cellInt(rows[0], 1)};
+      return;
+    }
     auto inserted = c.run(kInsertCompletion, {in.dayId, in.deviceId, static_cast<std::int64_t>(in.wordIndex),
                                               in.seconds, in.country, in.nowEpochSeconds});
     if (inserted.empty()) {
@@ -459,7 +547,7 @@ std::optional<CompletionRecord> SqlStore::completionOf(std::int64_t dayId, const
 }
 
 std::shared_ptr<const DayStats> SqlStore::dayStats(std::int64_t dayId) {
-  return read([&](SqlConnection& c) { return readDayStats(c, dayId); });
+  return read([&](SqlConnection& c) { return readFigures(c, dayId); });
 }
 
 std::shared_ptr<SqlStore::WriteOp> SqlStore::pushOp(const PushRegistration& p, Then<bool> then) {
