@@ -6,9 +6,7 @@ namespace tr::gameserver {
 
 namespace {
 
-// Each writer commits its group with a sync of the log: two writers make groups big enough to
-// share the sync well while one commits as the other fills (measured best at 64 connections).
-constexpr int kPostgresWriters = 2;
+constexpr int kPostgresWriters = 8;
 constexpr int kPostgresShards = 64;
 constexpr int kPostgresReaders = 10;
 constexpr int kSqliteReaders = 64;

@@ -14,8 +14,9 @@ namespace {
 
 // The store's own statements, beside the schema's.
 enum StoreStatement : int {
-  kDayFigures = 2000,   // a day's counters in one go
-  kPgCompletion = 2001  // PostgreSQL: a completion and its counters in one statement
+  kDayFigures = 2000,    // a day's counters in one go
+  kPgCompletion = 2001,  // PostgreSQL: a completion and its counters in one statement
+  kPgStart = 2002        // PostgreSQL: a start and its counter in one statement
 };
 
 void prepareStoreStatements(SqlConnection& c) {
@@ -44,6 +45,15 @@ void prepareStoreStatements(SqlConnection& c) {
       " d AS (INSERT INTO country_counts (day_id, country, shard, n) SELECT $1, $5, $7, 1 FROM ins"
       " ON CONFLICT (day_id, country, shard) DO UPDATE SET n = country_counts.n + 1)"
       " SELECT COUNT(*) FROM ins");
+  // A first download's row and its counter; answers the start when it is new, nothing for a repeat.
+  c.prepare(
+      kPgStart,
+      "WITH ins AS (INSERT INTO starts (day_id, device_id, started_at, country) VALUES (CAST($1 AS BIGINT),"
+      " CAST($2 AS TEXT), CAST($3 AS BIGINT), CAST($4 AS TEXT)) ON CONFLICT (day_id, device_id) DO NOTHING"
+      " RETURNING started_at),"
+      " a AS (INSERT INTO day_counts (day_id, shard, started, completed) SELECT $1, CAST($5 AS INTEGER), 1, 0"
+      " FROM ins ON CONFLICT (day_id, shard) DO UPDATE SET started = day_counts.started + 1)"
+      " SELECT started_at FROM ins");
 }
 
 // The figures from rows of (kind, key, n, m): kind 0 the totals, 1 words, 2 steps, 3 countries.
@@ -453,9 +463,13 @@ std::shared_ptr<SqlStore::WriteOp> SqlStore::startOp(std::int64_t dayId, const s
   auto outcome = std::make_shared<StartOutcome>();
   auto op = std::make_shared<WriteOp>();
   op->apply = [=](SqlConnection& c, int shard) {
-    auto inserted = c.run(kInsertStart, {dayId, deviceId, nowEpochSeconds, country});
+    const bool postgres = c.dialect() == SqlDialect::kPostgres;
+    auto inserted =
+        postgres
+            ? c.run(kPgStart, {dayId, deviceId, nowEpochSeconds, country, static_cast<std::int64_t>(shard)})
+            : c.run(kInsertStart, {dayId, deviceId, nowEpochSeconds, country});
     if (!inserted.empty()) {
-      c.run(kAddStarted, {dayId, static_cast<std::int64_t>(shard)});
+      if (!postgres) c.run(kAddStarted, {dayId, static_cast<std::int64_t>(shard)});
       *outcome = {nowEpochSeconds, true};
       return;
     }

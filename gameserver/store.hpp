@@ -143,7 +143,7 @@ class Store {
 // Opens "sqlite:PATH" or "postgresql://..." (also "postgres://..."), applying any pending schema
 // migrations. Throws StoreError when the database cannot be opened or the text names no database.
 // `readConnections` caps the read connections open at once (0: 10 on PostgreSQL, whose default
-// max_connections of 100 is then enough for several servers with their 2 writers; 64 on SQLite).
+// max_connections of 100 is then enough for several servers with their 8 writers; 64 on SQLite).
 std::unique_ptr<Store> openStore(const std::string& databaseUrl, int readConnections = 0);
 
 }  // namespace tr::gameserver
