@@ -296,6 +296,10 @@ class Session : public std::enable_shared_from_this<Session> {
     try {
       taken = server_.service.handleWrite(
           name, lookup, clientAddress(), [self = shared_from_this()](GameService::Answer answer) {
+            struct Answered {
+              std::atomic<int>& unanswered;
+              ~Answered() { unanswered.fetch_sub(1); }
+            } answered{self->server_.writesUnanswered};
             asio::post(self->socket_.get_executor(), [self, answer = std::move(answer)] {
               Reply reply;
               try {
@@ -305,7 +309,6 @@ class Session : public std::enable_shared_from_this<Session> {
               }
               self->respond(reply);
             });
-            self->server_.writesUnanswered.fetch_sub(1);
           });
     } catch (const std::exception&) {
       taken = false;

@@ -400,7 +400,13 @@ void SqlStore::finisherLoop() {
     auto batch = std::move(finished_.front());
     finished_.pop_front();
     lock.unlock();
-    for (auto& op : batch) op->finish(op->error);
+    for (auto& op : batch) {
+      try {
+        op->finish(op->error);
+      } catch (...) {
+        // An answer that cannot be handed on (out of memory) is lost; the write stays committed.
+      }
+    }
     batch.clear();
     lock.lock();
   }
