@@ -167,6 +167,10 @@ void ReminderSender::connect() {
   // Planning looks devices up all over the registrations, starts and claims: with them in memory a
   // claim costs the same at a million devices as at a thousand.
   if (connection->dialect() == SqlDialect::kSqlite) connection->exec("PRAGMA cache_size=-262144");
+  // A plan made for the cursor's values walks the index from the cursor; a generic plan, which
+  // PostgreSQL may switch to after a few runs, may not.
+  if (connection->dialect() == SqlDialect::kPostgres)
+    connection->exec("SET plan_cache_mode = force_custom_plan");
   prepareReminderStatements(*connection);
   connection_ = std::move(connection);
 }
