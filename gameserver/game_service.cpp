@@ -64,6 +64,110 @@ Reply GameService::answer(std::string_view script, const ParamLookup& params, co
   return refusal(404, "NO SUCH SCRIPT");
 }
 
+Reply GameService::storeFailure(std::exception_ptr error) {
+  try {
+    std::rethrow_exception(error);
+  } catch (const StoreError& e) {
+    metrics().add("tessarune_db_errors_total", {{"cause", "request"}});
+    noteStoreFailure(e.what());
+    return refusal(503, "SERVER BUSY, TRY AGAIN");
+  } catch (...) {
+    return refusal(500, "SERVER ERROR");
+  }
+}
+
+bool GameService::handleWrite(std::string_view script, const ParamLookup& params, const std::string& address,
+                              Deliver deliver) {
+  const auto started = std::chrono::steady_clock::now();
+  // Timed like handle(), from here to the answer built on the connection's thread.
+  auto timed = [this, started, name = std::string(script), address](Answer build) -> Answer {
+    return [build = std::move(build), started, name, address] {
+      Reply reply = build();
+      recordRequest(name, reply.httpStatus,
+                    std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count(),
+                    address);
+      return reply;
+    };
+  };
+  auto now = [](Reply reply) -> Answer { return [reply = std::move(reply)] { return reply; }; };
+  const Today* day = localToday(false);
+  if (!day) return false;
+  ParamReader in(params);
+
+  if (script == "zq_get_current") {
+    const std::string device = in.deviceId();
+    const std::int64_t currentId = in.number("CURRENTID", -1, kMaxDayId);
+    if (in.error() || currentId == day->dayId || starts_.find(day->dayId, device)) return false;
+    const std::int64_t t = clock_.nowEpochSeconds();
+    if (!newDevices_.allow(address, t)) return deliver(timed(now(rateLimited(RateLimit::kNewDevices)))), true;
+    if (!writes_.allow(address, t)) return deliver(timed(now(rateLimited(RateLimit::kWrites)))), true;
+    // The answers of today stay alive with this thread's reference; the write's answer takes its own.
+    auto today = today_.load();
+    if (!today || today->dayId != day->dayId) return false;
+    store_.recordStartThen(
+        today->dayId, device, t, countries_.countryOfAddress(address),
+        [this, today, device, deliver, timed](StartOutcome start, std::exception_ptr error) {
+          deliver(timed([this, today, device, start, error]() -> Reply {
+            if (error) return storeFailure(error);
+            starts_.remember(today->dayId, device, start.startedAtEpochSeconds);
+            return {200, today->puzzleAnswer};
+          }));
+        });
+    return true;
+  }
+
+  if (script == "zq_get_results") {
+    const std::string device = in.deviceId();
+    const std::int64_t dayId = in.number("CURRENTID", -1, kMaxDayId);
+    const std::string solution = in.word("SOLUTION");
+    in.number("VERSION", 0, 9999);
+    if (in.error() || dayId != day->dayId) return false;
+    const auto startedAt = starts_.find(dayId, device);
+    const auto wordIndex = day->puzzle.answerIndex(solution);
+    if (!startedAt || !wordIndex) return false;
+    auto today = today_.load();
+    if (!today || today->dayId != dayId) return false;
+    const std::int64_t t = clock_.nowEpochSeconds();
+    if (!writes_.allow(address, t)) return deliver(timed(now(rateLimited(RateLimit::kWrites)))), true;
+    CompletionInput completion{dayId,
+                               device,
+                               *wordIndex,
+                               std::max<std::int64_t>(0, t - *startedAt),
+                               countries_.countryOfAddress(address),
+                               t};
+    store_.recordCompletionThen(
+        completion, [this, today, deliver, timed](CompletionOutcome outcome, std::exception_ptr error) {
+          deliver(timed([this, today, outcome = std::move(outcome), error]() -> Reply {
+            if (error) return storeFailure(error);
+            return {200, okEnvelope(resultsRecord(today->dayId, today->puzzle, *outcome.stats,
+                                                  outcome.record.seconds))};
+          }));
+        });
+    return true;
+  }
+
+  if (script == "zq_add_pushID") {
+    PushRegistration registration;
+    registration.deviceId = in.deviceId();
+    registration.pushId = in.pushId("PID");
+    registration.platform = in.platform("PLATFORM");
+    registration.tzOffsetSeconds = in.number("TZ", -kSecondsPerDay, kSecondsPerDay);
+    registration.minutes = in.number("MINUTES", 0, 59);
+    if (in.error()) return false;
+    registration.nowEpochSeconds = clock_.nowEpochSeconds();
+    if (!writes_.allow(address, registration.nowEpochSeconds))
+      return deliver(timed(now(rateLimited(RateLimit::kWrites)))), true;
+    store_.savePushRegistrationThen(registration, [this, deliver, timed](bool, std::exception_ptr error) {
+      deliver(timed([this, error]() -> Reply {
+        if (error) return storeFailure(error);
+        return {200, okEnvelope(nlohmann::json{{"status", 1}})};
+      }));
+    });
+    return true;
+  }
+  return false;
+}
+
 Reply GameService::rateLimited(RateLimit limit) {
   static Counter& newDevices = metrics().counter("tessarune_rate_limited_total", {{"limit", "new_devices"}});
   static Counter& writes = metrics().counter("tessarune_rate_limited_total", {{"limit", "writes"}});

@@ -54,6 +54,19 @@ class GameService {
   std::optional<Reply> answerFromMemory(std::string_view script, const ParamLookup& params,
                                         const std::string& address = {});
 
+  // Builds an answer; run on the thread that owns the connection.
+  using Answer = std::function<Reply()>;
+  // Called once with the answer's builder, from whichever thread finished the request (the writer's,
+  // once the write is committed, or the caller's for a refusal).
+  using Deliver = std::function<void(Answer)>;
+
+  // Starts a request whose only wait is a write (a first download, a completion of today's puzzle
+  // by a device whose start is known, a push registration) without blocking: the write goes
+  // straight to the store's writer and `deliver` gets the answer once it is committed. False, with
+  // nothing started, when the request needs a read first: handle() it instead.
+  bool handleWrite(std::string_view script, const ParamLookup& params, const std::string& address,
+                   Deliver deliver);
+
   // Fixes today's puzzle in the store and prepares its answers now rather than at the first request.
   void prepareToday();
 
@@ -92,6 +105,8 @@ class GameService {
   Reply countCompletion(std::int64_t dayId, const Puzzle& puzzle, const std::string& device, int wordIndex,
                         std::int64_t startedAt, const std::string& address);
   void noteStoreFailure(const std::string& cause);
+  // The answer to a write that failed: logged, counted and refused 503.
+  Reply storeFailure(std::exception_ptr error);
   Reply getYesterday(ParamReader& in);
   Reply getCountries(ParamReader& in);
   Reply addPushId(ParamReader& in, const std::string& address);

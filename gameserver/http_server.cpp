@@ -122,6 +122,7 @@ struct HttpServer::Impl {
   Counter& readLimitedCounter = metrics().counter("tessarune_rate_limited_total", {{"limit", "reads"}});
   std::atomic<bool> serving{false};
   std::atomic<bool> stopping{false};
+  std::atomic<int> writesUnanswered{0};  // handed straight to the store's writer, not answered yet
   std::size_t nextIndex = 0;
   std::vector<std::unique_ptr<asio::io_context>> contexts;
   std::vector<asio::executor_work_guard<asio::io_context::executor_type>> guards;
@@ -271,7 +272,9 @@ class Session : public std::enable_shared_from_this<Session> {
     } catch (const std::exception&) {
       return respond(refusal(500, "SERVER ERROR"));
     }
-    // What reaches the database is bounded per address before it takes a worker, so a flood from
+    // Writes have a bucket of their own (in the service) and go straight to the writer.
+    if (handWrite(name, lookup, address)) return;
+    // The reads that reach the database are bounded per address before they take a worker, so a flood from
     // one address is answered here, on the I/O thread, and costs the others nothing.
     if (!server_.reads.allow(address, server_.now())) {
       server_.readLimitedCounter.add();
@@ -288,6 +291,35 @@ class Session : public std::enable_shared_from_this<Session> {
       }
       asio::post(self->socket_.get_executor(), [self, reply = std::move(reply)] { self->respond(reply); });
     });
+  }
+
+  // A request whose only wait is a write goes straight to the store's writer, which hands the
+  // answer back to this connection's thread once it is committed: no worker in between.
+  bool handWrite(const std::string& name, const ParamLookup& lookup, const std::string& address) {
+    server_.writesUnanswered.fetch_add(1);
+    bool taken = false;
+    try {
+      taken = server_.service.handleWrite(
+          name, lookup, address, [self = shared_from_this()](GameService::Answer answer) {
+            struct Answered {
+              std::atomic<int>& unanswered;
+              ~Answered() { unanswered.fetch_sub(1); }
+            } answered{self->server_.writesUnanswered};
+            asio::post(self->socket_.get_executor(), [self, answer = std::move(answer)] {
+              Reply reply;
+              try {
+                reply = answer();
+              } catch (const std::exception&) {
+                reply = refusal(500, "SERVER ERROR");
+              }
+              self->respond(reply);
+            });
+          });
+    } catch (const std::exception&) {
+      taken = false;
+    }
+    if (!taken) server_.writesUnanswered.fetch_sub(1);
+    return taken;
   }
 
   // Behind a trusted proxy the connection counts against the address it carries requests for, which
@@ -593,6 +625,7 @@ void HttpServer::stop() {
   });
   // Requests already handed to the database finish (and are committed) before the threads end.
   s.workers.join();
+  while (s.writesUnanswered.load() > 0) std::this_thread::sleep_for(std::chrono::milliseconds(1));
   s.guards.clear();
   for (auto& c : s.contexts) c->stop();
 }

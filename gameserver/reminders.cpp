@@ -16,7 +16,9 @@ namespace tr::gameserver {
 namespace {
 
 enum ReminderStatement : int {
-  kClaimDue = 1000,
+  kPlanDue = 1000,
+  kPlanDueAfter,
+  kClaimDue,
   kTakeOver,
   kMarkDone,
   kMarkAllSent,
@@ -35,20 +37,35 @@ std::unique_ptr<SqlConnection> openConnection(const std::string& url) {
 }
 
 void prepareReminderStatements(SqlConnection& c) {
-  // Plan and claim in one statement: another server running the same statement meets the primary key
-  // and takes nothing twice. Devices that started today's puzzle and refused identifiers are left out.
-  c.prepare(
-      kClaimDue,
-      "INSERT INTO reminder_claims (day_id, device_id, push_id, platform, state, attempts, claimed_by,"
-      " lease_until, updated_at)"
-      " SELECT CAST(? AS BIGINT), r.device_id, r.push_id, r.platform, 0, 0, CAST(? AS TEXT),"
-      " CAST(? AS BIGINT), CAST(? AS BIGINT) FROM push_registrations r"
-      " WHERE ((r.due_second >= ? AND r.due_second <= ?) OR (r.due_second >= ? AND r.due_second <= ?))"
+  // Planning reads the next devices due in key order from where the last claim stopped, so a day is
+  // read once however many claims it takes; the claim then meets the primary key, so another server
+  // claiming the same devices at the same time takes nothing twice. Devices that started today's
+  // puzzle and refused identifiers are left out.
+  // Two forms, from the start of a second or after a device in it: SQLite walks the index by both
+  // columns only for the row value alone.
+  const std::string filters =
       " AND r.invalid_at IS NULL"
       " AND NOT EXISTS (SELECT 1 FROM reminder_claims c WHERE c.day_id = ? AND c.device_id = r.device_id)"
       " AND NOT EXISTS (SELECT 1 FROM starts s WHERE s.day_id = ? AND s.device_id = r.device_id)"
-      " LIMIT ?"
-      " ON CONFLICT (day_id, device_id) DO NOTHING RETURNING device_id, push_id, platform");
+      " ORDER BY r.due_second, r.device_id LIMIT ?";
+  c.prepare(kPlanDue,
+            "SELECT r.due_second, r.device_id FROM push_registrations r"
+            " WHERE r.due_second >= ? AND r.due_second <= ?" +
+                filters);
+  c.prepare(kPlanDueAfter,
+            "SELECT r.due_second, r.device_id FROM push_registrations r"
+            " WHERE (r.due_second, r.device_id) > (?, ?) AND r.due_second <= ?" +
+                filters);
+  c.prepare(
+      kClaimDue,
+      std::string("INSERT INTO reminder_claims (day_id, device_id, push_id, platform, state, attempts,"
+                  " claimed_by, lease_until, updated_at)"
+                  " SELECT CAST(? AS BIGINT), r.device_id, r.push_id, r.platform, 0, 0, CAST(? AS TEXT),"
+                  " CAST(? AS BIGINT), CAST(? AS BIGINT) FROM push_registrations r"
+                  " WHERE r.invalid_at IS NULL AND r.device_id IN ") +
+          (c.dialect() == SqlDialect::kSqlite ? "(SELECT value FROM json_each(?))"
+                                              : "(SELECT json_array_elements_text(CAST(? AS json)))") +
+          " ON CONFLICT (day_id, device_id) DO NOTHING RETURNING device_id, push_id, platform");
   c.prepare(
       kTakeOver,
       "UPDATE reminder_claims SET claimed_by = ?, lease_until = ?, updated_at = ?"
@@ -150,31 +167,67 @@ void ReminderSender::connect() {
   if (connection_ && connection_->healthy()) return;
   connection_.reset();
   auto connection = openConnection(databaseUrl_);
+  // Planning looks devices up all over the registrations, starts and claims: with them in memory a
+  // claim costs the same at a million devices as at a thousand.
+  if (connection->dialect() == SqlDialect::kSqlite) connection->exec("PRAGMA cache_size=-262144");
+  // A plan made for the cursor's values walks the index from the cursor; a generic plan, which
+  // PostgreSQL may switch to after a few runs, may not.
+  if (connection->dialect() == SqlDialect::kPostgres)
+    connection->exec("SET plan_cache_mode = force_custom_plan");
   prepareReminderStatements(*connection);
   connection_ = std::move(connection);
 }
 
-std::vector<ReminderSender::Claim> ReminderSender::claimDue(std::int64_t dayId, std::int64_t now, int limit) {
+std::vector<ReminderSender::Claim> ReminderSender::claimDue(std::int64_t dayId, std::int64_t now, int limit,
+                                                            bool& more) {
   std::vector<Claim> claims;
+  more = false;
   const std::int64_t nowSecond = now - dayId;
-  cursorFrom_ = std::max(cursorFrom_, nowSecond - settings_.maxLateSeconds);
-  if (cursorFrom_ > nowSecond) return claims;
-  // Send seconds [from, now] of the UTC day, turned back into the stored offsets; they may wrap.
+  if (cursorSecond_ < nowSecond - settings_.maxLateSeconds) {
+    cursorSecond_ = nowSecond - settings_.maxLateSeconds;
+    cursorDevice_.clear();
+  }
+  if (cursorSecond_ > nowSecond) return claims;
+  // Send seconds are stored as offsets from the operator's reminder time, so the send seconds
+  // [cursor, now] are one range of stored offsets, or two where they pass offset 0.
   const std::int64_t shift = settings_.localSecondOfDay % kSecondsPerDay;
   auto back = [&](std::int64_t s) {
     return ((s - shift) % kSecondsPerDay + kSecondsPerDay) % kSecondsPerDay;
   };
-  std::int64_t lo1 = back(cursorFrom_), hi1 = back(nowSecond), lo2 = 1, hi2 = 0;
-  if (lo1 > hi1) {
-    lo2 = 0;
-    hi2 = hi1;
-    hi1 = kSecondsPerDay - 1;
-  }
+  const std::int64_t wrap = shift;  // the send second whose offset is 0
+  const std::int64_t end = cursorSecond_ < wrap && wrap <= nowSecond ? wrap - 1 : nowSecond;
+  const std::int64_t lo = back(cursorSecond_), hi = back(end);
+  const bool fresh = cursorDevice_.empty();
+  std::vector<std::pair<std::int64_t, std::string>> planned;
   inTransaction(*connection_, [&] {
-    auto rows = connection_->run(kClaimDue, {dayId, serverId_, now + settings_.leaseSeconds, now, lo1, hi1,
-                                             lo2, hi2, dayId, dayId, static_cast<std::int64_t>(limit)});
-    for (const auto& row : rows) claims.push_back({cellText(row, 0), cellText(row, 1), cellText(row, 2), 0});
+    planned.clear();
+    claims.clear();
+    const auto n = static_cast<std::int64_t>(limit);
+    auto rows = fresh ? connection_->run(kPlanDue, {lo, hi, dayId, dayId, n})
+                      : connection_->run(kPlanDueAfter, {lo, cursorDevice_, hi, dayId, dayId, n});
+    if (rows.empty()) return;
+    nlohmann::json devices = nlohmann::json::array();
+    for (const auto& row : rows) {
+      planned.emplace_back(cellInt(row, 0), cellText(row, 1));
+      devices.push_back(planned.back().second);
+    }
+    // Another server claiming the same devices now makes these wait for its commit, then skip them.
+    auto won =
+        connection_->run(kClaimDue, {dayId, serverId_, now + settings_.leaseSeconds, now, devices.dump()});
+    for (const auto& row : won) claims.push_back({cellText(row, 0), cellText(row, 1), cellText(row, 2), 0});
   });
+  // Committed: every device planned is claimed now, by this server or by another, whose claims are
+  // taken over if it dies before it sends them. So the cursor moves past them, and past the
+  // range once it is read to its end.
+  if (static_cast<int>(planned.size()) >= limit) {
+    cursorSecond_ = (planned.back().first + shift) % kSecondsPerDay;
+    cursorDevice_ = planned.back().second;
+    more = true;
+  } else {
+    cursorSecond_ = end + 1;
+    cursorDevice_.clear();
+    more = end < nowSecond;
+  }
   return claims;
 }
 
@@ -291,7 +344,8 @@ ReminderRound ReminderSender::runOnce() {
   const std::int64_t dayId = dayIdOf(now);
   if (dayId != cursorDay_) {
     cursorDay_ = dayId;
-    cursorFrom_ = 0;
+    cursorSecond_ = 0;
+    cursorDevice_.clear();
   }
   try {
     connect();
@@ -308,15 +362,14 @@ ReminderRound ReminderSender::runOnce() {
         if (stopping_) break;
       }
       const auto started = std::chrono::steady_clock::now();
-      auto claims = claimDue(dayId, now, settings_.batchSize);
+      bool more = false;
+      auto claims = claimDue(dayId, now, settings_.batchSize, more);
       metrics().observe("tessarune_reminder_plan_seconds", {},
                         std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count());
       round.planned += static_cast<int>(claims.size());
+      // Fewer claims than planned only means another server took the rest; the cursor went on anyway.
       sendClaims(dayId, claims, round);
-      if (static_cast<int>(claims.size()) < settings_.batchSize) {
-        cursorFrom_ = now - dayId + 1;
-        break;
-      }
+      if (!more) break;
     }
     if (loggedDbFailure_.exchange(false)) logLine("database reachable again");
   } catch (const StoreError& e) {

@@ -94,7 +94,10 @@ class ReminderSender {
   };
 
   void connect();
-  std::vector<Claim> claimDue(std::int64_t dayId, std::int64_t now, int limit);
+  // Claims the next devices due after the cursor, at most `limit`, and moves the cursor past every
+  // device it looked at: each was claimed by this call or by another server. `more` is false once
+  // everything due by now has been looked at.
+  std::vector<Claim> claimDue(std::int64_t dayId, std::int64_t now, int limit, bool& more);
   std::vector<Claim> takeOverExpired(std::int64_t dayId, std::int64_t now, int limit);
   void tidy(std::int64_t dayId, std::int64_t now);
   void sendClaims(std::int64_t dayId, const std::vector<Claim>& claims, ReminderRound& round);
@@ -109,8 +112,11 @@ class ReminderSender {
   std::unique_ptr<SqlConnection> connection_;
   std::unique_ptr<PushServiceClient> push_;
   std::chrono::steady_clock::time_point nextSendAt_{};
-  std::int64_t cursorDay_ = -1;  // the day the cursor belongs to
-  std::int64_t cursorFrom_ = 0;  // send seconds before this are planned already today
+  // Planning goes through the day's send seconds in order, and within a second by device: every
+  // device before (cursorSecond_, cursorDevice_) has been claimed, by this server or another.
+  std::int64_t cursorDay_ = -1;    // the day the cursor belongs to
+  std::int64_t cursorSecond_ = 0;  // send second of the UTC day
+  std::string cursorDevice_;       // the last device passed in that second; empty: none yet
   std::int64_t tidiedDay_ = -1;
   bool oldClaimsLeft_ = true;
 

@@ -66,6 +66,14 @@ const std::vector<Migration>& migrations() {
            "{WITHOUT_ROWID}",
            "CREATE INDEX reminder_claims_open ON reminder_claims (day_id, state, lease_until)",
        }},
+      // Planning walks the registrations in (due_second, device_id) order and goes on from where its
+      // last claim stopped, so the index holds both.
+      {3,
+       "reminders: registrations indexed by due second and device",
+       {
+           "CREATE INDEX push_registrations_due_device ON push_registrations (due_second, device_id)",
+           "DROP INDEX push_registrations_due",
+       }},
   };
   return all;
 }

@@ -10,6 +10,89 @@
 
 namespace tr::gameserver {
 
+namespace {
+
+// The store's own statements, beside the schema's.
+enum StoreStatement : int {
+  kDayFigures = 2000,    // a day's counters in one go
+  kPgCompletion = 2001,  // PostgreSQL: a completion and its counters in one statement
+  kPgStart = 2002        // PostgreSQL: a start and its counter in one statement
+};
+
+void prepareStoreStatements(SqlConnection& c) {
+  // One statement, so a remote database answers in one round trip rather than four.
+  c.prepare(
+      kDayFigures,
+      "SELECT 0, '', COALESCE(SUM(started), 0), COALESCE(SUM(completed), 0) FROM day_counts WHERE day_id = ?"
+      " UNION ALL SELECT 1, CAST(word_index AS TEXT), SUM(n), 0 FROM word_counts WHERE day_id = ?"
+      " GROUP BY word_index"
+      " UNION ALL SELECT 2, CAST(step AS TEXT), SUM(n), 0 FROM step_counts WHERE day_id = ? GROUP BY step"
+      " UNION ALL SELECT 3, country, SUM(n), 0 FROM country_counts WHERE day_id = ? GROUP BY country");
+  if (c.dialect() != SqlDialect::kPostgres) return;
+  // The row and the four counters it bumps in one round trip; the counters move only when the row
+  // is new. Answers 1 for a new completion, 0 for a repeat.
+  c.prepare(
+      kPgCompletion,
+      "WITH ins AS (INSERT INTO completions (day_id, device_id, word_index, seconds, country, completed_at)"
+      " VALUES (CAST($1 AS BIGINT), CAST($2 AS TEXT), CAST($3 AS INTEGER), CAST($4 AS BIGINT),"
+      " CAST($5 AS TEXT), CAST($6 AS BIGINT)) ON CONFLICT (day_id, device_id) DO NOTHING RETURNING 1),"
+      " a AS (INSERT INTO day_counts (day_id, shard, started, completed) SELECT $1, $7, 0, 1 FROM ins"
+      " ON CONFLICT (day_id, shard) DO UPDATE SET completed = day_counts.completed + 1),"
+      " b AS (INSERT INTO word_counts (day_id, word_index, shard, n) SELECT $1, $3, $7, 1 FROM ins"
+      " ON CONFLICT (day_id, word_index, shard) DO UPDATE SET n = word_counts.n + 1),"
+      " c AS (INSERT INTO step_counts (day_id, step, shard, n) SELECT $1, CAST($8 AS INTEGER), $7, 1"
+      " FROM ins ON CONFLICT (day_id, step, shard) DO UPDATE SET n = step_counts.n + 1),"
+      " d AS (INSERT INTO country_counts (day_id, country, shard, n) SELECT $1, $5, $7, 1 FROM ins"
+      " ON CONFLICT (day_id, country, shard) DO UPDATE SET n = country_counts.n + 1)"
+      " SELECT COUNT(*) FROM ins");
+  // A first download's row and its counter; answers the start when it is new, nothing for a repeat.
+  c.prepare(
+      kPgStart,
+      "WITH ins AS (INSERT INTO starts (day_id, device_id, started_at, country) VALUES (CAST($1 AS BIGINT),"
+      " CAST($2 AS TEXT), CAST($3 AS BIGINT), CAST($4 AS TEXT)) ON CONFLICT (day_id, device_id) DO NOTHING"
+      " RETURNING started_at),"
+      " a AS (INSERT INTO day_counts (day_id, shard, started, completed) SELECT $1, CAST($5 AS INTEGER), 1, 0"
+      " FROM ins ON CONFLICT (day_id, shard) DO UPDATE SET started = day_counts.started + 1)"
+      " SELECT started_at FROM ins");
+}
+
+// The figures from rows of (kind, key, n, m): kind 0 the totals, 1 words, 2 steps, 3 countries.
+std::shared_ptr<const DayStats> figuresOf(std::int64_t dayId, const SqlRows& rows) {
+  auto stats = std::make_shared<DayStats>();
+  stats->dayId = dayId;
+  for (const auto& row : rows) {
+    const auto kind = cellInt(row, 0);
+    if (kind == 0) {
+      stats->started = cellInt(row, 2);
+      stats->completed = cellInt(row, 3);
+    } else if (kind == 1) {
+      const auto index = cellInt(row, 1);
+      if (index < 0 || index >= 64) continue;
+      if (stats->wordCounts.size() <= static_cast<std::size_t>(index)) stats->wordCounts.resize(index + 1, 0);
+      stats->wordCounts[static_cast<std::size_t>(index)] = cellInt(row, 2);
+    } else if (kind == 2) {
+      const auto step = cellInt(row, 1);
+      if (step < 0 || step > kLastStep) continue;
+      if (stats->stepCounts.size() <= static_cast<std::size_t>(step)) stats->stepCounts.resize(step + 1, 0);
+      stats->stepCounts[static_cast<std::size_t>(step)] = cellInt(row, 2);
+    } else if (kind == 3) {
+      stats->countries.emplace_back(cellText(row, 1), cellInt(row, 2));
+    }
+  }
+  std::sort(stats->countries.begin(), stats->countries.end(), [](const auto& a, const auto& b) {
+    return a.second != b.second ? a.second > b.second : a.first < b.first;
+  });
+  stats->finish();
+  return stats;
+}
+
+// The figures on one of the store's own connections.
+std::shared_ptr<const DayStats> readFigures(SqlConnection& c, std::int64_t dayId) {
+  return figuresOf(dayId, c.run(kDayFigures, {dayId, dayId, dayId, dayId}));
+}
+
+}  // namespace
+
 SqlStore::SqlStore(ConnectionFactory factory, SqlStoreOptions options)
     : factory_(std::move(factory)), options_(options) {
   bool sqlite = false;
@@ -19,21 +102,12 @@ SqlStore::SqlStore(ConnectionFactory factory, SqlStoreOptions options)
     sqlite = first->dialect() == SqlDialect::kSqlite;
   }
   const int writers = std::max(1, options_.writers);
-  for (int i = 0; i < writers; ++i) writerConnections_.push_back(connect());
+  for (int i = 0; i < writers; ++i) writerConnections_.push_back(connectWriter());
   if (sqlite) {
-    // Checkpoints would otherwise run inside a writer's commit and stall every request queued
-    // behind it; a passive checkpoint on a connection of its own never blocks the writer.
-    for (auto& c : writerConnections_) {
-      c->exec("PRAGMA wal_autocheckpoint=0");
-      // A log started again is cut back to this size, so a burst does not leave a big file behind.
-      c->exec("PRAGMA journal_size_limit=" + std::to_string(options_.walRestartBytes * 2));
-      // The writer keeps a big day's tables in memory, so a write costs the same at a million
-      // completions as at a thousand.
-      c->exec("PRAGMA cache_size=-262144");
-    }
     checkpointer_ = std::thread(
         [this, connection = std::shared_ptr<SqlConnection>(factory_())] { checkpointLoop(connection); });
   }
+  finisher_ = std::thread([this] { finisherLoop(); });
   for (int i = 0; i < writers; ++i) writers_.emplace_back([this, i] { writerLoop(options_.shardBase + i); });
 }
 
@@ -87,13 +161,35 @@ SqlStore::~SqlStore() {
   queueReady_.notify_all();
   checkpointWake_.notify_all();
   for (auto& t : writers_) t.join();
+  {
+    std::lock_guard lock(finishMutex_);
+    finishStopping_ = true;
+  }
+  finishReady_.notify_all();
+  finisher_.join();
   if (checkpointer_.joinable()) checkpointer_.join();
 }
 
 std::unique_ptr<SqlConnection> SqlStore::connect() {
   auto connection = factory_();
   prepareStatements(*connection);
+  prepareStoreStatements(*connection);
   return connection;
+}
+
+std::unique_ptr<SqlConnection> SqlStore::connectWriter() {
+  auto c = connect();
+  if (c->dialect() == SqlDialect::kSqlite) {
+    // Checkpoints would otherwise run inside a writer's commit and stall every request queued
+    // behind it; a passive checkpoint on a connection of its own never blocks the writer.
+    c->exec("PRAGMA wal_autocheckpoint=0");
+    // A log started again is cut back to this size, so a burst does not leave a big file behind.
+    c->exec("PRAGMA journal_size_limit=" + std::to_string(options_.walRestartBytes * 2));
+    // The writer keeps a big day's tables in memory, so a write costs the same at a million
+    // completions as at a thousand.
+    c->exec("PRAGMA cache_size=-262144");
+  }
+  return c;
 }
 
 std::unique_ptr<SqlConnection> SqlStore::takeReader() {
@@ -168,19 +264,41 @@ auto SqlStore::read(Work&& work) {
   }
 }
 
-void SqlStore::submitAndWait(const std::shared_ptr<WriteOp>& op) {
-  auto future = op->done.get_future();
+void SqlStore::submit(std::shared_ptr<WriteOp> op) {
   {
     std::lock_guard lock(queueMutex_);
     if (stopping_) throw StoreError("store is shutting down");
-    queue_.push_back(op);
+    queue_.push_back(std::move(op));
   }
   queueReady_.notify_one();
-  future.get();
+}
+
+template <class Outcome>
+void SqlStore::submitOr(std::shared_ptr<WriteOp> op, const Then<Outcome>& then) {
+  try {
+    submit(std::move(op));
+  } catch (const StoreError&) {
+    then(Outcome{}, std::current_exception());
+  }
+}
+
+template <class Outcome, class MakeOp>
+Outcome SqlStore::wait(MakeOp&& make) {
+  std::promise<Outcome> promise;
+  auto future = promise.get_future();
+  submit(make([&promise](Outcome outcome, std::exception_ptr error) {
+    if (error) {
+      promise.set_exception(error);
+    } else {
+      promise.set_value(std::move(outcome));
+    }
+  }));
+  return future.get();
 }
 
 void SqlStore::writerLoop(int shard) {
   auto& connection = writerConnections_[static_cast<std::size_t>(shard - options_.shardBase)];
+  Reopen reopenState;
   std::vector<std::shared_ptr<WriteOp>> batch;
   for (;;) {
     {
@@ -198,21 +316,35 @@ void SqlStore::writerLoop(int shard) {
       depth.set(static_cast<double>(queue_.size()));
       groups.observe(static_cast<double>(n));
     }
-    runBatch(connection, shard, batch);
+    if (!connection->healthy()) reopen(connection, reopenState);
+    runBatch(connection, reopenState, shard, batch);
     batch.clear();
-    walCheck(*connection);
-    if (!connection->healthy()) {
-      // The database went away (a restart, a dropped link): the next batch gets a fresh connection,
-      // or fails as this one did until the database is back.
-      try {
-        connection = connect();
-      } catch (const StoreError&) {
-      }
-    }
+    if (connection->healthy()) walCheck(*connection);
   }
 }
 
-void SqlStore::runBatch(std::unique_ptr<SqlConnection>& connection, int shard,
+bool SqlStore::reopen(std::unique_ptr<SqlConnection>& connection, Reopen& state) {
+  // The database went away (a restart, a dropped link, a file not writable for a while): a fresh
+  // connection gets the writes through once it is back. Tried again after a growing wait, so a
+  // database that stays away costs little.
+  const auto now = std::chrono::steady_clock::now();
+  if (now < state.notBefore) return false;
+  try {
+    auto fresh = connectWriter();
+    if (fresh->healthy()) {
+      connection = std::move(fresh);
+      state = {};
+      return true;
+    }
+  } catch (const StoreError&) {
+  }
+  state.waitMs = std::clamp(state.waitMs * 2, options_.reopenMinMs,
+                            std::max(options_.reopenMinMs, options_.reopenMaxMs));
+  state.notBefore = now + std::chrono::milliseconds(state.waitMs);
+  return false;
+}
+
+void SqlStore::runBatch(std::unique_ptr<SqlConnection>& connection, Reopen& reopenState, int shard,
                         std::vector<std::shared_ptr<WriteOp>>& batch) {
   auto transaction = [&](std::vector<std::shared_ptr<WriteOp>>& ops) {
     inTransaction(*connection, [&] {
@@ -222,7 +354,7 @@ void SqlStore::runBatch(std::unique_ptr<SqlConnection>& connection, int shard,
         if (!op->statsDay) continue;
         auto it = std::find_if(read.begin(), read.end(), [&](auto& r) { return r.first == *op->statsDay; });
         if (it == read.end()) {
-          read.emplace_back(*op->statsDay, readDayStats(*connection, *op->statsDay));
+          read.emplace_back(*op->statsDay, readFigures(*connection, *op->statsDay));
           it = read.end() - 1;
         }
         op->stats = it->second;
@@ -233,9 +365,8 @@ void SqlStore::runBatch(std::unique_ptr<SqlConnection>& connection, int shard,
     try {
       transaction(batch);
     } catch (const StoreError&) {
-      if (connection->healthy()) throw;
       // The link broke (a database restart): a fresh connection gets the batch through.
-      connection = connect();
+      if (connection->healthy() || !reopen(connection, reopenState)) throw;
       transaction(batch);
     }
   } catch (const std::exception&) {
@@ -246,15 +377,39 @@ void SqlStore::runBatch(std::unique_ptr<SqlConnection>& connection, int shard,
       std::vector<std::shared_ptr<WriteOp>> one{op};
       try {
         transaction(one);
-        op->done.set_value();
       } catch (...) {
-        op->done.set_exception(std::current_exception());
+        op->error = std::current_exception();
       }
     }
-    return;
   }
-  // Answer only now: everything in the batch is committed.
-  for (auto& op : batch) op->done.set_value();
+  // Answered only now, each committed or failed, and on the finisher's thread: waking the threads
+  // that wait for the answers costs the writer nothing.
+  {
+    std::lock_guard lock(finishMutex_);
+    finished_.push_back(std::move(batch));
+  }
+  batch.clear();
+  finishReady_.notify_one();
+}
+
+void SqlStore::finisherLoop() {
+  std::unique_lock lock(finishMutex_);
+  for (;;) {
+    finishReady_.wait(lock, [this] { return finishStopping_ || !finished_.empty(); });
+    if (finished_.empty()) return;  // stopping, and every write answered
+    auto batch = std::move(finished_.front());
+    finished_.pop_front();
+    lock.unlock();
+    for (auto& op : batch) {
+      try {
+        op->finish(op->error);
+      } catch (...) {
+        // An answer that cannot be handed on (out of memory) is lost; the write stays committed.
+      }
+    }
+    batch.clear();
+    lock.lock();
+  }
 }
 
 std::shared_ptr<const DayStats> readDayStats(SqlConnection& c, std::int64_t dayId) {
@@ -295,7 +450,10 @@ std::string SqlStore::fixDayPuzzle(std::int64_t dayId, const std::string& candid
     auto rows = c.run(kSelectDay, {dayId});
     *stored = rows.empty() ? candidateJson : cellText(rows[0], 0);
   };
-  submitAndWait(op);
+  wait<bool>([&](Then<bool> then) {
+    op->finish = [then = std::move(then)](std::exception_ptr error) { then(true, error); };
+    return op;
+  });
   return *stored;
 }
 
@@ -305,22 +463,41 @@ std::optional<std::string> SqlStore::dayPuzzle(std::int64_t dayId) {
   return cellText(rows[0], 0);
 }
 
-StartOutcome SqlStore::recordStart(std::int64_t dayId, const std::string& deviceId,
-                                   std::int64_t nowEpochSeconds, const std::string& country) {
+std::shared_ptr<SqlStore::WriteOp> SqlStore::startOp(std::int64_t dayId, const std::string& deviceId,
+                                                     std::int64_t nowEpochSeconds, const std::string& country,
+                                                     Then<StartOutcome> then) {
   auto outcome = std::make_shared<StartOutcome>();
   auto op = std::make_shared<WriteOp>();
   op->apply = [=](SqlConnection& c, int shard) {
-    auto inserted = c.run(kInsertStart, {dayId, deviceId, nowEpochSeconds, country});
+    const bool postgres = c.dialect() == SqlDialect::kPostgres;
+    auto inserted =
+        postgres
+            ? c.run(kPgStart, {dayId, deviceId, nowEpochSeconds, country, static_cast<std::int64_t>(shard)})
+            : c.run(kInsertStart, {dayId, deviceId, nowEpochSeconds, country});
     if (!inserted.empty()) {
-      c.run(kAddStarted, {dayId, static_cast<std::int64_t>(shard)});
+      if (!postgres) c.run(kAddStarted, {dayId, static_cast<std::int64_t>(shard)});
       *outcome = {nowEpochSeconds, true};
       return;
     }
     auto rows = c.run(kSelectStart, {dayId, deviceId});
     *outcome = {rows.empty() ? nowEpochSeconds : cellInt(rows[0], 0), false};
   };
-  submitAndWait(op);
-  return *outcome;
+  op->finish = [outcome, then = std::move(then)](std::exception_ptr error) {
+    then(error ? StartOutcome{} : *outcome, error);
+  };
+  return op;
+}
+
+StartOutcome SqlStore::recordStart(std::int64_t dayId, const std::string& deviceId,
+                                   std::int64_t nowEpochSeconds, const std::string& country) {
+  return wait<StartOutcome>([&](Then<StartOutcome> then) {
+    return startOp(dayId, deviceId, nowEpochSeconds, country, std::move(then));
+  });
+}
+
+void SqlStore::recordStartThen(std::int64_t dayId, const std::string& deviceId, std::int64_t nowEpochSeconds,
+                               const std::string& country, Then<StartOutcome> then) {
+  submitOr(startOp(dayId, deviceId, nowEpochSeconds, country, then), then);
 }
 
 std::optional<std::int64_t> SqlStore::startedAt(std::int64_t dayId, const std::string& deviceId) {
@@ -329,12 +506,27 @@ std::optional<std::int64_t> SqlStore::startedAt(std::int64_t dayId, const std::s
   return cellInt(rows[0], 0);
 }
 
-CompletionOutcome SqlStore::recordCompletion(const CompletionInput& in) {
+std::shared_ptr<SqlStore::WriteOp> SqlStore::completionOp(const CompletionInput& in,
+                                                          Then<CompletionOutcome> then) {
   auto outcome = std::make_shared<CompletionOutcome>();
   auto op = std::make_shared<WriteOp>();
   op->statsDay = in.dayId;
   op->apply = [=](SqlConnection& c, int shard) {
     const auto s = static_cast<std::int64_t>(shard);
+    if (c.dialect() == SqlDialect::kPostgres) {
+      auto counted =
+          c.run(kPgCompletion, {in.dayId, in.deviceId, static_cast<std::int64_t>(in.wordIndex), in.seconds,
+                                in.country, in.nowEpochSeconds, s, stepOf(in.seconds)});
+      if (!counted.empty() && cellInt(counted[0], 0) == 1) {
+        outcome->counted = true;
+        outcome->record = {in.wordIndex, in.seconds};
+        return;
+      }
+      auto rows = c.run(kSelectCompletion, {in.dayId, in.deviceId});
+      outcome->counted = false;
+      if (!rows.empty()) outcome->record = {static_cast<int>(cellInt(rows[0], 0)), cellInt(rows[0], 1)};
+      return;
+    }
     auto inserted = c.run(kInsertCompletion, {in.dayId, in.deviceId, static_cast<std::int64_t>(in.wordIndex),
                                               in.seconds, in.country, in.nowEpochSeconds});
     if (inserted.empty()) {
@@ -350,9 +542,22 @@ CompletionOutcome SqlStore::recordCompletion(const CompletionInput& in) {
     outcome->counted = true;
     outcome->record = {in.wordIndex, in.seconds};
   };
-  submitAndWait(op);
-  outcome->stats = op->stats;
-  return *outcome;
+  // The op outlives this call inside the writer's batch; the figures are its own, read at the commit.
+  op->finish = [outcome, raw = op.get(), then = std::move(then)](std::exception_ptr error) {
+    if (error) return then(CompletionOutcome{}, error);
+    outcome->stats = raw->stats;
+    then(*outcome, nullptr);
+  };
+  return op;
+}
+
+CompletionOutcome SqlStore::recordCompletion(const CompletionInput& in) {
+  return wait<CompletionOutcome>(
+      [&](Then<CompletionOutcome> then) { return completionOp(in, std::move(then)); });
+}
+
+void SqlStore::recordCompletionThen(const CompletionInput& in, Then<CompletionOutcome> then) {
+  submitOr(completionOp(in, then), then);
 }
 
 std::optional<CompletionRecord> SqlStore::completionOf(std::int64_t dayId, const std::string& deviceId) {
@@ -362,16 +567,25 @@ std::optional<CompletionRecord> SqlStore::completionOf(std::int64_t dayId, const
 }
 
 std::shared_ptr<const DayStats> SqlStore::dayStats(std::int64_t dayId) {
-  return read([&](SqlConnection& c) { return readDayStats(c, dayId); });
+  return read([&](SqlConnection& c) { return readFigures(c, dayId); });
 }
 
-void SqlStore::savePushRegistration(const PushRegistration& p) {
+std::shared_ptr<SqlStore::WriteOp> SqlStore::pushOp(const PushRegistration& p, Then<bool> then) {
   auto op = std::make_shared<WriteOp>();
   op->apply = [=](SqlConnection& c, int) {
     c.run(kUpsertPush, {p.deviceId, p.pushId, p.platform, p.tzOffsetSeconds, p.minutes, p.nowEpochSeconds,
                         p.minutes, p.tzOffsetSeconds});
   };
-  submitAndWait(op);
+  op->finish = [then = std::move(then)](std::exception_ptr error) { then(!error, error); };
+  return op;
+}
+
+void SqlStore::savePushRegistration(const PushRegistration& p) {
+  wait<bool>([&](Then<bool> then) { return pushOp(p, std::move(then)); });
+}
+
+void SqlStore::savePushRegistrationThen(const PushRegistration& p, Then<bool> then) {
+  submitOr(pushOp(p, then), then);
 }
 
 std::optional<PushRegistration> SqlStore::pushRegistration(const std::string& deviceId) {

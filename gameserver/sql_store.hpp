@@ -4,6 +4,7 @@
 // own shard of the counters.
 #pragma once
 
+#include <chrono>
 #include <condition_variable>
 #include <deque>
 #include <functional>
@@ -29,6 +30,11 @@ struct SqlStoreOptions {
   // SQLite: the write-ahead log, which the writer empties between batches once it holds this much.
   std::string walPath;
   std::int64_t walRestartBytes = 16 << 20;
+  // A writer whose connection broke (the database restarted, the file was read-only or the disk
+  // failed) opens a new one before a batch, at most this often, the wait doubling up to the most
+  // while it keeps failing.
+  int reopenMinMs = 100;
+  int reopenMaxMs = 2000;
 };
 
 class SqlStore : public Store {
@@ -49,14 +55,34 @@ class SqlStore : public Store {
   void savePushRegistration(const PushRegistration& registration) override;
   std::optional<PushRegistration> pushRegistration(const std::string& deviceId) override;
   int schemaVersion() override;
+  void recordStartThen(std::int64_t dayId, const std::string& deviceId, std::int64_t nowEpochSeconds,
+                       const std::string& country, Then<StartOutcome> then) override;
+  void recordCompletionThen(const CompletionInput& input, Then<CompletionOutcome> then) override;
+  void savePushRegistrationThen(const PushRegistration& registration, Then<bool> then) override;
 
  private:
   struct WriteOp {
     std::function<void(SqlConnection&, int shard)> apply;
     std::optional<std::int64_t> statsDay;  // figures wanted right after the commit
     std::shared_ptr<const DayStats> stats;
-    std::promise<void> done;
+    // Called by the writer once the op is committed (no error) or has failed.
+    std::function<void(std::exception_ptr)> finish;
+    std::exception_ptr error;  // why it failed, set by the writer
   };
+
+  // Queues the op; throws StoreError when the store is stopping.
+  void submit(std::shared_ptr<WriteOp> op);
+  // The ops behind the writes, each calling `then` when finished.
+  std::shared_ptr<WriteOp> startOp(std::int64_t dayId, const std::string& deviceId, std::int64_t now,
+                                   const std::string& country, Then<StartOutcome> then);
+  std::shared_ptr<WriteOp> completionOp(const CompletionInput& input, Then<CompletionOutcome> then);
+  std::shared_ptr<WriteOp> pushOp(const PushRegistration& registration, Then<bool> then);
+  // Runs the op's write and waits for it: its outcome, or its error rethrown.
+  template <class Outcome, class MakeOp>
+  Outcome wait(MakeOp&& make);
+  // Queues the op, or answers `then` with the error when it cannot be queued.
+  template <class Outcome>
+  void submitOr(std::shared_ptr<WriteOp> op, const Then<Outcome>& then);
 
   std::unique_ptr<SqlConnection> takeReader();
   void giveBackReader(std::unique_ptr<SqlConnection> connection);
@@ -66,11 +92,19 @@ class SqlStore : public Store {
   // Runs `work` on a pooled read connection, once more on a fresh one if the link had broken.
   template <class Work>
   auto read(Work&& work);
-  void submitAndWait(const std::shared_ptr<WriteOp>& op);
+  // When the next attempt to open a writer's connection may be made.
+  struct Reopen {
+    std::chrono::steady_clock::time_point notBefore{};
+    int waitMs = 0;
+  };
+
   void writerLoop(int shard);
-  void runBatch(std::unique_ptr<SqlConnection>& connection, int shard,
+  void runBatch(std::unique_ptr<SqlConnection>& connection, Reopen& reopen, int shard,
                 std::vector<std::shared_ptr<WriteOp>>& batch);
+  // Opens a fresh connection for a writer unless it is too soon; true when it has one.
+  bool reopen(std::unique_ptr<SqlConnection>& connection, Reopen& state);
   std::unique_ptr<SqlConnection> connect();
+  std::unique_ptr<SqlConnection> connectWriter();
 
   ConnectionFactory factory_;
   SqlStoreOptions options_;
@@ -86,6 +120,13 @@ class SqlStore : public Store {
   bool stopping_ = false;
   std::vector<std::unique_ptr<SqlConnection>> writerConnections_;
   std::vector<std::thread> writers_;
+  // Batches written, whose ops the finisher answers in order.
+  void finisherLoop();
+  std::mutex finishMutex_;
+  std::condition_variable finishReady_;
+  std::deque<std::vector<std::shared_ptr<WriteOp>>> finished_;
+  bool finishStopping_ = false;
+  std::thread finisher_;
   std::thread checkpointer_;  // SQLite only
   std::condition_variable checkpointWake_;
 };

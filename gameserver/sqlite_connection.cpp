@@ -28,7 +28,9 @@ class SqliteConnection : public SqlConnection {
     }
     sqlite3_busy_timeout(db_, 5000);
     exec("PRAGMA journal_mode=WAL");
-    exec("PRAGMA synchronous=NORMAL");
+    // Every commit reaches the disk before it returns (one fsync of the log per commit, and the
+    // writer commits a whole group at once), so an answer survives a power loss, not only a crash.
+    exec("PRAGMA synchronous=FULL");
     exec("PRAGMA cache_size=-16384");
     exec("PRAGMA mmap_size=268435456");
   }
@@ -39,11 +41,14 @@ class SqliteConnection : public SqlConnection {
   }
 
   SqlDialect dialect() const override { return SqlDialect::kSqlite; }
-  bool healthy() const override { return true; }
+  // A file that could not be written when it was opened gives a read-only connection for good, and
+  // a failing disk may leave one unusable: only a connection opened afresh sees the file writable.
+  bool healthy() const override { return !broken_ && sqlite3_db_readonly(db_, "main") != 1; }
 
   void exec(const std::string& sql) override {
     char* error = nullptr;
-    if (sqlite3_exec(db_, sql.c_str(), nullptr, nullptr, &error) != SQLITE_OK) {
+    if (const int rc = sqlite3_exec(db_, sql.c_str(), nullptr, nullptr, &error); rc != SQLITE_OK) {
+      noteFailure(rc);
       std::string message = error ? error : "unknown error";
       sqlite3_free(error);
       throw StoreError("SQLite: " + message);
@@ -98,6 +103,7 @@ class SqliteConnection : public SqlConnection {
       const int rc = sqlite3_step(stmt);
       if (rc == SQLITE_DONE) break;
       if (rc != SQLITE_ROW) {
+        noteFailure(rc);
         std::string message = sqlite3_errmsg(db_);
         sqlite3_reset(stmt);
         throw StoreError("SQLite: " + message);
@@ -116,8 +122,23 @@ class SqliteConnection : public SqlConnection {
     return rows;
   }
 
+  void noteFailure(int rc) {
+    switch (rc & 0xff) {
+      case SQLITE_READONLY:
+      case SQLITE_IOERR:
+      case SQLITE_CANTOPEN:
+      case SQLITE_CORRUPT:
+      case SQLITE_NOTADB:
+        broken_ = true;
+        break;
+      default:
+        break;
+    }
+  }
+
   sqlite3* db_ = nullptr;
   std::unordered_map<int, sqlite3_stmt*> statements_;
+  bool broken_ = false;
 };
 
 }  // namespace

@@ -3,6 +3,8 @@
 #pragma once
 
 #include <cstdint>
+#include <exception>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <stdexcept>
@@ -79,6 +81,11 @@ struct PushRegistration {
   std::int64_t nowEpochSeconds = 0;
 };
 
+// How an asynchronous write answers: with its outcome once committed, or with the error (and an
+// empty outcome). Called on the writer's thread, so it must only hand the outcome on.
+template <class Outcome>
+using Then = std::function<void(Outcome, std::exception_ptr)>;
+
 class Store {
  public:
   virtual ~Store() = default;
@@ -100,6 +107,37 @@ class Store {
   virtual std::optional<PushRegistration> pushRegistration(const std::string& deviceId) = 0;
 
   virtual int schemaVersion() = 0;
+
+  // The writes again, without waiting: `then` is called once, when the write is committed or has
+  // failed. By default they run at once on the caller's thread.
+  virtual void recordStartThen(std::int64_t dayId, const std::string& deviceId, std::int64_t nowEpochSeconds,
+                               const std::string& country, Then<StartOutcome> then) {
+    answerNow([&] { return recordStart(dayId, deviceId, nowEpochSeconds, country); }, then);
+  }
+  virtual void recordCompletionThen(const CompletionInput& input, Then<CompletionOutcome> then) {
+    answerNow([&] { return recordCompletion(input); }, then);
+  }
+  virtual void savePushRegistrationThen(const PushRegistration& registration, Then<bool> then) {
+    answerNow(
+        [&] {
+          savePushRegistration(registration);
+          return true;
+        },
+        then);
+  }
+
+ private:
+  template <class Work, class Outcome>
+  static void answerNow(Work&& work, const Then<Outcome>& then) {
+    Outcome outcome{};
+    std::exception_ptr error;
+    try {
+      outcome = work();
+    } catch (...) {
+      error = std::current_exception();
+    }
+    then(std::move(outcome), error);
+  }
 };
 
 // Opens "sqlite:PATH" or "postgresql://..." (also "postgres://..."), applying any pending schema

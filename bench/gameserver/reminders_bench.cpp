@@ -1,7 +1,7 @@
 // One day's reminders for many registered devices (a million by default), planned and sent to the
 // stand-in push service on 127.0.0.1 by one sender whose clock steps through the day a minute at a
-// time, as a running server's would. Prints the planning statement's time, the send rate and how much
-// the database grew.
+// time, as a running server's would. Prints the planning time (per claim statement and per reminder
+// claimed), the send rate and how much the database grew.
 //   reminders_bench [sqlite|postgresql://...] [DEVICES]
 #include <sys/stat.h>
 
@@ -113,6 +113,8 @@ int main(int argc, char** argv) {
       "planning (claim) statement: %llu runs, %.2f ms mean, %.2f ms worst mean in a round, %.1f s in all\n",
       static_cast<unsigned long long>(planCount), planCount ? planSum * 1000 / planCount : 0.0,
       worstPlan * 1000, planSum);
+  // The figure that must not grow with the devices: planning time per reminder claimed.
+  std::printf("planning per claim: %.1f us\n", total.planned ? planSum * 1e6 / total.planned : 0.0);
   const auto& push = metrics().histogram("tessarune_push_request_seconds");
   std::printf("push requests: %llu, %.2f ms mean, %.1f s in all\n",
               static_cast<unsigned long long>(push.count()),

@@ -9,6 +9,7 @@
 #include <thread>
 
 #include "child_process.hpp"
+#include "gameserver/schema.hpp"
 #include "gameserver/server_instance.hpp"
 #include "gameserver/sql.hpp"
 #include "test_support.hpp"
@@ -87,7 +88,7 @@ TEST(BackupTest, AConsistentCopyUnderWriteLoad) {
   EXPECT_GE(completions, answeredBefore);
   EXPECT_LE(completions, answered.load());
   EXPECT_GE(starts, completions);
-  EXPECT_EQ(number(*c, "SELECT MAX(version) FROM schema_migrations"), 2);
+  EXPECT_EQ(number(*c, "SELECT MAX(version) FROM schema_migrations"), latestSchemaVersion());
 }
 
 TEST(BackupTest, RefusesWhatItCannotDoSafely) {

@@ -10,6 +10,7 @@
 #include <map>
 #include <set>
 #include <thread>
+#include <tuple>
 
 #include "child_process.hpp"
 #include "gameserver/push_service_client.hpp"
@@ -295,6 +296,108 @@ TEST_P(ReminderTest, TwoServersOnOneDatabaseSendEachReminderOnce) {
   const auto counts = readReminderCounts(*sql(), kDay);
   EXPECT_EQ(counts.sent, kDevices);
   EXPECT_EQ(counts.claimed, 0);
+}
+
+TEST_P(ReminderTest, AServerThatLosesAClaimRaceStillClaimsEveryReminderDueInThatSecond) {
+  // Many reminders in one second; another server is claiming every other one of them when this one
+  // plans, and then dies without sending. This server must still claim the rest at once, and take
+  // the dead server's claims over when their lease runs out.
+  constexpr int kDevices = 1000;
+  auto db = sql();
+  db->query(
+      "WITH RECURSIVE g(n) AS (SELECT 1 UNION ALL SELECT n + 1 FROM g WHERE n < ?)"
+      " INSERT INTO push_registrations (device_id, push_id, platform, tz_offset_seconds, minutes,"
+      " updated_at, due_second) SELECT 'd' || CAST(n AS TEXT), 'p' || CAST(n AS TEXT), 'Android',"
+      " 0, 0, 0, 0 FROM g",
+      {std::int64_t{kDevices}});
+  clock_.set(at(9, 0));
+  inTransaction(*db, [] {});  // the connection is set up before the other server's claim begins
+  auto s = settings();
+  s.batchSize = 50;
+  auto survivor = sender(s);
+  const bool postgres = GetParam() == "postgres";
+  db->exec(postgres ? "BEGIN" : "BEGIN IMMEDIATE");
+  db->query(
+      "INSERT INTO reminder_claims (day_id, device_id, push_id, platform, state, attempts, claimed_by,"
+      " lease_until, updated_at) SELECT ?, device_id, push_id, platform, 0, 0, 'dead', ?, ?"
+      " FROM push_registrations WHERE CAST(substr(device_id, 2) AS INTEGER) % 2 = 0",
+      {kDay, at(9, 5), at(9, 0)});
+  ReminderRound round;
+  if (postgres) {
+    // The survivor plans while the other claim is not committed: its claims wait on it.
+    std::thread racing([&] { round = survivor->runOnce(); });
+    auto admin = sql();
+    for (int i = 0; i < 100000; ++i) {
+      if (cellInt(admin->query("SELECT COUNT(*) FROM pg_locks WHERE NOT granted", {})[0], 0) > 0) break;
+      std::this_thread::yield();
+    }
+    db->exec("COMMIT");
+    racing.join();
+  } else {
+    // SQLite takes one writer at a time: the other claim is committed before this one plans.
+    db->exec("COMMIT");
+    round = survivor->runOnce();
+  }
+  EXPECT_EQ(round.sent, kDevices / 2);
+  EXPECT_EQ(readReminderCounts(*db, kDay).claimed, kDevices / 2) << "only the dead server's are open";
+  clock_.set(at(9, 1));
+  survivor->runOnce();
+  EXPECT_EQ(deliveredOn(kDay).size(), static_cast<std::size_t>(kDevices / 2));
+  // Its lease runs out: the survivor sends the dead server's claims too, and everything went once.
+  clock_.set(at(9, 6));
+  EXPECT_EQ(survivor->runOnce().sent, kDevices / 2);
+  const auto delivered = deliveredOn(kDay);
+  EXPECT_EQ(delivered.size(), static_cast<std::size_t>(kDevices));
+  for (const auto& [device, times] : delivered) EXPECT_EQ(times, 1) << device;
+  EXPECT_EQ(readReminderCounts(*db, kDay).sent, kDevices);
+}
+
+TEST_P(ReminderTest, PlanningGoesOnFromWhereTheLastClaimStopped) {
+  // A second with more devices than a batch, devices left out in between, and (reminder time
+  // 23:59:30) one round's send seconds passing offset 0 of the stored offsets.
+  auto s = settings();
+  s.batchSize = 4;
+  s.localSecondOfDay = 23 * 3600 + 59 * 60 + 30;
+  const std::vector<std::tuple<std::string, std::int64_t, int>> groups = {
+      {"edge", 1, 5},    // 23:59:29 UTC, the last stored offset
+      {"early", 0, 9},   // 23:59:30 UTC, offset 0
+      {"late", -60, 6},  // 00:00:30 UTC
+  };
+  for (const auto& [name, tz, n] : groups)
+    for (int i = 0; i < n; ++i)
+      registerDevice(name + std::to_string(i), "p-" + name + std::to_string(i), tz, 0);
+  const std::int64_t next = kDay + kSecondsPerDay;
+  store_->recordStart(next, "late2", kDay, "FR");
+  standin_->markInvalid("p-early4");
+  auto reminders = sender(s);
+  clock_.set(kDay + 23 * 3600 + 59 * 60);
+  reminders->runOnce();
+  clock_.set(kDay + 23 * 3600 + 59 * 60 + 30);
+  auto round = reminders->runOnce();
+  EXPECT_EQ(round.sent, 13);
+  EXPECT_EQ(round.invalid, 1);
+  clock_.set(next + 30);
+  EXPECT_EQ(reminders->runOnce().sent, 5);
+  clock_.set(next + 23 * 3600 + 59 * 60 + 30);
+  EXPECT_EQ(reminders->runOnce().sent, 13);
+  EXPECT_EQ(reminders->runOnce().planned, 0);
+  for (const auto day : {kDay, next}) {
+    std::set<std::string> got;
+    for (const auto& [device, times] : deliveredOn(day)) {
+      got.insert(device);
+      EXPECT_EQ(times, 1) << device;
+    }
+    std::set<std::string> expected;
+    for (const auto& [name, tz, n] : groups)
+      for (int i = 0; i < n; ++i) expected.insert(name + std::to_string(i));
+    expected.erase("early4");
+    if (day == kDay) {
+      for (int i = 0; i < 6; ++i) expected.erase("late" + std::to_string(i));  // hours late by the start
+    } else {
+      expected.erase("late2");
+    }
+    EXPECT_EQ(got, expected) << day;
+  }
 }
 
 TEST_P(ReminderTest, AKillInTheMiddleOfABatchNeitherLosesNorDoublesAReminder) {

@@ -31,16 +31,17 @@ TEST_P(SchemaTest, EachMigrationIsLoggedOnceAndTheStatusShowsIt) {
   ASSERT_EQ(fresh.size(), static_cast<std::size_t>(latestSchemaVersion()));
   for (const auto& state : fresh) EXPECT_FALSE(state.appliedAtEpochSeconds) << state.version;
   const std::string freshText = schemaStatusText(fresh);
-  EXPECT_EQ(freshText.rfind("schema version 0 (this program knows up to 2)\n", 0), 0u) << freshText;
-  EXPECT_NE(freshText.find("2 pending"), std::string::npos) << freshText;
+  EXPECT_EQ(freshText.rfind("schema version 0 (this program knows up to 3)\n", 0), 0u) << freshText;
+  EXPECT_NE(freshText.find("3 pending"), std::string::npos) << freshText;
 
   std::vector<std::string> lines;
   const auto applied = migrate(*connection, [&](const std::string& line) { lines.push_back(line); });
-  ASSERT_EQ(applied.size(), 2u);
-  ASSERT_EQ(lines.size(), 2u);
+  ASSERT_EQ(applied.size(), 3u);
+  ASSERT_EQ(lines.size(), 3u);
   EXPECT_EQ(lines[0].rfind("tessarune-server: schema: applied migration 1 (", 0), 0u) << lines[0];
   EXPECT_EQ(lines[1].rfind("tessarune-server: schema: applied migration 2 (reminders", 0), 0u) << lines[1];
-  EXPECT_EQ(currentSchemaVersion(*connection), 2);
+  EXPECT_EQ(lines[2].rfind("tessarune-server: schema: applied migration 3 (reminders", 0), 0u) << lines[2];
+  EXPECT_EQ(currentSchemaVersion(*connection), 3);
 
   // A second start finds nothing to do and says nothing.
   lines.clear();
@@ -49,7 +50,7 @@ TEST_P(SchemaTest, EachMigrationIsLoggedOnceAndTheStatusShowsIt) {
   const auto done = schemaStatus(*connection);
   for (const auto& state : done) EXPECT_TRUE(state.appliedAtEpochSeconds) << state.version;
   const std::string doneText = schemaStatusText(done);
-  EXPECT_NE(doneText.find("schema version 2 (this program knows up to 2)"), std::string::npos) << doneText;
+  EXPECT_NE(doneText.find("schema version 3 (this program knows up to 3)"), std::string::npos) << doneText;
   EXPECT_NE(doneText.find("up to date"), std::string::npos) << doneText;
   EXPECT_EQ(doneText.find("pending"), std::string::npos) << doneText;
 }
@@ -67,7 +68,7 @@ TEST_P(SchemaTest, ANewerSchemaIsRefusedAndLeftAsItWas) {
     migrate(*connection);
     ADD_FAILURE() << "a newer schema was migrated";
   } catch (const StoreError& e) {
-    EXPECT_NE(std::string(e.what()).find("schema is version 3, newer than this program's 2"),
+    EXPECT_NE(std::string(e.what()).find("schema is version 4, newer than this program's 3"),
               std::string::npos)
         << e.what();
   }
@@ -96,9 +97,10 @@ TEST(MigrateCommandTest, StatusAppliesNothingAndMigrateApplies) {
   EXPECT_EQ(status, 0) << out;
   EXPECT_NE(out.find("applied migration 1 ("), std::string::npos) << out;
   EXPECT_NE(out.find("applied migration 2 ("), std::string::npos) << out;
+  EXPECT_NE(out.find("applied migration 3 ("), std::string::npos) << out;
   const auto [again, againOut] = runProgram("migrate --db " + url);
   EXPECT_EQ(again, 0);
-  EXPECT_EQ(againOut, "schema version 2: up to date\n");
+  EXPECT_EQ(againOut, "schema version 3: up to date\n");
   const auto [shown, shownOut] = runProgram("migrate --status --db " + url);
   EXPECT_EQ(shown, 0);
   EXPECT_NE(shownOut.find("    1  applied 20"), std::string::npos) << shownOut;
@@ -113,7 +115,7 @@ TEST(MigrateCommandTest, StatusAppliesNothingAndMigrateApplies) {
       runProgram("serve --listen 127.0.0.1:0 --db " + url + " --bank " + testing::fixtureBankPath().string());
   EXPECT_EQ(serve, 1);
   EXPECT_NE(
-      serveOut.find("tessarune-server: the database's schema is version 9, newer than this program's 2"),
+      serveOut.find("tessarune-server: the database's schema is version 9, newer than this program's 3"),
       std::string::npos)
       << serveOut;
 }

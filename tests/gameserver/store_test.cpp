@@ -1,0 +1,223 @@
+// The SQL store on a real SQLite file: what an answered write promises (its commit reached the disk,
+// one sync of the log for a whole group), and a writer that recovers by itself once a read-only
+// database file is writable again.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <linux/fs.h>
+#include <sqlite3.h>
+#include <sys/ioctl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <map>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+#include "gameserver/metrics.hpp"
+#include "gameserver/sql.hpp"
+#include "gameserver/sql_store.hpp"
+#include "test_support.hpp"
+
+namespace tr::gameserver {
+namespace {
+
+constexpr std::int64_t kDay = 1784073600;  // 2026-07-15
+
+// A VFS over the default one that counts, per thread, the writes to and syncs of write-ahead logs.
+class CountingVfs {
+ public:
+  struct Counts {
+    int walWrites = 0;
+    int walSyncs = 0;
+  };
+
+  CountingVfs() {
+    real_ = sqlite3_vfs_find(nullptr);
+    vfs_ = *real_;
+    vfs_.zName = "tr-counting";
+    vfs_.szOsFile = static_cast<int>(sizeof(File)) + real_->szOsFile;
+    vfs_.pAppData = this;
+    vfs_.xOpen = &CountingVfs::open;
+    sqlite3_vfs_register(&vfs_, 1);
+  }
+  ~CountingVfs() {
+    sqlite3_vfs_unregister(&vfs_);
+    sqlite3_vfs_register(real_, 1);
+  }
+
+  std::map<std::thread::id, Counts> counts() {
+    std::lock_guard lock(mutex_);
+    return counts_;
+  }
+
+ private:
+  struct File {
+    sqlite3_file base;
+    CountingVfs* owner;
+    bool wal;
+    sqlite3_file* real() { return reinterpret_cast<sqlite3_file*>(this + 1); }
+  };
+
+  static File* self(sqlite3_file* f) { return reinterpret_cast<File*>(f); }
+  void note(bool write) {
+    std::lock_guard lock(mutex_);
+    auto& c = counts_[std::this_thread::get_id()];
+    ++(write ? c.walWrites : c.walSyncs);
+  }
+
+  static int open(sqlite3_vfs* vfs, const char* name, sqlite3_file* file, int flags, int* outFlags) {
+    auto* owner = static_cast<CountingVfs*>(vfs->pAppData);
+    auto* f = self(file);
+    f->base.pMethods = nullptr;
+    f->owner = owner;
+    f->wal = (flags & SQLITE_OPEN_WAL) != 0;
+    const int rc = owner->real_->xOpen(owner->real_, name, f->real(), flags, outFlags);
+    if (f->real()->pMethods) f->base.pMethods = &kMethods;
+    return rc;
+  }
+
+  static inline const sqlite3_io_methods kMethods = {
+      3,
+      [](sqlite3_file* f) {
+        const int rc = self(f)->real()->pMethods->xClose(self(f)->real());
+        return rc;
+      },
+      [](sqlite3_file* f, void* p, int n, sqlite3_int64 o) {
+        return self(f)->real()->pMethods->xRead(self(f)->real(), p, n, o);
+      },
+      [](sqlite3_file* f, const void* p, int n, sqlite3_int64 o) {
+        if (self(f)->wal) self(f)->owner->note(true);
+        return self(f)->real()->pMethods->xWrite(self(f)->real(), p, n, o);
+      },
+      [](sqlite3_file* f, sqlite3_int64 size) {
+        return self(f)->real()->pMethods->xTruncate(self(f)->real(), size);
+      },
+      [](sqlite3_file* f, int flags) {
+        if (self(f)->wal) self(f)->owner->note(false);
+        return self(f)->real()->pMethods->xSync(self(f)->real(), flags);
+      },
+      [](sqlite3_file* f, sqlite3_int64* size) {
+        return self(f)->real()->pMethods->xFileSize(self(f)->real(), size);
+      },
+      [](sqlite3_file* f, int lock) { return self(f)->real()->pMethods->xLock(self(f)->real(), lock); },
+      [](sqlite3_file* f, int lock) { return self(f)->real()->pMethods->xUnlock(self(f)->real(), lock); },
+      [](sqlite3_file* f, int* out) {
+        return self(f)->real()->pMethods->xCheckReservedLock(self(f)->real(), out);
+      },
+      [](sqlite3_file* f, int op, void* arg) {
+        return self(f)->real()->pMethods->xFileControl(self(f)->real(), op, arg);
+      },
+      [](sqlite3_file* f) { return self(f)->real()->pMethods->xSectorSize(self(f)->real()); },
+      [](sqlite3_file* f) { return self(f)->real()->pMethods->xDeviceCharacteristics(self(f)->real()); },
+      [](sqlite3_file* f, int region, int size, int extend, void volatile** out) {
+        return self(f)->real()->pMethods->xShmMap(self(f)->real(), region, size, extend, out);
+      },
+      [](sqlite3_file* f, int offset, int n, int flags) {
+        return self(f)->real()->pMethods->xShmLock(self(f)->real(), offset, n, flags);
+      },
+      [](sqlite3_file* f) { self(f)->real()->pMethods->xShmBarrier(self(f)->real()); },
+      [](sqlite3_file* f, int deleteFlag) {
+        return self(f)->real()->pMethods->xShmUnmap(self(f)->real(), deleteFlag);
+      },
+      [](sqlite3_file* f, sqlite3_int64 o, int n, void** p) {
+        return self(f)->real()->pMethods->xFetch(self(f)->real(), o, n, p);
+      },
+      [](sqlite3_file* f, sqlite3_int64 o, void* p) {
+        return self(f)->real()->pMethods->xUnfetch(self(f)->real(), o, p);
+      },
+  };
+
+  sqlite3_vfs* real_ = nullptr;
+  sqlite3_vfs vfs_{};
+  std::mutex mutex_;
+  std::map<std::thread::id, Counts> counts_;
+};
+
+// Apart from the migration on the test's own thread, the writer is the one thread that writes to
+// the log; its syncs of it so far.
+CountingVfs::Counts writerCounts(CountingVfs& vfs) {
+  CountingVfs::Counts writer;
+  for (const auto& [thread, c] : vfs.counts())
+    if (thread != std::this_thread::get_id() && c.walWrites > writer.walWrites) writer = c;
+  return writer;
+}
+
+TEST(SqliteStoreTest, AnAnsweredWriteIsOnDiskWithOneSyncOfTheLogPerGroup) {
+  testing::TempDir dir;
+  CountingVfs vfs;
+  auto store = openStore("sqlite:" + (dir.path() / "game.db").string());
+  // One at a time: each answer comes only after its commit's sync.
+  for (int i = 0; i < 5; ++i) {
+    const int before = writerCounts(vfs).walSyncs;
+    ASSERT_TRUE(store->recordStart(kDay, "seq" + std::to_string(i), kDay, "FR").first);
+    EXPECT_GT(writerCounts(vfs).walSyncs, before) << "answered before its commit reached the disk";
+  }
+  // Many at once: groups form, and each costs one sync however many writes it holds.
+  auto& groups =
+      metrics().histogram("tessarune_writer_group_size", {}, {1, 2, 4, 8, 16, 32, 64, 128, 256, 512});
+  const auto groupsBefore = groups.count();
+  const int syncsBefore = writerCounts(vfs).walSyncs;
+  std::vector<std::thread> players;
+  std::atomic<int> counted{0};
+  for (int t = 0; t < 32; ++t) {
+    players.emplace_back([&, t] {
+      for (int i = 0; i < 20; ++i) {
+        const std::string device = "p" + std::to_string(t) + "-" + std::to_string(i);
+        store->recordStart(kDay, device, kDay, "FR");
+        counted += store->recordCompletion({kDay, device, 0, 30, "FR", kDay + 30}).counted;
+      }
+    });
+  }
+  for (auto& p : players) p.join();
+  EXPECT_EQ(counted, 32 * 20);
+  const auto groupCount = static_cast<int>(groups.count() - groupsBefore);
+  EXPECT_LT(groupCount, 2 * 32 * 20) << "no write was grouped with another";
+  EXPECT_EQ(writerCounts(vfs).walSyncs - syncsBefore, groupCount);
+  EXPECT_EQ(store->dayStats(kDay)->completed, 32 * 20);
+}
+
+// Makes the file read-only or writable again for this process: the immutable flag for root, whom
+// file modes do not stop, the mode for anyone else.
+bool setWritable(const std::filesystem::path& path, bool writable) {
+  if (geteuid() != 0) return ::chmod(path.c_str(), writable ? 0600 : 0400) == 0;
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return false;
+  int flags = 0;
+  bool ok = ::ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0;
+  flags = writable ? flags & ~FS_IMMUTABLE_FL : flags | FS_IMMUTABLE_FL;
+  ok = ok && ::ioctl(fd, FS_IOC_SETFLAGS, &flags) == 0;
+  ::close(fd);
+  return ok;
+}
+
+TEST(SqliteStoreTest, TheWriterRecoversOnceAReadOnlyFileIsWritableAgain) {
+  testing::TempDir dir;
+  const auto path = dir.path() / "game.db";
+  openStore("sqlite:" + path.string())->recordStart(kDay, "before", kDay, "FR");
+  if (!setWritable(path, false)) GTEST_SKIP() << "cannot make a file read-only here";
+  struct Restore {
+    std::filesystem::path path;
+    ~Restore() { setWritable(path, true); }
+  } restore{path};
+
+  SqlStoreOptions options;
+  options.walPath = path.string() + "-wal";
+  options.reopenMinMs = 0;  // no wait between attempts, so the test needs no clock
+  options.reopenMaxMs = 0;
+  SqlStore store([p = path.string()] { return openSqlite(p); }, options);
+  EXPECT_THROW(store.recordStart(kDay, "while-read-only", kDay, "FR"), StoreError);
+  EXPECT_THROW(store.recordCompletion({kDay, "before", 0, 30, "FR", kDay + 30}), StoreError);
+  EXPECT_EQ(store.startedAt(kDay, "before"), kDay) << "reads go on";
+
+  ASSERT_TRUE(setWritable(path, true));
+  EXPECT_TRUE(store.recordStart(kDay, "writable-again", kDay, "FR").first);
+  EXPECT_TRUE(store.recordCompletion({kDay, "before", 0, 30, "FR", kDay + 30}).counted);
+  auto check = openSqlite(path.string());
+  EXPECT_EQ(cellInt(check->query("SELECT COUNT(*) FROM starts", {})[0], 0), 2);
+  EXPECT_EQ(cellInt(check->query("SELECT COUNT(*) FROM completions", {})[0], 0), 1);
+}
+
+}  // namespace
+}  // namespace tr::gameserver
