@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Plays a whole day through the driver against the embedded server, on a fresh data folder: the
-# puzzle of 14 July 2026 (SPECIFY) solved with keys at 23:50 UTC, the results (the fifth counted
-# visit, so a house advert first), the countdown to midnight, the new day's puzzle (GROUNDS)
+# puzzle of 14 July 2026 solved with keys at 23:50 UTC, the results (the fifth counted
+# visit, so a house advert first), the countdown to midnight, the new day's puzzle
 # brought by the freshness loop, solved, yesterday's results, and the player's own statistics
 # (two days solved: a streak of 2) from the results' last row. A screenshot of every screen
 # goes to OUT (default /tmp/tessarune-day). With --window it runs in a real window (under
@@ -19,11 +19,22 @@ done
 data="$out/data"
 rm -rf "$out" && mkdir -p "$data"
 echo "gamesPlayed##4" > "$data/settings"  # four games counted before: this is the fifth
+# The day's word of a date, as the server picks it: the bank's line (days since 1970) mod its length.
+dayWord() {
+  python3 - "$1" <<'PY'
+import datetime, json, sys
+lines = [l for l in open("gameserver/data/puzzle_bank.jsonl", encoding="utf-8") if l.strip()]
+days = (datetime.date.fromisoformat(sys.argv[1]) - datetime.date(1970, 1, 1)).days
+print(json.loads(lines[days % len(lines)])["s1"])
+PY
+}
+first=$(dayWord 2026-07-14)
+second=$(dayWord 2026-07-15)
 
 keys() { for ((i = 0; i < ${#1}; i++)); do printf 'key %s\nadvance 100\n' "${1:i:1}"; done; }
 script() {
   printf 'advance 500\nsettle\nadvance 300\nscreenshot %s/1-game.png\n' "$out"
-  keys SPECIFY
+  keys "$first"
   printf 'advance 300\nscreenshot %s/2-rack-full.png\nkey Return\nadvance 100\nsettle\nadvance 500\nsettle\nadvance 500\n' "$out"
   printf 'screenshot %s/3-advert.png\ntap 240 114\nadvance 300\nscreenshot %s/4-results.png\n' "$out" "$out"
   printf 'advance 3000\ntap 248 26\nadvance 500\nscreenshot %s/5-countdown.png\n' "$out"
@@ -31,7 +42,7 @@ script() {
   printf 'screenshot %s/6-after-midnight.png\n' "$out"
   for ((i = 0; i < 4; i++)); do printf 'advance 10000\nsettle 300\n'; done
   printf 'scene\nscreenshot %s/7-new-game.png\n' "$out"
-  keys GROUNDS
+  keys "$second"
   printf 'advance 300\nkey Return\nadvance 100\nsettle\nadvance 500\nsettle\nadvance 500\ntap 240 114\nadvance 3000\n'
   printf 'drag 135 420 135 60 400\nadvance 1000\nscreenshot %s/8-results-scrolled.png\ntap 23 404\n' "$out"
   printf 'advance 300\nsettle\nadvance 300\nscene\nscreenshot %s/9-yesterday.png\ntap 248 26\nadvance 300\n' "$out"
