@@ -35,9 +35,9 @@ namespace tr::app {
 
 namespace fs = std::filesystem;
 
+#ifndef __EMSCRIPTEN__
 namespace {
 
-#ifndef __EMSCRIPTEN__
 // Whether a file can be made, written and removed in `dir` (made first when missing).
 bool canWriteIn(const std::string& dir) {
   std::error_code ec;
@@ -222,6 +222,7 @@ bool GameSetup::start(std::string* error) {
 #ifdef __EMSCRIPTEN__
   // A new tab; the share page through the Web Share API where the browser has it.
   social.openUrl = [base = social.shareWebBase](const std::string& url) { web::openInBrowser(url, base); };
+  social.setClipboard = web::copyToClipboard;
 #endif
   social_ = std::make_unique<desktop::DesktopSocial>(std::move(social), rt_.timers());
   // Share, store and SDK calls go to the same trace as the game scene's lines.

@@ -220,6 +220,18 @@ test('a day solved by touch brings the results, and the server counts it', { tim
   assert.match(day(), /completed: 1/);
   await p.page.waitForTimeout(1000);
   await p.page.screenshot({ path: path.join(OUT, 'results-390x844.png') });
+  // Sharing also puts the short result on the page's clipboard.
+  await p.ctx.grantPermissions(['clipboard-read', 'clipboard-write'], { origin: `http://127.0.0.1:${port}` });
+  const share = (await command(p, 'dump')).map(l => l.match(/ dump (\{.*\})$/)).filter(Boolean).map(m => JSON.parse(m[1]))
+    .find(o => o.name === 'share' || o.frame === 'share');
+  assert.ok(share, 'no share row');
+  await touchAt(p.page, share.x + share.width / 2, share.y + share.height / 2);
+  let copied = '';
+  for (let i = 0; i < 50 && !copied.startsWith('TESSARUNE'); i++) {
+    await p.page.waitForTimeout(100);
+    copied = await p.page.evaluate(() => navigator.clipboard.readText()).catch(() => '');
+  }
+  assert.match(copied, /^TESSARUNE \d+ [A-Z]+ \d{4} — SOLVED IN \d+:\d\d — STREAK 1$/);
   await p.ctx.close();
 });
 

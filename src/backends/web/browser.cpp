@@ -31,6 +31,28 @@ EM_JS(void, tr_open_url, (const char* urlText, const char* baseText), {
     open();
   }
 });
+
+// The browser's clipboard API where the page may use it, else the older copy command.
+EM_JS(int, tr_copy_text, (const char* textUtf8), {
+  const text = UTF8ToString(textUtf8);
+  if (navigator.clipboard && navigator.clipboard.writeText) {
+    navigator.clipboard.writeText(text).catch(function(e) { console.warn("tessarune: the clipboard said no: " + e); });
+    return 1;
+  }
+  try {
+    const area = document.createElement("textarea");
+    area.value = text;
+    area.style.position = "fixed";
+    area.style.opacity = "0";
+    document.body.appendChild(area);
+    area.select();
+    const copied = document.execCommand("copy");
+    area.remove();
+    return copied ? 1 : 0;
+  } catch (e) {
+    return 0;
+  }
+});
 // clang-format on
 
 // Commands that never wait: the clock here is the real one, so advance, settle and drag, which
@@ -104,6 +126,8 @@ void runInBrowser(platform::Runtime& runtime, std::function<void(const std::stri
 void openInBrowser(const std::string& url, const std::string& shareBase) {
   tr_open_url(url.c_str(), shareBase.c_str());
 }
+
+bool copyToClipboard(const std::string& text) { return tr_copy_text(text.c_str()) != 0; }
 
 }  // namespace tr::web
 

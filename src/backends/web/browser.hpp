@@ -20,4 +20,7 @@ void runInBrowser(platform::Runtime& runtime, std::function<void(const std::stri
 // `shareBase` is a share: the Web Share API takes its text where the browser has one.
 void openInBrowser(const std::string& url, const std::string& shareBase);
 
+// Puts `text` on the clipboard (the page's clipboard API, written as the tap that asked ends).
+bool copyToClipboard(const std::string& text);
+
 }  // namespace tr::web
