@@ -11,6 +11,17 @@ namespace tr::gameserver {
 
 namespace {
 
+// A push registration's parameters as zq_add_pushID sends them; `in` holds the first bad one.
+PushRegistration readPushRegistration(ParamReader& in) {
+  PushRegistration registration;
+  registration.deviceId = in.deviceId();
+  registration.pushId = in.pushId("PID");
+  registration.platform = in.platform("PLATFORM");
+  registration.tzOffsetSeconds = in.number("TZ", -kSecondsPerDay, kSecondsPerDay);
+  registration.minutes = in.number("MINUTES", 0, 59);
+  return registration;
+}
+
 // Day ids the game may send: -1 (no puzzle held) up to the year 5000.
 constexpr std::int64_t kMaxDayId = 95617584000;
 constexpr int kTimesInChart = 30;
@@ -147,12 +158,7 @@ bool GameService::handleWrite(std::string_view script, const ParamLookup& params
   }
 
   if (script == "zq_add_pushID") {
-    PushRegistration registration;
-    registration.deviceId = in.deviceId();
-    registration.pushId = in.pushId("PID");
-    registration.platform = in.platform("PLATFORM");
-    registration.tzOffsetSeconds = in.number("TZ", -kSecondsPerDay, kSecondsPerDay);
-    registration.minutes = in.number("MINUTES", 0, 59);
+    PushRegistration registration = readPushRegistration(in);
     if (in.error()) return false;
     registration.nowEpochSeconds = clock_.nowEpochSeconds();
     if (!writes_.allow(address, registration.nowEpochSeconds))
@@ -405,12 +411,7 @@ Reply GameService::getCountries(ParamReader& in) {
 }
 
 Reply GameService::addPushId(ParamReader& in, const std::string& address) {
-  PushRegistration registration;
-  registration.deviceId = in.deviceId();
-  registration.pushId = in.pushId("PID");
-  registration.platform = in.platform("PLATFORM");
-  registration.tzOffsetSeconds = in.number("TZ", -kSecondsPerDay, kSecondsPerDay);
-  registration.minutes = in.number("MINUTES", 0, 59);
+  PushRegistration registration = readPushRegistration(in);
   if (in.error()) return refusal(400, in.error()->message);
   registration.nowEpochSeconds = clock_.nowEpochSeconds();
   if (!writes_.allow(address, registration.nowEpochSeconds)) return rateLimited(RateLimit::kWrites);
