@@ -27,12 +27,19 @@ class SqliteConnection : public SqlConnection {
       throw StoreError("cannot open SQLite database " + path + ": " + message);
     }
     sqlite3_busy_timeout(db_, 5000);
-    exec("PRAGMA journal_mode=WAL");
-    // Every commit reaches the disk before it returns (one fsync of the log per commit, and the
-    // writer commits a whole group at once), so an answer survives a power loss, not only a crash.
-    exec("PRAGMA synchronous=FULL");
-    exec("PRAGMA cache_size=-16384");
-    exec("PRAGMA mmap_size=268435456");
+    try {
+      exec("PRAGMA journal_mode=WAL");
+      // Every commit reaches the disk before it returns (one fsync of the log per commit, and the
+      // writer commits a whole group at once), so an answer survives a power loss, not only a crash.
+      exec("PRAGMA synchronous=FULL");
+      exec("PRAGMA cache_size=-16384");
+      exec("PRAGMA mmap_size=268435456");
+    } catch (...) {
+      // A file that is not a database fails here: no destructor runs for a half-made connection.
+      sqlite3_close(db_);
+      db_ = nullptr;
+      throw;
+    }
   }
 
   ~SqliteConnection() override {

@@ -24,6 +24,8 @@ inline constexpr double kLogoAspect = 85.0 / 109.0;  // height over width
 class CountdownScene : public platform::Scene {
  public:
   explicit CountdownScene(SceneContext context) : ctx_(context) {}
+  // The visit's end steps reach the members below it, so it ends while they are still there.
+  ~CountdownScene() override { visit_.reset(); }
 
   void show(platform::ScenePhase phase, platform::Group& view, const nlohmann::json& params) override;
   void hide(platform::ScenePhase phase, platform::Group& view) override;
