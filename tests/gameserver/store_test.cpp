@@ -31,6 +31,7 @@ class CountingVfs {
   struct Counts {
     int walWrites = 0;
     int walSyncs = 0;
+    int dbSyncs = 0;  // the database file's own: in WAL mode only a checkpoint syncs it
   };
 
   CountingVfs() {
@@ -57,6 +58,7 @@ class CountingVfs {
     sqlite3_file base;
     CountingVfs* owner;
     bool wal;
+    bool mainDb;
     sqlite3_file* real() { return reinterpret_cast<sqlite3_file*>(this + 1); }
   };
 
@@ -66,6 +68,10 @@ class CountingVfs {
     auto& c = counts_[std::this_thread::get_id()];
     ++(write ? c.walWrites : c.walSyncs);
   }
+  void noteDbSync() {
+    std::lock_guard lock(mutex_);
+    ++counts_[std::this_thread::get_id()].dbSyncs;
+  }
 
   static int open(sqlite3_vfs* vfs, const char* name, sqlite3_file* file, int flags, int* outFlags) {
     auto* owner = static_cast<CountingVfs*>(vfs->pAppData);
@@ -73,6 +79,7 @@ class CountingVfs {
     f->base.pMethods = nullptr;
     f->owner = owner;
     f->wal = (flags & SQLITE_OPEN_WAL) != 0;
+    f->mainDb = (flags & SQLITE_OPEN_MAIN_DB) != 0;
     const int rc = owner->real_->xOpen(owner->real_, name, f->real(), flags, outFlags);
     if (f->real()->pMethods) f->base.pMethods = &kMethods;
     return rc;
@@ -96,6 +103,7 @@ class CountingVfs {
       },
       [](sqlite3_file* f, int flags) {
         if (self(f)->wal) self(f)->owner->note(false);
+        if (self(f)->mainDb) self(f)->owner->noteDbSync();
         return self(f)->real()->pMethods->xSync(self(f)->real(), flags);
       },
       [](sqlite3_file* f, sqlite3_int64* size) {
@@ -158,7 +166,7 @@ TEST(SqliteStoreTest, AnAnsweredWriteIsOnDiskWithOneSyncOfTheLogPerGroup) {
   auto& groups =
       metrics().histogram("tessarune_writer_group_size", {}, {1, 2, 4, 8, 16, 32, 64, 128, 256, 512});
   const auto groupsBefore = groups.count();
-  const int syncsBefore = writerCounts(vfs).walSyncs;
+  const auto syncsBefore = writerCounts(vfs);
   std::vector<std::thread> players;
   std::atomic<int> counted{0};
   for (int t = 0; t < 32; ++t) {
@@ -174,7 +182,11 @@ TEST(SqliteStoreTest, AnAnsweredWriteIsOnDiskWithOneSyncOfTheLogPerGroup) {
   EXPECT_EQ(counted, 32 * 20);
   const auto groupCount = static_cast<int>(groups.count() - groupsBefore);
   EXPECT_LT(groupCount, 2 * 32 * 20) << "no write was grouped with another";
-  EXPECT_EQ(writerCounts(vfs).walSyncs - syncsBefore, groupCount);
+  // A checkpoint the writer runs between groups syncs the log once more, and the database file
+  // once: those are no commits.
+  const auto after = writerCounts(vfs);
+  const int checkpoints = after.dbSyncs - syncsBefore.dbSyncs;
+  EXPECT_EQ(after.walSyncs - syncsBefore.walSyncs - checkpoints, groupCount) << checkpoints << " checkpoints";
   EXPECT_EQ(store->dayStats(kDay)->completed, 32 * 20);
 }
 
