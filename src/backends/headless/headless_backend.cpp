@@ -24,8 +24,7 @@ namespace {
 class HeadlessBackend : public Backend {
  public:
   ~HeadlessBackend() override {
-    for (auto& [path, decode] : prefetched_) SDL_FreeSurface(decode.get().surface);
-    prefetched_.clear();
+    prefetched_.discard();
     audio_.reset();
     decoder_.reset();
     drawer_.reset();
@@ -43,20 +42,9 @@ class HeadlessBackend : public Backend {
 
   bool headless() const override { return true; }
   std::shared_ptr<Texture> loadTexture(const std::string& path, std::string* error) override {
-    sdl::DecodedImage decoded;
-    if (auto it = prefetched_.find(path); it != prefetched_.end()) {
-      decoded = it->second.get();
-      prefetched_.erase(it);
-    } else {
-      decoded = sdl::decodeImage(path, true);
-    }
-    return sdl::makeSheetTexture(renderer_, decoded, path, true, life_, error);
+    return sdl::makeSheetTexture(renderer_, prefetched_.take(path), path, true, life_, error);
   }
-  void prefetchImages(const std::vector<std::string>& paths) override {
-    for (const std::string& path : paths)
-      if (!prefetched_.count(path))
-        prefetched_.emplace(path, std::async(std::launch::async, sdl::decodeImage, path, true));
-  }
+  void prefetchImages(const std::vector<std::string>& paths) override { prefetched_.start(paths); }
   void render(const Group& stage, const ContentArea& area) override {
     drawer_->draw(stage, area);
     SDL_RenderPresent(renderer_);
@@ -129,7 +117,7 @@ class HeadlessBackend : public Backend {
   std::unique_ptr<Audio> audio_;
   sdl::EventTranslator events_;
   // Decodes started by prefetchImages, by path; loadTexture takes its entry out.
-  std::unordered_map<std::string, std::future<sdl::DecodedImage>> prefetched_;
+  sdl::PrefetchedImages prefetched_;  // decoded for the software renderer's format
 };
 
 }  // namespace

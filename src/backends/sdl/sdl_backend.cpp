@@ -24,7 +24,6 @@
 namespace tr::platform {
 namespace {
 
-using sdl::DecodedImage;
 using sdl::DisplayRenderer;
 using sdl::EventTranslator;
 using sdl::MixerAudio;
@@ -95,7 +94,7 @@ class SdlBackend : public Backend {
   WindowSize phone_;            // the screen the window stands for
   std::string windowSizeFile_;  // where a size the player chose is kept
   // Decodes started by prefetchImages, by path; loadTexture takes its entry out.
-  std::unordered_map<std::string, std::future<DecodedImage>> prefetched_;
+  sdl::PrefetchedImages prefetched_;
 };
 
 std::unique_ptr<Backend> SdlBackend::create(const BackendOptions& options, std::string* error) {
@@ -162,6 +161,7 @@ bool SdlBackend::openVideo(const BackendOptions& options, std::string* error) {
   SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND);
   SDL_RendererInfo info;
   software_ = SDL_GetRendererInfo(renderer_, &info) != 0 || (info.flags & SDL_RENDERER_SOFTWARE) != 0;
+  prefetched_.setArgb(software_);
   life_ = std::make_shared<RendererLife>();
   drawer_ = std::make_unique<DisplayRenderer>(renderer_);
   return true;
@@ -221,8 +221,7 @@ bool SdlBackend::openAudio(std::string* error) {
 }
 
 SdlBackend::~SdlBackend() {
-  for (auto& [path, decode] : prefetched_) SDL_FreeSurface(decode.get().surface);
-  prefetched_.clear();
+  prefetched_.discard();
   audio_.reset();
   drawer_.reset();
   life_.reset();  // textures still held elsewhere stop touching the renderer from here on
@@ -231,27 +230,10 @@ SdlBackend::~SdlBackend() {
   if (videoInit_) sdl::stopVideo();
 }
 
-void SdlBackend::prefetchImages(const std::vector<std::string>& paths) {
-  for (const std::string& path : paths) {
-    if (prefetched_.count(path)) continue;
-#ifdef __EMSCRIPTEN__
-    // No threads in a browser: decoded when the texture is asked for.
-    prefetched_.emplace(path, std::async(std::launch::deferred, sdl::decodeImage, path, software_));
-#else
-    prefetched_.emplace(path, std::async(std::launch::async, sdl::decodeImage, path, software_));
-#endif
-  }
-}
+void SdlBackend::prefetchImages(const std::vector<std::string>& paths) { prefetched_.start(paths); }
 
 std::shared_ptr<Texture> SdlBackend::loadTexture(const std::string& path, std::string* error) {
-  DecodedImage decoded;
-  if (auto it = prefetched_.find(path); it != prefetched_.end()) {
-    decoded = it->second.get();
-    prefetched_.erase(it);
-  } else {
-    decoded = sdl::decodeImage(path, software_);
-  }
-  return sdl::makeSheetTexture(renderer_, decoded, path, software_, life_, error);
+  return sdl::makeSheetTexture(renderer_, prefetched_.take(path), path, software_, life_, error);
 }
 
 void SdlBackend::render(const Group& stage, const ContentArea& area) {

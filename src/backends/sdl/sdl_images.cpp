@@ -58,6 +58,29 @@ DecodedImage decodeImage(const std::string& path, bool argb) {
   return {surface, {}};
 }
 
+void PrefetchedImages::start(const std::vector<std::string>& paths) {
+#ifdef __EMSCRIPTEN__
+  constexpr auto kPolicy = std::launch::deferred;
+#else
+  constexpr auto kPolicy = std::launch::async;
+#endif
+  for (const std::string& path : paths)
+    if (!pending_.count(path)) pending_.emplace(path, std::async(kPolicy, decodeImage, path, argb_));
+}
+
+DecodedImage PrefetchedImages::take(const std::string& path) {
+  auto it = pending_.find(path);
+  if (it == pending_.end()) return decodeImage(path, argb_);
+  DecodedImage decoded = it->second.get();
+  pending_.erase(it);
+  return decoded;
+}
+
+void PrefetchedImages::discard() {
+  for (auto& [path, decode] : pending_) SDL_FreeSurface(decode.get().surface);
+  pending_.clear();
+}
+
 std::shared_ptr<Texture> makeSheetTexture(SDL_Renderer* renderer, DecodedImage decoded,
                                           const std::string& path, bool software,
                                           const std::shared_ptr<RendererLife>& life, std::string* error) {

@@ -5,8 +5,11 @@
 
 #include <SDL.h>
 
+#include <future>
 #include <memory>
 #include <string>
+#include <unordered_map>
+#include <vector>
 
 #include "backends/sdl/sdl_texture.hpp"
 
@@ -26,6 +29,25 @@ struct DecodedImage {
 // `argb`: converted to the software renderer's texture format here, so that making the texture
 // is a plain copy.
 DecodedImage decodeImage(const std::string& path, bool argb);
+
+// Image files decoded ahead of their textures, each on a thread of its own (in a browser, which has
+// no threads, when it is taken). What is never taken is freed with it.
+class PrefetchedImages {
+ public:
+  explicit PrefetchedImages(bool argb = true) : argb_(argb) {}
+  ~PrefetchedImages() { discard(); }
+  PrefetchedImages(const PrefetchedImages&) = delete;
+  PrefetchedImages& operator=(const PrefetchedImages&) = delete;
+
+  void setArgb(bool argb) { argb_ = argb; }  // for the decodes started from now on
+  void start(const std::vector<std::string>& paths);
+  DecodedImage take(const std::string& path);  // the one started, or one decoded now
+  void discard();                              // waits for and frees every one not taken
+
+ private:
+  bool argb_;
+  std::unordered_map<std::string, std::future<DecodedImage>> pending_;
+};
 
 // A sheet texture made of a decoded image (the surface is freed); nullptr and `error` on failure.
 std::shared_ptr<Texture> makeSheetTexture(SDL_Renderer* renderer, DecodedImage decoded,
