@@ -7,6 +7,15 @@
 
 namespace tr::platform {
 
+Scope::Scope(Scope& parent) : rt_(parent.rt_) {
+  if (parent.ended_) {
+    ended_ = true;
+    return;
+  }
+  parent_ = &parent;
+  parent.children_.push_back(this);
+}
+
 TimerId Scope::after(double delayMs, std::function<void()> fn, int iterations) {
   if (ended_) return 0;
   auto id = std::make_shared<TimerId>(0);
@@ -34,9 +43,11 @@ TransitionId Scope::to(const DisplayHandle& target, TweenTo props, TweenOptions 
   return id;
 }
 
-TransitionId Scope::value(double from, double to, std::function<void(double)> setter, TweenOptions options) {
+TransitionId Scope::value(double from, double to, std::function<void(double)> setter, TweenOptions options,
+                          std::weak_ptr<void> owner) {
   if (ended_) return 0;
-  TransitionId id = rt_.transitions().value(from, to, std::move(setter), std::move(options));
+  TransitionId id =
+      rt_.transitions().value(from, to, std::move(setter), std::move(options), std::move(owner));
   transitions_.insert(id);
   return id;
 }
@@ -117,6 +128,14 @@ void Scope::atEnd(std::function<void()> release) {
 void Scope::end() {
   if (ended_) return;
   ended_ = true;
+  if (parent_) std::erase(parent_->children_, this);
+  parent_ = nullptr;
+  // Newest first; each child is detached before it ends, so it leaves this list alone.
+  auto children = std::exchange(children_, {});
+  for (auto it = children.rbegin(); it != children.rend(); ++it) {
+    (*it)->parent_ = nullptr;
+    (*it)->end();
+  }
   for (auto& r : requests_) r.second.cancel();
   requests_.clear();
   for (TimerId id : std::exchange(timers_, {})) rt_.timers().cancel(id);

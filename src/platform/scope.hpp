@@ -1,6 +1,8 @@
 // What one scene visit, or one component, has started: its delayed calls, tweens, frame and event
 // listeners, bodies, requests and anything else with a release step. end() (or the destructor)
-// cancels or releases all of it, newest first, so nothing outlives its visit by omission.
+// cancels or releases all of it, newest first, so nothing outlives its visit by omission. A child
+// scope holds what one part of its owner starts and stops separately (an animation that a state
+// change ends); it ends with its parent at the latest.
 #pragma once
 
 #include <functional>
@@ -22,6 +24,8 @@ class Runtime;
 class Scope {
  public:
   explicit Scope(Runtime& runtime) : rt_(runtime) {}
+  // A child of `parent`, on the same runtime; made ended when the parent has ended.
+  explicit Scope(Scope& parent);
   ~Scope() { end(); }
   Scope(const Scope&) = delete;
   Scope& operator=(const Scope&) = delete;
@@ -32,9 +36,10 @@ class Scope {
   TimerId after(double delayMs, std::function<void()> fn, int iterations = 1);
   void cancel(TimerId id);
 
-  // Tweens on the runtime's transitions.
+  // Tweens on the runtime's transitions; only this scope's are cancelled at its end.
   TransitionId to(const DisplayHandle& target, TweenTo props, TweenOptions options);
-  TransitionId value(double from, double to, std::function<void(double)> setter, TweenOptions options);
+  TransitionId value(double from, double to, std::function<void(double)> setter, TweenOptions options,
+                     std::weak_ptr<void> owner = {});
 
   ListenerId onFrame(std::function<void(double nowMs)> fn);
   void removeFrame(ListenerId id);
@@ -63,6 +68,8 @@ class Scope {
 
  private:
   Runtime& rt_;
+  Scope* parent_ = nullptr;       // null once detached (the parent ended first)
+  std::vector<Scope*> children_;  // ended before anything else of this scope
   std::set<TimerId> timers_;
   std::set<TransitionId> transitions_;
   std::set<ListenerId> frames_;

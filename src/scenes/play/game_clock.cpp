@@ -52,10 +52,11 @@ std::optional<std::int64_t> startMoment(const platform::Json& value) {
 
 class GameClockImpl final : public GameClock {
  public:
-  GameClockImpl(const SceneContext& ctx, platform::Group& group) : ctx_(ctx) {
+  GameClockImpl(const SceneContext& ctx, platform::Scope& scope, platform::Group& group) : ctx_(ctx) {
     const double b = ctx.constants.BAR_BUTTON_SIZE, bb = ctx.constants.BAR_BOTTOM_SPACER_SIZE;
-    text_ = ui::makeText(ctx.texts(), ui::SmallYellowHead, ctx.width() / 2, ctx.height() - (bb + b / 2),
-                         "00:00", ui::HOrigin::CENTER, ui::VOrigin::CENTER, ui::LineAlign::LEFT, ctx.width());
+    text_ = ctx.own(scope, ui::makeText(ctx.texts(), ui::SmallYellowHead, ctx.width() / 2,
+                                        ctx.height() - (bb + b / 2), "00:00", ui::HOrigin::CENTER,
+                                        ui::VOrigin::CENTER, ui::LineAlign::LEFT, ctx.width()));
     group.insert(text_);
   }
   ~GameClockImpl() override { cleanup(); }
@@ -98,7 +99,7 @@ class GameClockImpl final : public GameClock {
 
   void cleanup() override {
     if (!text_) return;
-    if (ctx_.globals.textRenderer) ctx_.globals.textRenderer->deleteBitmapText(text_);
+    // Held by nothing else, the text is gone with its glyphs; the scope then finds nothing to delete.
     text_->removeSelf();
     text_.reset();
     run_ = false;
@@ -120,8 +121,9 @@ class GameClockImpl final : public GameClock {
 
 }  // namespace
 
-std::unique_ptr<GameClock> makeGameClock(const SceneContext& ctx, platform::Group& group) {
-  return std::make_unique<GameClockImpl>(ctx, group);
+std::unique_ptr<GameClock> makeGameClock(const SceneContext& ctx, platform::Scope& scope,
+                                         platform::Group& group) {
+  return std::make_unique<GameClockImpl>(ctx, scope, group);
 }
 
 void startGameClockForPuzzle(const SceneContext& ctx, GameClock& clock, std::int64_t puzzleId) {

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "platform/display.hpp"
+#include "platform/scope.hpp"
 #include "scenes/screens/scene_context.hpp"
 #include "ui/bitmap_text.hpp"
 
@@ -22,13 +23,15 @@ class GameClock {
   virtual void update() = 0;                              // recomputes and redraws
   virtual void visible() = 0;
   virtual void invisible() = 0;
-  virtual void cleanup() = 0;             // deletes the text
+  virtual void cleanup() = 0;             // takes the text off and lets it go
   virtual std::string shown() const = 0;  // the five characters on show
   virtual std::shared_ptr<ui::BitmapText> text() const = 0;
 };
 
-// `makeGameClock` (group): the text "00:00" centred on the bar's middle point.
-std::unique_ptr<GameClock> makeGameClock(const SceneContext& ctx, platform::Group& group);
+// `makeGameClock` (group): the text "00:00" centred on the bar's middle point, deleted from the
+// renderer when `scope` ends (if not let go before).
+std::unique_ptr<GameClock> makeGameClock(const SceneContext& ctx, platform::Scope& scope,
+                                         platform::Group& group);
 
 // The show step: continues from the start moment kept under the puzzle's id, or writes now as
 // the start moment (the store emptied first) and starts.

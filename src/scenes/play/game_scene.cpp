@@ -29,9 +29,11 @@ constexpr double kCountdownFadeMs = 500;
 
 }  // namespace
 
-// What the scene's view holds from create to destroy.
+// What the scene's view holds from create to destroy. Its scope ends first, while the members
+// its end steps reach are still there.
 struct GameScene::View {
   explicit View(platform::Runtime& rt) : scope(rt) {}
+  ~View() { scope.end(); }
   platform::Scope scope;
   platform::Group* group = nullptr;
   std::shared_ptr<ui::BitmapText> header;
@@ -43,17 +45,17 @@ struct GameScene::View {
   std::unique_ptr<Rack> rack;
 };
 
-// What one visit starts, from show to hide.
+// What one visit starts, from show to hide; its scope ends first, as the view's does.
 struct GameScene::Visit {
   explicit Visit(platform::Runtime& rt) : scope(rt) {}
+  ~Visit() { scope.end(); }
   platform::Scope scope;
   std::unique_ptr<TileBoard> board;
   bool playReady = false;
   std::optional<int> countDownChannel;
   ui::ScrollerHolder scrollers;
-  std::shared_ptr<ui::BitmapText> scroller;
-  platform::TimerId updateTimer = 0;
-  bool answered = false;  // a right answer's results are on their way
+  std::optional<platform::Scope> scrollerScope;  // the line on show
+  bool answered = false;                         // a right answer's results are on their way
 };
 
 GameScene::GameScene(SceneContext ctx, TraceFn trace) : ctx_(ctx), trace_(std::move(trace)) {}
@@ -97,8 +99,8 @@ void GameScene::create(platform::Group& view, const nlohmann::json&) {
   view.insert(view_->header);
   view_->bottomOfHeader = ctx_.constants.TOP_INSET + view_->header->height();
   createBar(view);
-  view_->timer = makeGameClock(ctx_, view);
-  view_->playButton = makePlayButton(ctx_, view, [this] { checkAnswer(); });
+  view_->timer = makeGameClock(ctx_, view_->scope, view);
+  view_->playButton = makePlayButton(ctx_, view_->scope, view, [this] { checkAnswer(); });
   const auto& c = ctx_.constants;
   view_->rack = std::make_unique<Rack>(
       view, ctx_.runtime.area().actualWidth(), ctx_.runtime.area().actualHeight() - c.RACK_CENTER_Y,
@@ -151,7 +153,7 @@ std::shared_ptr<ui::Button> GameScene::makeBarButton(platform::Group& group, con
 
 void GameScene::createBar(platform::Group& view) {
   view_->hint = makeBarButton(view, "hint", 1, [this] { hintAction(); });
-  view_->hintCover = makeHintCover(ctx_, view, view_->hint->getPosition());
+  view_->hintCover = makeHintCover(ctx_, view_->scope, view, view_->hint->getPosition());
   std::optional<std::string> sound;
   if (ctx_.globals.settings)
     if (auto v = ctx_.globals.settings->sRead("sound"); v && v->is_string()) sound = v->get<std::string>();
@@ -193,7 +195,7 @@ void GameScene::show(platform::ScenePhase phase, platform::Group& view, const nl
     if (!visit_) return;
     if (puzzle_) {
       view_->timer->update();
-      visit_->updateTimer = visit_->scope.after(
+      visit_->scope.after(
           kClockUpdateMs,
           [this] {
             if (view_) view_->timer->update();
@@ -205,6 +207,15 @@ void GameScene::show(platform::ScenePhase phase, platform::Group& view, const nl
   }
 
   visit_ = std::make_unique<Visit>(rt);
+  // The view's parts stop what this visit set going (the hint's steps, the button's animation,
+  // the countdown) when it ends.
+  visit_->scope.atEnd([this, &rt, visit = visit_.get()] {
+    if (view_) {
+      view_->hintCover->stop();
+      view_->playButton->stop();
+    }
+    if (visit->countDownChannel) rt.audio().stop(*visit->countDownChannel);
+  });
   puzzle_ = ctx_.globals.anagram ? server::readPuzzle(*ctx_.globals.anagram) : std::nullopt;
   prepareInterstitial(ctx_);
   ctx_.globals.hintReady = false;
@@ -244,33 +255,14 @@ void GameScene::show(platform::ScenePhase phase, platform::Group& view, const nl
 
 void GameScene::hide(platform::ScenePhase phase, platform::Group&) {
   if (phase != platform::ScenePhase::did || !visit_) return;
-  platform::Runtime& rt = ctx_.runtime;
-  rt.physics().pause();
-  rt.transitions().cancelAll();
-  if (visit_->board) visit_->board->removeAll();
-  view_->hintCover->stop();
-  view_->playButton->stop();
-  if (visit_->countDownChannel) rt.audio().stop(*visit_->countDownChannel);
-  if (visit_->scroller) {
-    ctx_.texts().deleteBitmapText(visit_->scroller);
-    visit_->scroller->removeSelf();
-  }
-  visit_->scroller.reset();
-  if (visit_->updateTimer) visit_->scope.cancel(visit_->updateTimer);
-  visit_.reset();  // and whatever else the visit started
+  ctx_.runtime.physics().pause();
+  visit_.reset();  // its scope ends everything the visit started, and only that
 }
 
 void GameScene::destroy(platform::Group&) {
   if (!view_) return;
-  ctx_.runtime.transitions().cancelAll();
-  if (view_->header) {
-    ctx_.texts().deleteBitmapText(view_->header);
-    view_->header->removeSelf();
-  }
-  view_->header.reset();
-  view_->timer->cleanup();
   view_->hintCover->cleanup();
-  view_.reset();
+  view_.reset();  // the title and the clock's text go with the view's scope
 }
 
 void GameScene::arrangeTiles(bool initial) {
@@ -299,20 +291,16 @@ void GameScene::startScrollerCycle() {
   const int other = slot == 1 ? 2 : 1;
   ui::makeScroller(ctx_.texts(), ctx_.width(), ui::getScrollerText(), view_->bottomOfHeader, v.scrollers,
                    slot, puzzle_ ? puzzle_->difficulty : std::nullopt);
-  if (auto it = v.scrollers.find(other); it != v.scrollers.end()) {
-    ctx_.texts().deleteBitmapText(it->second.text);
-    it->second.text->removeSelf();
-    v.scrollers.erase(it);
-  }
+  v.scrollers.erase(other);
+  // Each line's text and tween belong to a scope of their own: the new line's ends the old one's,
+  // which deletes the old text.
+  v.scrollerScope.emplace(v.scope);
   const ui::ScrollerLine& line = v.scrollers.at(slot);
+  ctx_.own(*v.scrollerScope, line.text);
   view_->group->insert(line.text);
   ctx_.runtime.events().post({"tilesToFront"});
   ctx_.runtime.events().post({"selectedTileToFront"});
-  v.scroller = line.text;
-  v.scope.atEnd([this, weak = std::weak_ptr<ui::BitmapText>(line.text)] {
-    if (auto t = weak.lock(); t && ctx_.globals.textRenderer) ctx_.texts().deleteBitmapText(t);
-  });
-  v.scope.to(
+  v.scrollerScope->to(
       line.text, {.x = line.backToStartX},
       {.timeMs = kScrollerRunMs, .delayMs = kScrollerWaitMs, .onComplete = [this] { startScrollerCycle(); }});
 }

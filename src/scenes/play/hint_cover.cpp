@@ -28,8 +28,9 @@ std::shared_ptr<platform::PolygonShape> coverShape(std::vector<platform::Point> 
 
 class HintCoverImpl final : public HintCover {
  public:
-  HintCoverImpl(const SceneContext& ctx, platform::Group& group, const ui::ButtonPosition& button)
-      : ctx_(ctx), group_(group), groupAlive_(group.weak_from_this()), button_(button) {}
+  HintCoverImpl(const SceneContext& ctx, platform::Scope& scope, platform::Group& group,
+                const ui::ButtonPosition& button)
+      : ctx_(ctx), scope_(scope), group_(group), groupAlive_(group.weak_from_this()), button_(button) {}
   ~HintCoverImpl() override { stop(); }
 
   void start() override {
@@ -39,7 +40,7 @@ class HintCoverImpl final : public HintCover {
   }
 
   void stop() override {
-    if (pending_) ctx_.runtime.timers().cancel(pending_);
+    if (pending_) scope_.cancel(pending_);
     pending_ = 0;
   }
 
@@ -75,7 +76,7 @@ class HintCoverImpl final : public HintCover {
     removeCover();
     cover_ = std::move(next);
     --percentage_;
-    pending_ = ctx_.runtime.timers().performWithDelay(kHintStepMs, [this] { step(); });
+    pending_ = scope_.after(kHintStepMs, [this] { step(); });
   }
 
   void removeCover() {
@@ -84,6 +85,7 @@ class HintCoverImpl final : public HintCover {
   }
 
   SceneContext ctx_;
+  platform::Scope& scope_;
   platform::Group& group_;
   std::weak_ptr<platform::DisplayObject> groupAlive_;  // the view may go before the cover
   ui::ButtonPosition button_;
@@ -94,9 +96,9 @@ class HintCoverImpl final : public HintCover {
 
 }  // namespace
 
-std::unique_ptr<HintCover> makeHintCover(const SceneContext& ctx, platform::Group& group,
-                                         const ui::ButtonPosition& button) {
-  return std::make_unique<HintCoverImpl>(ctx, group, button);
+std::unique_ptr<HintCover> makeHintCover(const SceneContext& ctx, platform::Scope& scope,
+                                         platform::Group& group, const ui::ButtonPosition& button) {
+  return std::make_unique<HintCoverImpl>(ctx, scope, group, button);
 }
 
 }  // namespace tr::scenes

@@ -7,6 +7,7 @@
 
 #include "platform/display.hpp"
 #include "platform/geometry.hpp"
+#include "platform/scope.hpp"
 #include "scenes/screens/scene_context.hpp"
 #include "ui/button.hpp"
 
@@ -28,7 +29,8 @@ class HintCover {
   virtual std::shared_ptr<platform::PolygonShape> cover() const = 0;  // null when none
 };
 
-std::unique_ptr<HintCover> makeHintCover(const SceneContext& ctx, platform::Group& group,
-                                         const ui::ButtonPosition& button);
+// Its steps are delayed calls of `scope`, which outlives the cover: they end with it at the latest.
+std::unique_ptr<HintCover> makeHintCover(const SceneContext& ctx, platform::Scope& scope,
+                                         platform::Group& group, const ui::ButtonPosition& button);
 
 }  // namespace tr::scenes

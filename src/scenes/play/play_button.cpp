@@ -1,6 +1,6 @@
 #include "scenes/play/play_button.hpp"
 
-#include <vector>
+#include <optional>
 
 #include "ui/graphic_sheets.hpp"
 
@@ -20,8 +20,9 @@ constexpr double kGreyAlpha = 0.5;
 
 class PlayButtonImpl final : public PlayButton {
  public:
-  PlayButtonImpl(const SceneContext& ctx, platform::Group& group, std::function<void()> action)
-      : ctx_(ctx), action_(std::move(action)) {
+  PlayButtonImpl(const SceneContext& ctx, platform::Scope& scope, platform::Group& group,
+                 std::function<void()> action)
+      : ctx_(ctx), scope_(scope), work_(std::in_place, scope), action_(std::move(action)) {
     const double b = ctx.constants.BAR_BUTTON_SIZE, bb = ctx.constants.BAR_BOTTOM_SPACER_SIZE;
     const double x = ctx.width() / 2, y = ctx.height() - (bb + b / 2);
     star_ = group.add<platform::CircleShape>(kStarRadius);
@@ -50,7 +51,7 @@ class PlayButtonImpl final : public PlayButton {
   }
 
   ~PlayButtonImpl() override {
-    stop();
+    work_.reset();
     // The view may outlive this record: its plate must not call back into it.
     plate_->onTap = nullptr;
     plate_->isHitTestable = false;
@@ -69,7 +70,7 @@ class PlayButtonImpl final : public PlayButton {
     state_ = PlayButtonState::shown;
     nextFrame_ = 1;
     showNextFrame();
-    alternation_ = ctx_.runtime.timers().performWithDelay(
+    work_->after(
         kPlayFrameMs, [this] { showNextFrame(); }, 0);
     star_->alpha = 1;
     plate_->isHitTestable = true;
@@ -94,14 +95,8 @@ class PlayButtonImpl final : public PlayButton {
     shrinkStar();
   }
 
-  void stop() override {
-    if (alternation_) ctx_.runtime.timers().cancel(alternation_);
-    alternation_ = 0;
-    for (platform::TransitionId id : starTweens_) ctx_.runtime.transitions().cancel(id);
-    starTweens_.clear();
-    if (seedTween_) ctx_.runtime.transitions().cancel(seedTween_);
-    seedTween_ = 0;
-  }
+  // Ends what the last state started; what comes next starts in a fresh child scope.
+  void stop() override { work_.emplace(scope_); }
 
   PlayButtonState state() const override { return state_; }
   std::shared_ptr<platform::CircleShape> star() const override { return star_; }
@@ -118,14 +113,13 @@ class PlayButtonImpl final : public PlayButton {
     const platform::Bounds box = star_->localBounds();
     star_->sunbeam = platform::SunbeamFill{0.5, 0.5, box.width() / box.height(), kSeedLow};
     sweepSeed(kSeedLow, kSeedHigh);
-    starTweens_.push_back(ctx_.runtime.transitions().to(
-        star_, {.xScale = kStarGrownScale, .yScale = kStarGrownScale}, {.timeMs = kStarGrowMs}));
+    work_->to(star_, {.xScale = kStarGrownScale, .yScale = kStarGrownScale}, {.timeMs = kStarGrowMs});
   }
 
   // 70 to 80 and back, 5 s each way, for as long as the button is shown.
   void sweepSeed(double from, double to) {
     std::weak_ptr<platform::CircleShape> weak = star_;
-    seedTween_ = ctx_.runtime.transitions().value(
+    work_->value(
         from, to,
         [weak](double seed) {
           if (auto star = weak.lock(); star && star->sunbeam) star->sunbeam->seed = seed;
@@ -135,30 +129,28 @@ class PlayButtonImpl final : public PlayButton {
 
   void shrinkStar() {
     std::weak_ptr<platform::CircleShape> weak = star_;
-    starTweens_.push_back(ctx_.runtime.transitions().to(
-        star_, {.alpha = 0, .xScale = kStarShrunkScale, .yScale = kStarShrunkScale},
-        {.timeMs = kStarShrinkMs, .onComplete = [weak] {
-           if (auto star = weak.lock()) star->sunbeam.reset();  // a plain disc once gone
-         }}));
+    work_->to(star_, {.alpha = 0, .xScale = kStarShrunkScale, .yScale = kStarShrunkScale},
+              {.timeMs = kStarShrinkMs, .onComplete = [weak] {
+                 if (auto star = weak.lock()) star->sunbeam.reset();  // a plain disc once gone
+               }});
   }
 
   SceneContext ctx_;
+  platform::Scope& scope_;
+  std::optional<platform::Scope> work_;  // what the present state started
   std::function<void()> action_;
   std::shared_ptr<platform::CircleShape> star_;
   std::shared_ptr<platform::Image> image1_, image2_;
   std::shared_ptr<platform::RectShape> plate_;
   PlayButtonState state_ = PlayButtonState::hidden;
   int nextFrame_ = 1;
-  platform::TimerId alternation_ = 0;
-  std::vector<platform::TransitionId> starTweens_;
-  platform::TransitionId seedTween_ = 0;
 };
 
 }  // namespace
 
-std::unique_ptr<PlayButton> makePlayButton(const SceneContext& ctx, platform::Group& group,
-                                           std::function<void()> action) {
-  return std::make_unique<PlayButtonImpl>(ctx, group, std::move(action));
+std::unique_ptr<PlayButton> makePlayButton(const SceneContext& ctx, platform::Scope& scope,
+                                           platform::Group& group, std::function<void()> action) {
+  return std::make_unique<PlayButtonImpl>(ctx, scope, group, std::move(action));
 }
 
 }  // namespace tr::scenes

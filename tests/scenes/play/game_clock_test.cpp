@@ -21,14 +21,14 @@ class GameClockTest : public ::testing::Test {
   // What start-up does at a restart: the store read back from its file.
   void restart() { ctx.globals.timerMemory = shell::sFuncs::newStore("timerMemory"); }
   std::unique_ptr<scenes::GameClock> showScene() {
-    auto clock = scenes::makeGameClock(ctx, *w.group);
+    auto clock = scenes::makeGameClock(ctx, w.scope, *w.group);
     scenes::startGameClockForPuzzle(ctx, *clock, kTodayId);
     return clock;
   }
 };
 
 TEST_F(GameClockTest, MadeShowingZeroAtTheBarsMiddle) {
-  auto clock = scenes::makeGameClock(ctx, *w.group);
+  auto clock = scenes::makeGameClock(ctx, w.scope, *w.group);
   EXPECT_EQ(clock->shown(), "00:00");
   const platform::Bounds box = clock->text()->contentBounds();
   const double b = ctx.constants.BAR_BUTTON_SIZE, bb = ctx.constants.BAR_BOTTOM_SPACER_SIZE;

@@ -108,7 +108,7 @@ TEST(HintCover, CountsDownTwelveStepsWithSonarsAndReadiesTheHintAt72s) {
   PlayWorld w;
   auto ctx = w.ctx();
   ctx.globals.hintReady = false;
-  auto cover = scenes::makeHintCover(ctx, *w.group, kButton);
+  auto cover = scenes::makeHintCover(ctx, w.scope, *w.group, kButton);
   const double t0 = w.world.nowMs();
   cover->start();
   auto marker = w.group->add<platform::RectShape>(1, 1);  // added after the cover, drawn above it
@@ -145,7 +145,7 @@ TEST(HintCover, CountsDownTwelveStepsWithSonarsAndReadiesTheHintAt72s) {
 TEST(HintCover, SoundsPlayQuietlyAndTheirChannelsGoBackToFullVolume) {
   PlayWorld w;
   auto ctx = w.ctx();
-  auto cover = scenes::makeHintCover(ctx, *w.group, kButton);
+  auto cover = scenes::makeHintCover(ctx, w.scope, *w.group, kButton);
   cover->start();
   w.advance(6000);
   platform::Audio& audio = w.world.rt().audio();
@@ -163,7 +163,7 @@ TEST(HintCover, StopEndsTheCountAndCleanupRemovesTheCover) {
   PlayWorld w;
   auto ctx = w.ctx();
   ctx.globals.hintReady = false;
-  auto cover = scenes::makeHintCover(ctx, *w.group, kButton);
+  auto cover = scenes::makeHintCover(ctx, w.scope, *w.group, kButton);
   cover->start();
   w.advance(12000);
   cover->stop();

@@ -25,7 +25,7 @@ class PlayButtonTest : public ::testing::Test {
       ++tapsBelow;
       return true;
     };
-    button = scenes::makePlayButton(ctx, *w.group, [this] { ++actions; });
+    button = scenes::makePlayButton(ctx, w.scope, *w.group, [this] { ++actions; });
     image1 = std::dynamic_pointer_cast<platform::Image>(w.group->children()[2]);
     image2 = std::dynamic_pointer_cast<platform::Image>(w.group->children()[3]);
   }

@@ -1,6 +1,6 @@
 // The game launched on the virtual clock with today's puzzle held (text styles, image sheets and
-// sounds loaded), a group on top of the stage for the component under test, and every sound
-// played noted as "ms name volume".
+// sounds loaded), a group on top of the stage and a scope for the component under test (standing
+// for the view or the visit that owns it), and every sound played noted as "ms name volume".
 #pragma once
 
 #include <cmath>
@@ -10,6 +10,7 @@
 
 #include "game_world.hpp"
 #include "platform/display.hpp"
+#include "platform/scope.hpp"
 #include "scenes/screens/scene_context.hpp"
 
 namespace tr::testing {
@@ -40,6 +41,7 @@ class PlayWorld {
 
   GameWorld world;
   std::shared_ptr<platform::Group> group;
+  platform::Scope scope{world.rt()};
   std::vector<std::string> sounds;
 };
 
