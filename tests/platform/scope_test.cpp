@@ -110,6 +110,65 @@ TEST_F(ScopeTest, KeptRequestsByKeyAndAfterTheEnd) {
   EXPECT_EQ(scope.after(10, [] {}), 0u);
 }
 
+TEST_F(ScopeTest, EndingCancelsOnlyItsOwnTransitions) {
+  auto box = rt->stage().add<RectShape>(4, 4);
+  Scope mine(*rt), theirs(*rt);
+  bool theirsDone = false, directDone = false;
+  mine.to(box, {.x = 50}, {.timeMs = 1000});
+  theirs.to(box, {.y = 30}, {.timeMs = 1000, .onComplete = [&] { theirsDone = true; }});
+  rt->transitions().to(box, {.alpha = 0.5}, {.timeMs = 1000, .onComplete = [&] { directDone = true; }});
+  rt->advance(500);
+  mine.end();
+  EXPECT_EQ(rt->transitions().running(), 2u);
+  rt->advance(600);
+  EXPECT_TRUE(theirsDone);
+  EXPECT_TRUE(directDone);
+  EXPECT_DOUBLE_EQ(box->y, 30);
+  EXPECT_DOUBLE_EQ(box->alpha, 0.5);
+  EXPECT_LT(box->x, 50);  // stopped half way
+}
+
+TEST_F(ScopeTest, AChildEndsWithItsParentOrOnItsOwn) {
+  auto box = rt->stage().add<RectShape>(4, 4);
+  std::vector<std::string> ran;
+  auto parent = std::make_unique<Scope>(*rt);
+  parent->after(100, [&] { ran.push_back("parent timer"); });
+  parent->atEnd([&] { ran.push_back("parent release"); });
+  {
+    Scope early(*parent);  // ended on its own, before the parent
+    early.after(50, [&] { ran.push_back("early timer"); });
+    early.atEnd([&] { ran.push_back("early release"); });
+  }
+  EXPECT_EQ(ran, (std::vector<std::string>{"early release"}));
+  auto child = std::make_unique<Scope>(*parent);
+  child->after(
+      100, [&] { ran.push_back("child timer"); }, 0);
+  child->to(box, {.x = 50}, {.timeMs = 1000});
+  child->atEnd([&] { ran.push_back("child release"); });
+  Scope grandchild(*child);
+  grandchild.atEnd([&] { ran.push_back("grandchild release"); });
+  rt->advance(150);
+  EXPECT_EQ(ran, (std::vector<std::string>{"early release", "parent timer", "child timer"}));
+  ran.clear();
+
+  parent->end();
+  // The children first, each before its own parent's releases.
+  EXPECT_EQ(ran, (std::vector<std::string>{"grandchild release", "child release", "parent release"}));
+  EXPECT_TRUE(child->ended());
+  EXPECT_TRUE(grandchild.ended());
+  EXPECT_EQ(rt->timers().pending(), 0u);
+  EXPECT_EQ(rt->transitions().running(), 0u);
+  // A child made under an ended parent is ended from the start; the parent may go before its
+  // children.
+  Scope late(*parent);
+  EXPECT_TRUE(late.ended());
+  EXPECT_EQ(late.after(10, [&] { ran.push_back("late timer"); }), 0u);
+  parent.reset();
+  child.reset();
+  rt->advance(1000);
+  EXPECT_EQ(ran.size(), 3u);
+}
+
 TEST(PendingWorkTest, ADetachedRequestStillInFlightWhenTheClientGoesIsDroppedQuietly) {
   // A listener that never answers keeps the request in flight.
   const int listener = ::socket(AF_INET, SOCK_STREAM, 0);

@@ -142,5 +142,19 @@ TEST_F(GameClockTest, ADeviceClockSetBackShowsZeroUntilItCatchesUp) {
   EXPECT_EQ(clock->shown(), "00:15");
 }
 
+TEST_F(GameClockTest, ItsTextGoesWithItsScopeOrAtCleanup) {
+  const std::size_t texts = ctx.texts().liveTextCount();
+  auto kept = scenes::makeGameClock(ctx, w.scope, *w.group);
+  auto cleaned = scenes::makeGameClock(ctx, w.scope, *w.group);
+  EXPECT_EQ(ctx.texts().liveTextCount(), texts + 2);
+  cleaned->cleanup();
+  EXPECT_EQ(ctx.texts().liveTextCount(), texts + 1);
+  const auto text = kept->text();
+  w.scope.end();
+  EXPECT_TRUE(text->released());
+  EXPECT_EQ(text->parent(), nullptr);
+  EXPECT_EQ(ctx.texts().liveTextCount(), texts);
+}
+
 }  // namespace
 }  // namespace tr::testing

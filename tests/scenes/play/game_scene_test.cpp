@@ -140,8 +140,6 @@ TEST_F(GameSceneTest, TheCountdownRunningOutThrowsTheTilesOff) {
 }
 
 TEST_F(GameSceneTest, TheHintBuzzesUntil72SecondsThenOpensThePopup) {
-  Tile& first = *scene().board()->tiles()[0];
-  (void)first;
   ui::Button& hint = *scene().barButton(1);
   const ui::ButtonPosition p = hint.getPosition();
   tapAt(p.x, p.y);
@@ -170,6 +168,86 @@ TEST_F(GameSceneTest, AfterHideNothingOfTheVisitRuns) {
   const auto tracedBefore = traced.size();
   world.runUntil(world.nowMs() + 80000);
   EXPECT_EQ(traced.size(), tracedBefore);
+}
+
+// A scene that starts a tween on its view as it comes in, before the game scene's hide.
+class TweeningScene : public platform::Scene {
+ public:
+  explicit TweeningScene(platform::Runtime& rt) : rt_(rt) {}
+  void show(platform::ScenePhase phase, platform::Group& view, const nlohmann::json&) override {
+    if (phase != platform::ScenePhase::will) return;
+    box = view.add<platform::RectShape>(10, 10);
+    visit_.emplace(rt_);
+    visit_->to(box, {.x = 200}, {.timeMs = 1000, .onComplete = [this] { ++completed; }});
+  }
+  void hide(platform::ScenePhase phase, platform::Group&) override {
+    if (phase == platform::ScenePhase::did) visit_.reset();
+  }
+  std::shared_ptr<platform::RectShape> box;
+  int completed = 0;
+
+ private:
+  platform::Runtime& rt_;
+  std::optional<platform::Scope> visit_;
+};
+
+TEST_F(GameSceneTest, TransitionsOfOtherOwnersOutliveTheGamesHide) {
+  auto next = std::make_shared<TweeningScene>(rt());
+  rt().scenes().registerScene("sceneTweening", next);
+  auto loose = std::make_shared<platform::RectShape>(10, 10);
+  rt().stage().insert(loose);
+  bool looseDone = false;
+  rt().transitions().to(loose, {.alpha = 0}, {.timeMs = 1000, .onComplete = [&] { looseDone = true; }});
+  spell("ANGLERS");  // the play button's star grows and shimmers
+  rt().scenes().gotoScene("sceneTweening", {}, {.timeMs = 300});
+  world.runUntil(world.nowMs() + 2000);
+  ASSERT_EQ(rt().scenes().currentSceneName(), "sceneTweening");
+  EXPECT_EQ(next->completed, 1);
+  EXPECT_DOUBLE_EQ(next->box->x, 200);
+  EXPECT_TRUE(looseDone);
+  EXPECT_EQ(rt().transitions().running(), 0u);  // and none of the game's own is left
+}
+
+// A scene that starts nothing.
+class EmptyScene : public platform::Scene {};
+
+TEST_F(GameSceneTest, AVisitLeavesNoTimerTweenTextOrListenerBehind) {
+  rt().scenes().registerScene("sceneEmpty", std::make_shared<EmptyScene>());
+  struct Counts {
+    std::size_t timers, tweens, texts, frames, bodies, contacts, toFront;
+    bool operator==(const Counts&) const = default;
+  };
+  auto counts = [this] {
+    return Counts{rt().timers().pending(),
+                  rt().transitions().running(),
+                  sceneContext(rt()).texts().liveTextCount(),
+                  rt().frames().count(),
+                  rt().physics().bodyCount(),
+                  rt().physics().contactListenerCount(),
+                  rt().events().listenerCount("tilesToFront")};
+  };
+  // Past start-up's one-off watch of the first game frames, which is no part of a visit.
+  world.runUntil(world.nowMs() + 3000);
+  rt().scenes().gotoScene("sceneEmpty");
+  world.runUntil(world.nowMs() + 100);
+  const Counts before = counts();
+  rt().scenes().gotoScene("sceneGame");
+  world.runUntil(world.nowMs() + 7000);  // a hint step, the clock, the scroller waiting
+  spell("ANGLERS");                      // the countdown, the play button's alternation and star
+  const Counts during = counts();
+  EXPECT_GT(during.timers, before.timers);
+  EXPECT_GT(during.tweens, before.tweens);
+  EXPECT_GT(during.texts, before.texts);
+  EXPECT_GT(during.frames, before.frames);
+  EXPECT_GT(during.bodies, before.bodies);
+  rt().scenes().gotoScene("sceneEmpty");
+  EXPECT_EQ(counts(), before);
+  EXPECT_FALSE(scene().countDownChannel());
+  const auto tracedBefore = traced.size();
+  const int playedBefore = static_cast<int>(played.size());
+  world.runUntil(world.nowMs() + 80000);
+  EXPECT_EQ(traced.size(), tracedBefore);
+  EXPECT_EQ(static_cast<int>(played.size()), playedBefore);  // no hint tick, no bounce buzz
 }
 
 TEST_F(GameSceneTest, OnceAnsweredTheRackStaysAsItIsWhileTheResultsAreOnTheirWay) {

@@ -179,5 +179,22 @@ TEST(HintCover, StopEndsTheCountAndCleanupRemovesTheCover) {
   EXPECT_EQ(cover->cover()->vertices.size(), hintCoverPolygon(kButton, 12).size());
 }
 
+TEST(HintCover, ItsScopesEndCancelsThePendingStep) {
+  PlayWorld w;
+  auto ctx = w.ctx();
+  ctx.globals.hintReady = false;
+  const std::size_t timers = w.world.rt().timers().pending();
+  auto cover = scenes::makeHintCover(ctx, w.scope, *w.group, kButton);
+  cover->start();
+  w.advance(6000);
+  EXPECT_EQ(w.world.rt().timers().pending(), timers + 1);
+  w.scope.end();
+  EXPECT_EQ(w.world.rt().timers().pending(), timers);
+  w.advance(120000);
+  EXPECT_EQ(cover->percentage(), 10);
+  EXPECT_EQ(w.sounds.size(), 1u);
+  EXPECT_FALSE(*ctx.globals.hintReady);
+}
+
 }  // namespace
 }  // namespace tr::testing

@@ -188,6 +188,32 @@ TEST_F(PlayButtonTest, StopEndsTheAlternationAndTheStarTweens) {
   EXPECT_EQ(w.world.rt().transitions().running(), 0u);
 }
 
+TEST_F(PlayButtonTest, ItsScopesEndStopsItsTimerAndTweensAndNoOneElses) {
+  platform::Runtime& rt = w.world.rt();
+  const std::size_t timers = rt.timers().pending(), tweens = rt.transitions().running();
+  auto other = w.group->add<platform::RectShape>(4, 4);
+  platform::Scope elsewhere(rt);
+  elsewhere.to(other, {.x = 100}, {.timeMs = 5000});
+  auto star = button->star();
+  button->visible();
+  w.advance(700);
+  EXPECT_EQ(rt.timers().pending(), timers + 1);       // the alternation
+  EXPECT_EQ(rt.transitions().running(), tweens + 3);  // growth, shimmer and the other owner's
+  w.scope.end();
+  EXPECT_EQ(rt.timers().pending(), timers);
+  EXPECT_EQ(rt.transitions().running(), tweens + 1);
+  const auto shown = frames();
+  const double scale = star->xScale;
+  w.advance(6000);
+  EXPECT_EQ(frames(), shown);
+  EXPECT_DOUBLE_EQ(star->xScale, scale);
+  EXPECT_DOUBLE_EQ(other->x, 100);  // the other owner's tween ran to its end
+  // Shown again after its scope has ended, it starts nothing.
+  button->invisible();
+  button->visible();
+  EXPECT_EQ(rt.timers().pending(), timers);
+}
+
 TEST_F(PlayButtonTest, ATapAfterTheButtonIsGoneCallsNothing) {
   button->visible();
   auto plate = button->tapPlate();
