@@ -44,11 +44,9 @@ namespace {
 
 // Width of line 1 of a throw-away text.
 double measure(TextRenderer& renderer, const std::string& text) {
-  auto probe =
-      makeText(renderer, SmallYellowHead, 0, 0, text, HOrigin::LEFT, VOrigin::TOP, LineAlign::CENTER);
-  const double w = probe->lineWidth(1);
-  renderer.deleteBitmapText(probe);
-  return w;
+  const TextProbe probe(renderer, makeText(renderer, SmallYellowHead, 0, 0, text, HOrigin::LEFT, VOrigin::TOP,
+                                           LineAlign::CENTER));
+  return probe->lineWidth(1);
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include <memory>
 #include <stdexcept>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/display.hpp"
@@ -60,6 +61,22 @@ class TextRenderer {
   std::map<std::string, std::shared_ptr<TextStyle>> styles_;
   std::vector<std::weak_ptr<BitmapText>> texts_;
   std::map<std::string, std::shared_ptr<const platform::ImageSheet>> glyphImages_;  // by image path
+};
+
+// A text made only to be measured, owned for the length of a block: deleted from its renderer
+// when the probe goes, so a measurement never leaves a text on the stage.
+class TextProbe {
+ public:
+  TextProbe(TextRenderer& renderer, std::shared_ptr<BitmapText> text)
+      : renderer_(renderer), text_(std::move(text)) {}
+  ~TextProbe() { renderer_.deleteBitmapText(text_); }
+  TextProbe(const TextProbe&) = delete;
+  TextProbe& operator=(const TextProbe&) = delete;
+  const BitmapText* operator->() const { return text_.get(); }
+
+ private:
+  TextRenderer& renderer_;
+  std::shared_ptr<BitmapText> text_;
 };
 
 }  // namespace tr::ui

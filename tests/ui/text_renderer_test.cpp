@@ -214,6 +214,26 @@ TEST_F(TextRendererTest, DeleteForgetsAndTakesItOffTheDisplay) {
   EXPECT_EQ(renderer().liveTextCount(), before);
 }
 
+TEST_F(TextRendererTest, AProbeDeletesItsTextWhenItGoes) {
+  UiWorld world(assets());
+  const auto before = renderer().liveTextCount();
+  std::shared_ptr<BitmapText> kept;
+  double width = 0;
+  {
+    const TextProbe probe(renderer(), makeText(renderer(), SmallYellowBody, 0, 0, "HELLO", HOrigin::LEFT,
+                                               VOrigin::TOP, LineAlign::LEFT));
+    width = probe->width();
+    kept = std::dynamic_pointer_cast<BitmapText>(world.rt().stage().children().back());
+    ASSERT_TRUE(kept);
+    EXPECT_EQ(kept.get(), probe.operator->());
+    EXPECT_EQ(renderer().liveTextCount(), before + 1);
+  }
+  EXPECT_GT(width, 0);
+  EXPECT_EQ(renderer().liveTextCount(), before);
+  EXPECT_TRUE(kept->released());
+  EXPECT_EQ(kept->parent(), nullptr);
+}
+
 TEST_F(TextRendererTest, UnknownStyleAndMissingFont) {
   UiWorld world(assets());
   EXPECT_THROW(

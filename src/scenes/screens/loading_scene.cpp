@@ -51,12 +51,11 @@ void LoadingScene::hide(platform::ScenePhase phase, platform::Group&) {
 void LoadingScene::showStatus(const std::string& text) {
   if (!view_ || !visit_) return;
   ui::TextRenderer& renderer = ctx_.texts();
-  if (status_) renderer.deleteBitmapText(status_);
+  status_.emplace(*visit_);  // ends the last message's scope, which deletes its text
   const double width = ctx_.width(), height = ctx_.height();
-  status_ = ctx_.own(
-      *visit_, ui::makeText(renderer, ui::SmallYellowHead, width / 2, height / 2, text, ui::HOrigin::CENTER,
-                            ui::VOrigin::CENTER, ui::LineAlign::LEFT, 0.8 * width));
-  view_->insert(status_);
+  view_->insert(ctx_.own(
+      *status_, ui::makeText(renderer, ui::SmallYellowHead, width / 2, height / 2, text, ui::HOrigin::CENTER,
+                             ui::VOrigin::CENTER, ui::LineAlign::LEFT, 0.8 * width)));
 }
 
 void openLoadingScene(platform::Runtime& runtime) {

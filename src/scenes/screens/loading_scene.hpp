@@ -4,6 +4,7 @@
 #pragma once
 
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "platform/scenes.hpp"
@@ -30,7 +31,7 @@ class LoadingScene : public platform::Scene {
   // What one visit started: the first-request delay, the download, the texts. A visit that ends
   // mid-download (the freshness check reopening the scene) ends its download too.
   std::unique_ptr<platform::Scope> visit_;
-  std::shared_ptr<ui::BitmapText> status_;
+  std::optional<platform::Scope> status_;  // the message on show: a child of the visit
 };
 
 // Registers `sceneLoading` (once) and opens it: start-up's last step.

@@ -137,10 +137,10 @@ void PopupScene::build(platform::Group& view, const nlohmann::json& params) {
     if (type == "def") {
       // The class prefix measured as the body draws it, then marked behind the body.
       const std::string prefix = classPrefix(text);
-      auto measure = ui::makeText(texts, ui::SmallBlackBody, 0, 0, upper(prefix), ui::HOrigin::LEFT,
-                                  ui::VOrigin::TOP, ui::LineAlign::LEFT, Wt);
+      const ui::TextProbe measure(
+          texts, ui::makeText(texts, ui::SmallBlackBody, 0, 0, upper(prefix), ui::HOrigin::LEFT,
+                              ui::VOrigin::TOP, ui::LineAlign::LEFT, Wt));
       const double prefixWidth = measure->width(), prefixHeight = measure->height();
-      texts.deleteBitmapText(measure);
       const platform::Bounds extent = body->glyphExtent();
       auto mark = std::make_shared<platform::RectShape>(prefixWidth + 2, 0.8 * prefixHeight);
       mark->anchorX = mark->anchorY = 0;

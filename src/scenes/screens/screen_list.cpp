@@ -31,10 +31,10 @@ std::shared_ptr<ui::BitmapText> ScreenList::line(const std::string& style, const
 }
 
 void ScreenList::blankLine(const std::string& style) {
-  auto probe =
-      ui::makeText(ctx_.texts(), style, 0, 0, "A", ui::HOrigin::LEFT, ui::VOrigin::TOP, ui::LineAlign::LEFT);
-  const double height = probe->height();
-  ctx_.texts().deleteBitmapText(probe);
+  const double height =
+      ui::TextProbe(ctx_.texts(), ui::makeText(ctx_.texts(), style, 0, 0, "A", ui::HOrigin::LEFT,
+                                               ui::VOrigin::TOP, ui::LineAlign::LEFT))
+          ->height();
   line(style, " ");
   y += height;
 }

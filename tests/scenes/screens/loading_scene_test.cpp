@@ -213,5 +213,15 @@ TEST(LoadingScene, ShowingAgainReplacesTheRunningDownload) {
   EXPECT_EQ(world.server().requests().size(), 2u);
 }
 
+// Each message takes the last one's place: one status on screen at a time.
+TEST(LoadingScene, AStatusReplacesTheLastOne) {
+  GameWorld world;
+  world.server().script({Reply::dropped(), Reply::dropped(), Reply::dropped(), Reply::dropped()});
+  world.launch();
+  world.runUntil(16000);
+  EXPECT_EQ(world.visibleTexts(),
+            (std::vector<std::string>{"TESSARUNE", "3 FAILED ATTEMPTS|PLEASE COME BACK LATER..."}));
+}
+
 }  // namespace
 }  // namespace tr::testing
