@@ -1,0 +1,181 @@
+// The display renderer's caches and culling on a software renderer over a surface of our own:
+// a still group made at the address of one let go is drawn as it is, not from the old one's
+// texture, and a scroll view's rows out of view are left out while every row in view is drawn.
+#include <SDL.h>
+#include <gtest/gtest.h>
+
+#include <cstddef>
+#include <memory>
+#include <new>
+#include <vector>
+
+#include "backends/sdl/sdl_renderer.hpp"
+#include "backends/sdl/sdl_texture.hpp"
+#include "platform/content_area.hpp"
+#include "platform/image_sheet.hpp"
+#include "platform/scroll_view.hpp"
+
+namespace tr::platform::sdl {
+namespace {
+
+struct SoftwareTarget {
+  SoftwareTarget(int w, int h) {
+    surface = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_RGB888);
+    renderer = surface ? SDL_CreateSoftwareRenderer(surface) : nullptr;
+    if (renderer) drawer = std::make_unique<DisplayRenderer>(renderer);
+  }
+  ~SoftwareTarget() {
+    drawer.reset();
+    if (renderer) SDL_DestroyRenderer(renderer);
+    if (surface) SDL_FreeSurface(surface);
+  }
+  Uint32 at(int x, int y) const {
+    const auto* row = static_cast<const Uint8*>(surface->pixels) + y * surface->pitch;
+    return reinterpret_cast<const Uint32*>(row)[x] & 0xFFFFFF;
+  }
+  // A w x h sheet of one opaque colour (0xRRGGBB), readable as a software sheet is.
+  std::shared_ptr<ImageSheet> sheet(Uint32 rgb, int w = 8, int h = 8) {
+    SDL_Texture* t = SDL_CreateTexture(renderer, sheetFormat(), SDL_TEXTUREACCESS_STREAMING, w, h);
+    std::vector<Uint32> argb(static_cast<std::size_t>(w) * h, 0xFF000000u | rgb);
+    std::vector<Uint32> pixels(argb.size());
+    SDL_ConvertPixels(w, h, SDL_PIXELFORMAT_ARGB8888, argb.data(), w * 4, sheetFormat(), pixels.data(),
+                      w * 4);
+    SDL_UpdateTexture(t, nullptr, pixels.data(), w * 4);
+    SDL_SetTextureBlendMode(t, SDL_BLENDMODE_BLEND);
+    auto texture = std::make_shared<SdlTexture>(renderer, t, w, h, life, true);
+    return std::make_shared<ImageSheet>(texture, SheetDescription{{SheetFrame{0, 0, w, h}}}, 1);
+  }
+  SDL_Surface* surface = nullptr;
+  SDL_Renderer* renderer = nullptr;
+  std::shared_ptr<RendererLife> life = std::make_shared<RendererLife>();
+  std::unique_ptr<DisplayRenderer> drawer;
+};
+
+// Hands out storage from one buffer in order and takes nothing back: the same allocations after
+// a rewind land at the same addresses, as a busy heap often makes them.
+struct Arena {
+  alignas(std::max_align_t) unsigned char bytes[1 << 16];
+  std::size_t used = 0;
+};
+template <class T>
+struct ArenaAllocator {
+  using value_type = T;
+  explicit ArenaAllocator(Arena* a) : arena(a) {}
+  template <class U>
+  ArenaAllocator(const ArenaAllocator<U>& o) : arena(o.arena) {}
+  T* allocate(std::size_t n) {
+    constexpr std::size_t align = alignof(std::max_align_t);
+    const std::size_t at = (arena->used + align - 1) / align * align;
+    if (at + n * sizeof(T) > sizeof arena->bytes) throw std::bad_alloc();
+    arena->used = at + n * sizeof(T);
+    return reinterpret_cast<T*>(arena->bytes + at);
+  }
+  void deallocate(T*, std::size_t) {}
+  template <class U>
+  bool operator==(const ArenaAllocator<U>& o) const {
+    return arena == o.arena;
+  }
+  Arena* arena;
+};
+
+// A still wall of 20 tiles of `colour` on a grey rectangle, every object and the sheet made in
+// the arena; the addresses of the group, its first tile and the sheet are kept in `where`.
+std::shared_ptr<Group> wall(SoftwareTarget& target, Arena& arena, Uint32 colour,
+                            std::vector<const void*>& where) {
+  ArenaAllocator<char> alloc(&arena);
+  const std::shared_ptr<ImageSheet> made = target.sheet(colour);
+  auto sheet = std::allocate_shared<ImageSheet>(alloc, made->texture(), made->description(), 1);
+  auto group = std::allocate_shared<Group>(alloc);
+  auto base = std::allocate_shared<RectShape>(alloc, 200, 200);
+  base->anchorX = base->anchorY = 0;
+  base->fill = {0.5, 0.5, 0.5, 1};
+  group->insert(base);
+  for (int i = 0; i < 20; ++i) {
+    auto tile = std::allocate_shared<Image>(alloc, sheet, 1, 16, 16);
+    tile->anchorX = tile->anchorY = 0;
+    tile->x = 10 + (i % 5) * 20;
+    tile->y = 10 + (i / 5) * 20;
+    group->insert(tile);
+  }
+  where = {group.get(), group->children()[1].get(), sheet.get()};
+  return group;
+}
+
+TEST(RendererParts, AStillGroupAtAFreedAddressIsDrawnAsItIs) {
+  SoftwareTarget target(200, 200);
+  ASSERT_TRUE(target.drawer) << SDL_GetError();
+  const ContentArea area = letterbox(200, 200, 200, 200);
+  Group stage;
+  Arena arena;
+  std::vector<const void*> first, second;
+  stage.insert(wall(target, arena, 0x00FF00, first));
+  target.drawer->draw(stage, area);
+  target.drawer->draw(stage, area);
+  ASSERT_EQ(target.drawer->groupsDrawnFromCache(), 1u);  // kept as a still group
+  EXPECT_EQ(target.at(15, 15), 0x00FF00u);
+
+  stage.clear();  // the wall, its tiles and its sheet are let go
+  arena.used = 0;
+  stage.insert(wall(target, arena, 0xFF0000, second));
+  ASSERT_EQ(first, second);  // the new wall, tile and sheet sit where the old ones did
+  target.drawer->draw(stage, area);
+  EXPECT_EQ(target.at(15, 15), 0xFF0000u);  // red tiles, not the green wall's texture
+  EXPECT_EQ(target.at(5, 5), 0x808080u);
+  target.drawer->draw(stage, area);
+  EXPECT_EQ(target.drawer->groupsDrawnFromCache(), 1u);
+  EXPECT_EQ(target.at(15, 15), 0xFF0000u);
+  stage.clear();
+}
+
+TEST(RendererParts, RowsScrolledOutOfViewAreLeftOutAndRowsInViewDrawn) {
+  SoftwareTarget target(100, 200);
+  ASSERT_TRUE(target.drawer) << SDL_GetError();
+  const ContentArea area = letterbox(100, 200, 100, 200);
+  Group stage;
+  auto view = std::make_shared<ScrollView>(100, 100);
+  view->y = 50;
+  stage.insert(view);
+  constexpr int kRows = 40, kRowHeight = 10;
+  for (int i = 0; i < kRows; ++i) {
+    auto row = view->content().add<Group>();
+    row->y = i * kRowHeight;
+    auto fill = row->add<RectShape>(100, kRowHeight);
+    fill->anchorX = fill->anchorY = 0;
+    fill->fill = i % 2 ? Color{1, 0, 0, 1} : Color{0, 0, 1, 1};
+    auto mark = row->add<CircleShape>(2);  // a second object a row, as a row's texts are
+    mark->x = 90;
+    mark->y = 5;
+  }
+  view->setScrollHeight(kRows * kRowHeight);
+  struct Case {
+    double scroll;
+    std::size_t culled;
+  };
+  // Eleven rows are drawn each time: ten whole ones, or nine and two parts, or ten and the one
+  // whose edge touches the frame (within the margin); the other 29 are left out.
+  for (const Case& c : {Case{0, 29}, Case{155, 29}, Case{300, 29}, Case{-1, 0}}) {
+    SCOPED_TRACE(c.scroll);
+    if (c.scroll < 0) {
+      view->clip.reset();  // no clip, nothing left out: the rows below the frame show
+      view->scrollTo(0);
+    } else {
+      view->scrollTo(c.scroll);
+    }
+    target.drawer->draw(stage, area);
+    EXPECT_EQ(target.drawer->objectsCulled(), c.culled);
+    if (c.scroll < 0) {
+      EXPECT_EQ(target.at(10, 155), 0x0000FFu);  // row 10 (blue), below where the frame was
+      continue;
+    }
+    for (int y = 50; y < 150; ++y) {
+      const int row = (y - 50 + static_cast<int>(c.scroll)) / kRowHeight;
+      const Uint32 expected = row % 2 ? 0xFF0000u : 0x0000FFu;
+      ASSERT_EQ(target.at(10, y), expected) << "y " << y << " row " << row;
+    }
+    EXPECT_EQ(target.at(10, 49), 0u);  // nothing outside the frame
+    EXPECT_EQ(target.at(10, 150), 0u);
+  }
+}
+
+}  // namespace
+}  // namespace tr::platform::sdl
