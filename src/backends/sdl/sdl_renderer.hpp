@@ -7,6 +7,10 @@
 //   sunbeam_painter  sunbeams per pixel (software renderer) or as blended triangles
 //   render_strategy  which of these paths a renderer takes, chosen once
 //   render_tuning    the thresholds between paths, and how each was measured
+// A still group's texture gives the pixels drawing the group gives, with one exception on GL: SDL
+// draws into a GL texture upside down, so an edge that falls exactly on a pixel's centre goes to
+// the other pixel there (in the game's screens, a few pixels in ten thousand, by one level).
+//
 // Works in pixels: the content area's scale and offsets place the content, and the bars stay the
 // clear colour unless content reaches into them. Objects of a clipped group (a scroll view's rows)
 // that lie wholly outside its clip are not walked at all.

@@ -1,19 +1,25 @@
 // The display renderer's caches and culling on a software renderer over a surface of our own:
 // a still group made at the address of one let go is drawn as it is, not from the old one's
 // texture, and a scroll view's rows out of view are left out while every row in view is drawn.
+// In a window with GL (under Xvfb), a still group drawn through its render-target texture gives
+// the pixels drawing it directly gives.
 #include <SDL.h>
 #include <gtest/gtest.h>
 
 #include <cstddef>
+#include <algorithm>
+#include <cstdlib>
 #include <memory>
 #include <new>
 #include <vector>
 
 #include "backends/sdl/sdl_renderer.hpp"
 #include "backends/sdl/sdl_texture.hpp"
+#include "platform/backend.hpp"
 #include "platform/content_area.hpp"
 #include "platform/image_sheet.hpp"
 #include "platform/scroll_view.hpp"
+#include "test_support.hpp"
 
 namespace tr::platform::sdl {
 namespace {
@@ -175,6 +181,79 @@ TEST(RendererParts, RowsScrolledOutOfViewAreLeftOutAndRowsInViewDrawn) {
     EXPECT_EQ(target.at(10, 49), 0u);  // nothing outside the frame
     EXPECT_EQ(target.at(10, 150), 0u);
   }
+}
+
+TEST(RendererParts, TheStrategyIsChosenFromTheRenderer) {
+  SoftwareTarget target(10, 10);
+  ASSERT_TRUE(target.drawer) << SDL_GetError();
+  EXPECT_TRUE(target.drawer->strategy().software);
+  EXPECT_TRUE(target.drawer->strategy().stillGroups);
+  EXPECT_FALSE(glIsSoftware(target.renderer));  // not a GL renderer at all
+}
+
+TEST(RendererParts, AStillGroupOnGlDrawsTheSameThroughItsTexture) {
+  if (!std::getenv("DISPLAY")) GTEST_SKIP() << "no DISPLAY: the test command runs these under xvfb-run";
+  testing::TempDir dir;
+  const std::string png = dir.file("tiles.png");
+  testing::writePng(png, 16, 8, [](int x, int y) {
+    const bool border = x % 8 == 0 || y == 0;
+    return x < 8 ? (border ? 0xFFFFFF80u : 0x00FF00FFu) : (border ? 0x00000040u : 0xFF0000FFu);
+  });
+  BackendOptions options;
+  options.pixelWidth = 480;  // 1.5 pixels a unit
+  options.pixelHeight = 720;
+  options.acceleratedOnSoftwareGl = true;  // Xvfb's GL is llvmpipe, which the window would pass over
+  std::string error;
+  auto backend = makeSdlBackend(options, &error);
+  ASSERT_TRUE(backend) << error;
+  const ContentArea area = letterbox(320, 480, 480, 720);
+  auto sheet = std::make_shared<ImageSheet>(
+      backend->loadTexture(png), SheetDescription{{SheetFrame{0, 0, 8, 8}, SheetFrame{8, 0, 8, 8}}}, 1);
+  Group stage;
+  auto wall = stage.add<Group>();
+  auto base = wall->add<RectShape>(320, 480);
+  base->anchorX = base->anchorY = 0;
+  base->fill = {0.1, 0.1, 0.5, 1};
+  for (int i = 0; i < 40; ++i) {
+    auto tile = wall->add<Image>(sheet, 1 + i % 2, 15, 15);
+    tile->anchorX = tile->anchorY = 0;
+    // No edge exactly on a pixel's centre: GL draws into a texture upside down, so such an edge
+    // falls the other way there (see sdl_renderer.hpp).
+    tile->x = 5.1 + (i % 8) * 20.2;
+    tile->y = 5.1 + (i / 8) * 20.2;
+  }
+  auto over = stage.add<Image>(sheet, 2, 30, 30);  // drawn over the wall's copy
+  over->x = 100.25;
+  over->y = 300.5;
+  over->rotation = 15;
+  auto shot = [&](const std::string& name) {
+    const std::string path = dir.file(name);
+    EXPECT_TRUE(backend->screenshot(stage, area, path, &error)) << error;
+    return testing::readPng(path);
+  };
+  wall->clip = Bounds{-1000, -1000, 1000, 1000};  // clipped (by nothing) groups are drawn directly
+  const testing::Pixels direct = shot("direct.png");
+  wall->clip.reset();
+  const testing::Pixels cached = shot("cached.png");
+  const testing::Pixels again = shot("again.png");
+  ASSERT_EQ(direct.width, 480);
+  ASSERT_EQ(cached.rgb.size(), direct.rgb.size());
+  int differing = 0;
+  for (std::size_t i = 0; i < direct.rgb.size(); ++i) {
+    differing += direct.rgb[i] == cached.rgb[i] ? 0 : 1;
+    differing += direct.rgb[i] == again.rgb[i] ? 0 : 1;
+  }
+  EXPECT_EQ(differing, 0);
+  int peak = 0, fx = -1, fy = -1;
+  for (int y = 0; y < direct.height; ++y)
+    for (int x = 0; x < direct.width; ++x) {
+      const testing::Rgb a = direct.at(x, y), b = cached.at(x, y);
+      const int d = std::max({std::abs(a.r - b.r), std::abs(a.g - b.g), std::abs(a.b - b.b)});
+      if (d > 0 && fx < 0) fx = x, fy = y;
+      peak = std::max(peak, d);
+    }
+  EXPECT_EQ(peak, 0) << fx << "," << fy;
+  EXPECT_TRUE(testing::near(cached.at(15, 15), {0, 255, 0}, 3));  // a green tile, not the base
 }
 
 }  // namespace
