@@ -37,12 +37,6 @@ void GeometryBatch::useClip(const std::optional<SDL_Rect>& clip) {
   SDL_RenderSetClipRect(renderer_, clip_ ? &*clip_ : nullptr);
 }
 
-int GeometryBatch::vertex(Point local, const Affine& m, SDL_Color colour) {
-  const Point p = m.apply(local);
-  vertices_.push_back({{static_cast<float>(p.x), static_cast<float>(p.y)}, colour, {0, 0}});
-  return static_cast<int>(vertices_.size()) - 1;
-}
-
 void GeometryBatch::triangles(const std::vector<Point>& points, const Affine& m, SDL_Color colour) {
   for (const Point& p : points) indices_.push_back(vertex(p, m, colour));
 }

@@ -34,7 +34,12 @@ class GeometryBatch {
   void forgetAlphaMod() { modTexture_ = nullptr; }
   bool empty() const { return indices_.empty(); }
 
-  int vertex(Point local, const Affine& m, SDL_Color colour);
+  // Inline: a screen of sprites adds thousands a frame.
+  int vertex(Point local, const Affine& m, SDL_Color colour) {
+    const Point p = m.apply(local);
+    vertices_.push_back({{static_cast<float>(p.x), static_cast<float>(p.y)}, colour, {0, 0}});
+    return static_cast<int>(vertices_.size()) - 1;
+  }
   int vertex(const SDL_Vertex& v) {  // already in pixels
     vertices_.push_back(v);
     return static_cast<int>(vertices_.size()) - 1;
