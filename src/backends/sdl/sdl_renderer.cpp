@@ -54,7 +54,19 @@ SDL_Color toSdlColour(const Color& c, double alpha) {
 }
 
 DisplayRenderer::DisplayRenderer(SDL_Renderer* renderer)
-    : renderer_(renderer), strategy_(RenderStrategy::choose(renderer)), batch_(renderer) {}
+    : renderer_(renderer), strategy_(RenderStrategy::choose(renderer)), batch_(renderer) {
+  SDL_AddEventWatch(&DisplayRenderer::watchEvents, this);
+}
+
+DisplayRenderer::~DisplayRenderer() { SDL_DelEventWatch(&DisplayRenderer::watchEvents, this); }
+
+// A renderer that loses its render targets (a GPU reset, a lost GL or Direct3D device) leaves
+// what the caches drew into them undefined: they are made again.
+int DisplayRenderer::watchEvents(void* self, SDL_Event* event) {
+  if (event->type == SDL_RENDER_TARGETS_RESET || event->type == SDL_RENDER_DEVICE_RESET)
+    static_cast<DisplayRenderer*>(self)->targetsLost_ = true;
+  return 0;
+}
 
 PaintTarget DisplayRenderer::target() const {
   return {renderer_, targetSurface_, outputWidth_, outputHeight_, frameNumber_};
@@ -67,6 +79,10 @@ void DisplayRenderer::draw(const Group& stage, const ContentArea& area) {
   lastTexture_ = nullptr;  // a sheet let go since the last frame may share an address with a new one
   ++frameNumber_;
   batch_.startFrame();
+  if (targetsLost_.exchange(false)) {
+    groups_ = GroupCache{};
+    shapes_ = ShapeCache{};
+  }
   if (SDL_GetRendererOutputSize(renderer_, &outputWidth_, &outputHeight_) != 0)
     outputWidth_ = outputHeight_ = 0;
   SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND);
@@ -230,6 +246,7 @@ bool DisplayRenderer::makeGroupCache(const Group& group, const Affine& m, GroupC
   SDL_SetTextureBlendMode(texture.get(), SDL_BLENDMODE_NONE);
   cache.texture = std::move(texture);
   cache.rect = covered;
+  ++groupTexturesMade_;
   return true;
 }
 

@@ -26,6 +26,7 @@
 
 #include <SDL.h>
 
+#include <atomic>
 #include <cstdint>
 #include <optional>
 #include <vector>
@@ -51,6 +52,7 @@ class SdlTexture;
 class DisplayRenderer {
  public:
   explicit DisplayRenderer(SDL_Renderer* renderer);
+  ~DisplayRenderer();
   DisplayRenderer(const DisplayRenderer&) = delete;
   DisplayRenderer& operator=(const DisplayRenderer&) = delete;
 
@@ -61,7 +63,10 @@ class DisplayRenderer {
   std::size_t lastBatchCount() const { return batch_.calls(); }  // geometry calls in the last draw
   std::size_t cachedGroupCount() const { return groups_.size(); }
   std::size_t groupsDrawnFromCache() const { return groupsFromCache_; }  // in the last draw
-  std::size_t objectsCulled() const { return culled_; }                  // in the last draw: outside a clip
+  // Still-group textures drawn so far: one a new still screen, again after the renderer lost its
+  // render targets (SDL_RENDER_TARGETS_RESET, SDL_RENDER_DEVICE_RESET: the cached textures go).
+  std::uint64_t stillGroupTexturesMade() const { return groupTexturesMade_; }
+  std::size_t objectsCulled() const { return culled_; }  // in the last draw: outside a clip
 
   // The surface a software renderer draws into, when the caller owns it (headless): sunbeams are
   // then blended straight into its pixels. Without it they go through a texture of their own.
@@ -120,6 +125,9 @@ class DisplayRenderer {
   std::uint64_t frameNumber_ = 0;
   std::size_t groupsFromCache_ = 0, culled_ = 0;
   bool insideClip_ = false;  // the group being walked lies wholly inside the clip: no culling tests
+  std::uint64_t groupTexturesMade_ = 0;
+  std::atomic<bool> targetsLost_{false};  // set by SDL's event watch, on whatever thread sends it
+  static int watchEvents(void* self, SDL_Event* event);
   const Texture* lastTexture_ = nullptr;
   const SdlTexture* lastSdlTexture_ = nullptr;
   SDL_Surface* targetSurface_ = nullptr;

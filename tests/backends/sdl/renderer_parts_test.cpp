@@ -183,6 +183,34 @@ TEST(RendererParts, RowsScrolledOutOfViewAreLeftOutAndRowsInViewDrawn) {
   }
 }
 
+TEST(RendererParts, LostRenderTargetsAreDrawnAgain) {
+  ASSERT_EQ(SDL_InitSubSystem(SDL_INIT_EVENTS), 0) << SDL_GetError();
+  {
+    SoftwareTarget target(200, 200);
+    ASSERT_TRUE(target.drawer) << SDL_GetError();
+    const ContentArea area = letterbox(200, 200, 200, 200);
+    Group stage;
+    Arena arena;
+    std::vector<const void*> where;
+    stage.insert(wall(target, arena, 0x00FF00, where));
+    target.drawer->draw(stage, area);
+    target.drawer->draw(stage, area);
+    EXPECT_EQ(target.drawer->stillGroupTexturesMade(), 1u);
+    SDL_Event reset{};
+    reset.type = SDL_RENDER_TARGETS_RESET;
+    SDL_PushEvent(&reset);
+    target.drawer->draw(stage, area);
+    EXPECT_EQ(target.drawer->stillGroupTexturesMade(), 2u);  // the lost texture was drawn again
+    EXPECT_EQ(target.drawer->groupsDrawnFromCache(), 1u);
+    EXPECT_EQ(target.at(15, 15), 0x00FF00u);
+    target.drawer->draw(stage, area);
+    EXPECT_EQ(target.drawer->stillGroupTexturesMade(), 2u);
+    stage.clear();
+  }
+  SDL_FlushEvents(SDL_FIRSTEVENT, SDL_LASTEVENT);
+  SDL_QuitSubSystem(SDL_INIT_EVENTS);
+}
+
 TEST(RendererParts, TheStrategyIsChosenFromTheRenderer) {
   SoftwareTarget target(10, 10);
   ASSERT_TRUE(target.drawer) << SDL_GetError();
