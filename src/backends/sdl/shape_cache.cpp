@@ -8,7 +8,9 @@ std::optional<std::uint64_t> ShapeCache::key(const Shape& shape, const Bounds& b
   Hasher hash;
   const DisplayKind kind = shape.kind();
   hash.add(static_cast<std::uint64_t>(kind));
-  hash.add(m.a), hash.add(m.d), hash.add(box.width()), hash.add(box.height());
+  // The box itself, not only its size: its place on the origin (the anchor) is where the copy goes.
+  hash.add(m.a), hash.add(m.d), hash.add(box.xMin), hash.add(box.yMin), hash.add(box.xMax),
+      hash.add(box.yMax);
   hash.add(shape.fill), hash.add(shape.stroke), hash.add(shape.strokeWidth);
   if (kind == DisplayKind::rect) {
     hash.add(static_cast<const RectShape&>(shape).cornerRadius);

@@ -211,6 +211,35 @@ TEST(RendererParts, LostRenderTargetsAreDrawnAgain) {
   SDL_QuitSubSystem(SDL_INIT_EVENTS);
 }
 
+// Two shapes alike but for their anchors share a look and not a place: each copy lands where the
+// shape itself would be drawn.
+TEST(RendererParts, AlikeShapesWithOtherAnchorsLandInTheirOwnPlaces) {
+  SoftwareTarget target(200, 100);
+  ASSERT_TRUE(target.drawer) << SDL_GetError();
+  const ContentArea area = letterbox(200, 100, 200, 100);
+  Group stage;
+  auto first = stage.add<RectShape>(40, 40, 4);  // rounded: drawn through the shape cache
+  first->anchorX = first->anchorY = 0;
+  first->x = 20, first->y = 30;
+  auto second = stage.add<RectShape>(40, 40, 4);
+  second->anchorX = second->anchorY = 1;  // its box ends at its place
+  second->x = 180, second->y = 70;
+  for (auto& r : {first, second}) r->fill = {1, 0, 0, 0.5};
+  // Half red over black; the copy applies the opacity itself and may round a level down.
+  auto halfRed = [&](int x, int y) {
+    const Uint32 p = target.at(x, y);
+    return (p & 0xFFFF) == 0 && (p >> 16) >= 126 && (p >> 16) <= 129;
+  };
+  for (int frame = 0; frame < 3; ++frame) {  // drawn, then copied from the texture made
+    SCOPED_TRACE(frame);
+    target.drawer->draw(stage, area);
+    EXPECT_TRUE(halfRed(40, 50));   // the first's middle
+    EXPECT_TRUE(halfRed(160, 50));  // the second's middle
+    EXPECT_EQ(target.at(100, 50), 0u);
+    EXPECT_EQ(target.at(185, 50), 0u);  // nothing past the second's right edge
+  }
+}
+
 TEST(RendererParts, TheStrategyIsChosenFromTheRenderer) {
   SoftwareTarget target(10, 10);
   ASSERT_TRUE(target.drawer) << SDL_GetError();
