@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <mutex>
 #include <numbers>
 
 #include "platform/image_sheet.hpp"
@@ -34,7 +35,42 @@ Bounds pointsBox(const std::vector<Point>& pts) {
   return b;
 }
 
+// The slots of every live display object. Objects are made on the event thread, but a test or a
+// tool may make them on another: the table is locked, which costs little beside the allocation.
+class IdTable {
+ public:
+  DisplayId take() {
+    std::lock_guard lock(mutex_);
+    if (free_.empty()) {
+      generations_.push_back(1);
+      return {static_cast<std::uint32_t>(generations_.size() - 1), 1};
+    }
+    const std::uint32_t index = free_.back();
+    free_.pop_back();
+    return {index, generations_[index]};
+  }
+  void give(DisplayId id) {
+    std::lock_guard lock(mutex_);
+    // The slot's next owner gets the next generation; a slot that has run through every
+    // generation is retired rather than wrapped round to one an old id may still hold.
+    if (++generations_[id.index] != 0) free_.push_back(id.index);
+  }
+
+ private:
+  std::mutex mutex_;
+  std::vector<std::uint32_t> generations_;  // by slot: its current (or next) owner's generation
+  std::vector<std::uint32_t> free_;
+};
+
+IdTable& idTable() {
+  static IdTable* table = new IdTable;  // never destroyed: objects may outlive static destruction
+  return *table;
+}
+
 }  // namespace
+
+OwnDisplayId::OwnDisplayId() : id_(idTable().take()) {}
+OwnDisplayId::~OwnDisplayId() { idTable().give(id_); }
 
 DisplayObject::~DisplayObject() = default;
 

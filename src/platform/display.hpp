@@ -21,10 +21,38 @@ struct TapEvent;
 
 enum class DisplayKind { group, image, rect, circle, line, polygon, scrollView };
 
+// What names a display object to whatever outlives it (the renderer's caches): a slot and the
+// slot's generation, as Box2D names its bodies. An object's end frees its slot, and the next
+// object given that slot gets the next generation, so an object made at a freed address (or in a
+// freed slot) is never taken for the one before it.
+struct DisplayId {
+  std::uint32_t index = 0;
+  std::uint32_t generation = 0;  // 0 for no object; live objects start at 1
+  // One number for hash maps: slot and generation together never repeat while the program runs.
+  std::uint64_t key() const { return static_cast<std::uint64_t>(generation) << 32 | index; }
+  friend bool operator==(const DisplayId&, const DisplayId&) = default;
+};
+
+// A DisplayId held for the life of its owner: taken when made, given back at the end. A copy takes
+// an id of its own, and assignment leaves the id where it is.
+class OwnDisplayId {
+ public:
+  OwnDisplayId();
+  OwnDisplayId(const OwnDisplayId&) : OwnDisplayId() {}
+  OwnDisplayId& operator=(const OwnDisplayId&) { return *this; }
+  ~OwnDisplayId();
+  DisplayId get() const { return id_; }
+
+ private:
+  DisplayId id_;
+};
+
 class DisplayObject : public std::enable_shared_from_this<DisplayObject> {
  public:
   virtual ~DisplayObject();
   virtual DisplayKind kind() const = 0;
+
+  DisplayId id() const { return id_.get(); }  // its own for its whole life
 
   double x = 0, y = 0;
   double rotation = 0;  // degrees
@@ -66,6 +94,7 @@ class DisplayObject : public std::enable_shared_from_this<DisplayObject> {
  private:
   friend class Group;
   Group* parent_ = nullptr;
+  OwnDisplayId id_;
 };
 
 using DisplayHandle = std::shared_ptr<DisplayObject>;

@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <new>
+#include <set>
+
 namespace tr::platform {
 namespace {
 
@@ -83,6 +86,43 @@ TEST(DisplayTest, ShownInTreeNeedsEveryParent) {
   g->alpha = 1;
   root->isVisible = false;
   EXPECT_FALSE(r->isShownInTree());
+}
+
+// An object made where a freed one lived (the same storage, so the same address) has its own id:
+// the slot comes back with the next generation.
+TEST(DisplayTest, AnObjectAtAFreedAddressHasANewId) {
+  alignas(RectShape) unsigned char storage[sizeof(RectShape)];
+  auto* first = new (storage) RectShape(10, 10);
+  const DisplayId old = first->id();
+  first->~RectShape();
+  auto* second = new (storage) RectShape(10, 10);
+  EXPECT_EQ(static_cast<void*>(second), static_cast<void*>(storage));
+  EXPECT_NE(second->id(), old);
+  EXPECT_NE(second->id().key(), old.key());
+  if (second->id().index == old.index) {
+    EXPECT_GT(second->id().generation, old.generation);
+  }
+  second->~RectShape();
+}
+
+TEST(DisplayTest, IdsOfLiveObjectsDifferAndCopiesGetTheirOwn) {
+  std::vector<std::shared_ptr<DisplayObject>> live;
+  std::set<std::uint64_t> keys;
+  for (int i = 0; i < 50; ++i) {
+    live.push_back(std::make_shared<CircleShape>(i + 1));
+    EXPECT_NE(live.back()->id().generation, 0u);
+    keys.insert(live.back()->id().key());
+  }
+  EXPECT_EQ(keys.size(), live.size());
+  live.resize(10);  // forty slots freed, then taken again by new objects
+  for (int i = 0; i < 40; ++i) live.push_back(std::make_shared<Group>());
+  for (std::size_t i = 10; i < live.size(); ++i) EXPECT_EQ(keys.count(live[i]->id().key()), 0u) << i;
+  RectShape a(5, 5);
+  RectShape b = a;
+  EXPECT_NE(a.id(), b.id());
+  const DisplayId kept = b.id();
+  b = a;
+  EXPECT_EQ(b.id(), kept);
 }
 
 }  // namespace

@@ -35,22 +35,7 @@ void setError(std::string* error, const std::string& text) {
   if (error) *error = text;
 }
 
-// Whether an accelerated renderer's GL is a software rasteriser (Mesa's llvmpipe or softpipe).
-bool glIsSoftware(SDL_Renderer* renderer) {
-  SDL_RendererInfo info;
-  if (SDL_GetRendererInfo(renderer, &info) != 0 || !info.name ||
-      std::string(info.name).rfind("opengl", 0) != 0)
-    return false;
-  using GetString = const unsigned char* (*)(unsigned int);
-  auto getString = reinterpret_cast<GetString>(SDL_GL_GetProcAddress("glGetString"));
-  if (!getString) return false;
-  constexpr unsigned int kGlRenderer = 0x1F01;
-  const unsigned char* name = getString(kGlRenderer);
-  if (!name) return false;
-  const std::string gl(reinterpret_cast<const char*>(name));
-  return gl.find("llvmpipe") != std::string::npos || gl.find("softpipe") != std::string::npos ||
-         gl.find("Software Rasterizer") != std::string::npos;
-}
+using sdl::glIsSoftware;
 
 class SdlBackend : public Backend {
  public:

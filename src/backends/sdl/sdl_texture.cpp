@@ -1,24 +1,21 @@
 #include "backends/sdl/sdl_texture.hpp"
 
 #include <algorithm>
+#include <atomic>
 
 #include "backends/sdl/resample.hpp"
 
 namespace tr::platform::sdl {
 
-SdlTexture::~SdlTexture() {
-  if (life_.expired()) return;
-  dropScaledFrames();
-  SDL_DestroyTexture(texture_);
+// Resized frames go before the sheet they came from.
+SdlTexture::~SdlTexture() { dropScaledFrames(); }
+
+std::uint64_t SdlTexture::nextSerial() {
+  static std::atomic<std::uint64_t> next{1};
+  return next++;
 }
 
 void SdlTexture::dropScaledFrames() {
-  if (!life_.expired()) {
-    for (auto& [key, s] : scaled_) {
-      if (s.blended) SDL_DestroyTexture(s.blended);
-      if (s.opaque) SDL_DestroyTexture(s.opaque);
-    }
-  }
   scaled_.clear();
   scaledPixels_ = 0;
 }
@@ -39,7 +36,7 @@ SdlTexture::Sized* SdlTexture::sized(const SDL_Rect& source, int w, int h) {
 bool SdlTexture::resized(const SDL_Rect& source, int w, int h, std::vector<std::uint32_t>& out) {
   void* pixels = nullptr;
   int pitch = 0;
-  if (SDL_LockTexture(texture_, &source, &pixels, &pitch) != 0) return false;
+  if (SDL_LockTexture(texture_.get(), &source, &pixels, &pitch) != 0) return false;
   const PixelView view{static_cast<const std::uint32_t*>(pixels), source.w, source.h, pitch / 4};
   if (w == source.w && h == source.h) {
     out.resize(static_cast<std::size_t>(w) * h);
@@ -48,17 +45,18 @@ bool SdlTexture::resized(const SDL_Rect& source, int w, int h, std::vector<std::
   } else {
     out = resampleArgb(view, w, h);
   }
-  SDL_UnlockTexture(texture_);
+  SDL_UnlockTexture(texture_.get());
   return true;
 }
 
 void SdlTexture::makeBlended(Sized& s, const SDL_Rect& source, int w, int h) {
   std::vector<std::uint32_t> pixels;
   if (!resized(source, w, h, pixels)) return;
-  s.blended = SDL_CreateTexture(renderer_, sheetFormat(), SDL_TEXTUREACCESS_STATIC, w, h);
+  s.blended =
+      OwnedTexture(SDL_CreateTexture(renderer_, sheetFormat(), SDL_TEXTUREACCESS_STATIC, w, h), life_);
   if (!s.blended) return;
-  SDL_UpdateTexture(s.blended, nullptr, pixels.data(), w * 4);
-  SDL_SetTextureBlendMode(s.blended, SDL_BLENDMODE_BLEND);
+  SDL_UpdateTexture(s.blended.get(), nullptr, pixels.data(), w * 4);
+  SDL_SetTextureBlendMode(s.blended.get(), SDL_BLENDMODE_BLEND);
   scaledPixels_ += static_cast<long long>(w) * h;
 }
 
@@ -69,14 +67,14 @@ void SdlTexture::makeOpaque(Sized& s, const SDL_Rect& source, int w, int h) {
   // Alpha is the top byte of the sheet's format.
   void* locked = nullptr;
   int pitch = 0;
-  if (SDL_LockTexture(texture_, &source, &locked, &pitch) != 0) return;
+  if (SDL_LockTexture(texture_.get(), &source, &locked, &pitch) != 0) return;
   bool opaque = true;
   for (int y = 0; y < source.h && opaque; ++y) {
     const auto* row = reinterpret_cast<const std::uint32_t*>(static_cast<const char*>(locked) +
                                                              static_cast<std::ptrdiff_t>(y) * pitch);
     opaque = std::all_of(row, row + source.w, [](std::uint32_t p) { return p >> 24 == 0xFF; });
   }
-  SDL_UnlockTexture(texture_);
+  SDL_UnlockTexture(texture_.get());
   if (!opaque) return;
   std::vector<std::uint32_t> pixels;
   if (!resized(source, w, h, pixels)) return;
@@ -89,10 +87,11 @@ void SdlTexture::makeOpaque(Sized& s, const SDL_Rect& source, int w, int h) {
   if (SDL_ConvertPixels(w, h, sheetFormat(), pixels.data(), w * 4, opaqueFormat(), converted.data(),
                         stride * 4) != 0)
     return;
-  s.opaque = SDL_CreateTexture(renderer_, opaqueFormat(), SDL_TEXTUREACCESS_STATIC, stride, h);
+  s.opaque =
+      OwnedTexture(SDL_CreateTexture(renderer_, opaqueFormat(), SDL_TEXTUREACCESS_STATIC, stride, h), life_);
   if (!s.opaque) return;
-  SDL_UpdateTexture(s.opaque, nullptr, converted.data(), stride * 4);
-  SDL_SetTextureBlendMode(s.opaque, SDL_BLENDMODE_NONE);
+  SDL_UpdateTexture(s.opaque.get(), nullptr, converted.data(), stride * 4);
+  SDL_SetTextureBlendMode(s.opaque.get(), SDL_BLENDMODE_NONE);
   scaledPixels_ += static_cast<long long>(stride) * h;
 }
 
@@ -100,7 +99,7 @@ SDL_Texture* SdlTexture::scaledFrame(const SDL_Rect& source, int w, int h) {
   Sized* s = sized(source, w, h);
   if (!s) return nullptr;
   if (!s->blended) makeBlended(*s, source, w, h);
-  return s->blended;
+  return s->blended.get();
 }
 
 SDL_Texture* SdlTexture::frameFor(const SDL_Rect& source, int w, int h, bool opaqueWanted, bool* opaque) {
@@ -113,12 +112,12 @@ SDL_Texture* SdlTexture::frameFor(const SDL_Rect& source, int w, int h, bool opa
     if (!s->opaqueChecked) makeOpaque(*s, source, w, h);
     if (s->opaque) {
       *opaque = true;
-      return s->opaque;
+      return s->opaque.get();
     }
   }
   if (ownSize) return nullptr;
   if (!s->blended) makeBlended(*s, source, w, h);
-  return s->blended;
+  return s->blended.get();
 }
 
 }  // namespace tr::platform::sdl

@@ -15,6 +15,7 @@
 #include <tuple>
 #include <vector>
 
+#include "backends/sdl/owned_texture.hpp"
 #include "platform/backend.hpp"
 
 namespace tr::platform::sdl {
@@ -27,20 +28,18 @@ inline Uint32 sheetFormat() { return SDL_PIXELFORMAT_ABGR8888; }
 // one is a row-by-row memory copy.
 inline Uint32 opaqueFormat() { return SDL_PIXELFORMAT_RGB888; }
 
-// Shared by the renderer's owner and every texture; expired once the renderer is destroyed.
-struct RendererLife {};
-
 class SdlTexture : public Texture {
  public:
   // `readable`: a streaming ARGB8888 texture whose pixels scaledFrame can read.
   SdlTexture(SDL_Renderer* renderer, SDL_Texture* texture, int w, int h, std::weak_ptr<RendererLife> life,
              bool readable = false)
       : renderer_(renderer),
-        texture_(texture),
+        texture_(texture, life),
         width_(w),
         height_(h),
         readable_(readable),
-        life_(std::move(life)) {}
+        life_(std::move(life)),
+        serial_(nextSerial()) {}
   ~SdlTexture() override;
   SdlTexture(const SdlTexture&) = delete;
   SdlTexture& operator=(const SdlTexture&) = delete;
@@ -48,7 +47,10 @@ class SdlTexture : public Texture {
   int pixelWidth() const override { return width_; }
   int pixelHeight() const override { return height_; }
   // nullptr once the renderer is gone.
-  SDL_Texture* get() const { return life_.expired() ? nullptr : texture_; }
+  SDL_Texture* get() const { return texture_.get(); }
+  // Never the same for two textures of one run, unlike their addresses: what the renderer's caches
+  // name a sheet by.
+  std::uint64_t serial() const { return serial_; }
 
   // The `source` rectangle of this texture resized to w x h, as a texture of its own; nullptr when
   // the pixels cannot be read (not readable, or the renderer is gone).
@@ -61,20 +63,22 @@ class SdlTexture : public Texture {
 
  private:
   struct Sized {
-    SDL_Texture* blended = nullptr;  // with alpha, blended when drawn
-    SDL_Texture* opaque = nullptr;   // none of its pixels transparent: copied
+    OwnedTexture blended;  // with alpha, blended when drawn
+    OwnedTexture opaque;   // none of its pixels transparent: copied
     bool opaqueChecked = false;
   };
+  static std::uint64_t nextSerial();
   Sized* sized(const SDL_Rect& source, int w, int h);
   bool resized(const SDL_Rect& source, int w, int h, std::vector<std::uint32_t>& out);
   void makeBlended(Sized& s, const SDL_Rect& source, int w, int h);
   void makeOpaque(Sized& s, const SDL_Rect& source, int w, int h);
   void dropScaledFrames();
   SDL_Renderer* renderer_;
-  SDL_Texture* texture_;
+  OwnedTexture texture_;
   int width_, height_;
   bool readable_;
   std::weak_ptr<RendererLife> life_;
+  std::uint64_t serial_;
   using Key = std::tuple<int, int, int, int, int, int>;  // source x, y, w, h; size w, h
   std::map<Key, Sized> scaled_;
   long long scaledPixels_ = 0;
