@@ -18,18 +18,13 @@
 #include "gameserver/clock.hpp"
 #include "gameserver/embedded_server.hpp"
 #endif
+#include "app/game.hpp"
 #include "scenes/play/game_scene.hpp"
 #include "scenes/screens/loading_scene.hpp"
 #include "scenes/screens/popup.hpp"
 #include "scenes/screens/push_registration.hpp"
 #include "scenes/screens/screens.hpp"
-#include "server/server_check.hpp"
 #include "shell/settings.hpp"
-#include "shell/startup.hpp"
-#include "shell/stdreq.hpp"
-#include "ui/make_text.hpp"
-#include "ui/startup_hooks.hpp"
-#include "ui/text_styles.hpp"
 
 namespace tr::app {
 
@@ -100,12 +95,12 @@ GameSetup::GameSetup(std::unique_ptr<platform::Runtime> runtime, AppOptions opti
 
 GameSetup::~GameSetup() {
   if (clockFollower_) rt_.frames().remove(clockFollower_);
-  // The advert client works on the engine: it goes first.
-  if (adverts_ && shell::stdReq().globals.adverts == adverts_) shell::stdReq().globals.adverts.reset();
+  // The advert client and the game's loops work on the engine: they go first.
+  if (game_) game_->stop();
   adverts_.reset();
-  shell_.reset();
   social_.reset();
   owned_.reset();
+  game_.reset();
 #ifndef __EMSCRIPTEN__
   server_.reset();
   if (!place_.tempDir.empty()) {
@@ -229,40 +224,28 @@ bool GameSetup::start(std::string* error) {
   social_->setTrace([this](const std::string& line) {
     if (trace) trace(line);
   });
-  scenes::ScreenServices services;
-  services.share = social_->sharePopup();
-  services.social = social_->socialSdk();
-  services.store = social_->storePopup();
-  services.pushStep = [&rt = rt_](bool ft) { scenes::runPushStep(scenes::sceneContext(rt), ft); };
-
-  shell::StartUpHooks hooks;
-  hooks.prefetchArtwork = ui::prefetchArtwork;
-  hooks.registerTextStyles = ui::createTextRenderer;
-  hooks.createImageSheetRegistry = ui::createImageSheetRegistry;
-  hooks.updateServerCheck = [] { return server::updateServerCheck(); };
-  hooks.serviceTrace = serviceTrace_;
-  // The stand-in permission prompt's captions, in the game's small black body font (capitals only).
-  hooks.pushPromptLabel = [](const std::string& caption) -> platform::DisplayHandle {
-    std::string upper = caption;
-    for (char& c : upper) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-    return ui::makeText(ui::SmallBlackBody, 0, 0, upper, ui::HOrigin::CENTER, ui::VOrigin::CENTER,
-                        ui::LineAlign::CENTER);
-  };
   adverts_ = std::make_shared<desktop::HouseAdverts>(rt_, houseAdvertOptions(options_), advertTrace_);
-  hooks.openLoadingScene = [this, services](platform::Runtime& rt) {
-    shell::stdReq().globals.adverts = adverts_;
-    scenes::registerScreens(rt, services);
-    scenes::registerGameScene(rt, trace);
-    scenes::openLoadingScene(rt);
-    if (!dataFolderWritable()) noticeWhenLoaded(rt, 40);
-  };
+  GameServices gameServices;
+  gameServices.serviceTrace = serviceTrace_;
   try {
-    shell_ = shell::startUp(rt_, settings, std::move(hooks));
+    game_ = std::make_unique<Game>(rt_, std::move(settings));
+    game_->start(std::move(gameServices));
   } catch (const std::exception& e) {
     // A broken installation (a font that cannot be read): say so and stop, never abort.
     if (error) *error = std::string("cannot start the game: ") + e.what();
     return false;
   }
+  game_->globals().adverts = adverts_;
+  const scenes::SceneContext& ctx = game_->context();
+  scenes::ScreenServices services;
+  services.share = social_->sharePopup();
+  services.social = social_->socialSdk();
+  services.store = social_->storePopup();
+  services.pushStep = [&ctx](bool ft) { scenes::runPushStep(ctx, ft); };
+  scenes::registerScreens(ctx, std::move(services));
+  scenes::registerGameScene(ctx, trace);
+  game_->openLoadingScene();
+  if (!dataFolderWritable()) noticeWhenLoaded(rt_, 40);
   return true;
 }
 

@@ -4,13 +4,8 @@
 
 #include <type_traits>
 
-#include "shell/stdreq.hpp"
-
 namespace tr::shell {
 namespace {
-
-// The table reaches modules only as a const record: a write is a compile error.
-static_assert(std::is_const_v<std::remove_reference_t<decltype(std::declval<StdReq>().constants)>>);
 
 struct MetricsCase {
   const char* name;
@@ -127,15 +122,11 @@ TEST(Constants, ReadByKey) {
   EXPECT_EQ((*k.find("COLORS"))["DARK_RED"][1].get<double>(), 42 / 255.0);
 }
 
-TEST(Constants, LoadingSetsSquashInGlobals) {
-  resetShared();
-  loadConstants(Settings{}, {320, 427, {}, {}, {}, {}});
-  EXPECT_EQ(stdReq().globals.SQUASH, true);
-  EXPECT_DOUBLE_EQ(stdReq().constants.PLAYING_TILE_SIZE, 33);
-  loadConstants(Settings{}, {270, 480, {}, {}, {}, {}});
-  EXPECT_EQ(stdReq().globals.SQUASH, false);
-  resetShared();
-  EXPECT_FALSE(constantsLoaded());
+TEST(Constants, SquashWhenTheHeightLimitsTheTiles) {
+  const Constants squashed = makeConstants(Settings{}, {320, 427, {}, {}, {}, {}});
+  EXPECT_TRUE(squashed.squash);
+  EXPECT_DOUBLE_EQ(squashed.PLAYING_TILE_SIZE, 33);
+  EXPECT_FALSE(makeConstants(Settings{}, {270, 480, {}, {}, {}, {}}).squash);
 }
 
 }  // namespace

@@ -153,13 +153,14 @@ void GameScene::createBar(platform::Group& view) {
   view_->hint = makeBarButton(view, "hint", 1, [this] { hintAction(); });
   view_->hintCover = makeHintCover(ctx_, view, view_->hint->getPosition());
   std::optional<std::string> sound;
-  if (ctx_.globals.settings)
-    if (auto v = ctx_.globals.settings->sRead("sound"); v && v->is_string()) sound = v->get<std::string>();
+  if (ctx_.globals.settingsStore)
+    if (auto v = ctx_.globals.settingsStore->sRead("sound"); v && v->is_string())
+      sound = v->get<std::string>();
   platform::Audio& audio = ctx_.runtime.audio();
   if (!sound || *sound == "on") audio.setVolume(0, 1);
   if (sound == "off") audio.setVolume(0, 0);
   auto writeSound = [this](const char* value) {
-    if (ctx_.globals.settings) ctx_.globals.settings->sWrite("sound", value);
+    if (ctx_.globals.settingsStore) ctx_.globals.settingsStore->sWrite("sound", value);
   };
   view_->sound = makeBarButton(
       view, "soundon", 2,
@@ -297,8 +298,8 @@ void GameScene::startScrollerCycle() {
   Visit& v = *visit_;
   const int slot = v.scrollers.count(1) == 0 ? 1 : 2;
   const int other = slot == 1 ? 2 : 1;
-  ui::makeScroller(ctx_.texts(), ctx_.width(), ui::getScrollerText(), view_->bottomOfHeader, v.scrollers,
-                   slot, puzzle_ ? puzzle_->difficulty : std::nullopt);
+  ui::makeScroller(ctx_.texts(), ctx_.width(), ui::getScrollerText(ctx_.runtime.clock()),
+                   view_->bottomOfHeader, v.scrollers, slot, puzzle_ ? puzzle_->difficulty : std::nullopt);
   if (auto it = v.scrollers.find(other); it != v.scrollers.end()) {
     ctx_.texts().deleteBitmapText(it->second.text);
     it->second.text->removeSelf();
@@ -373,7 +374,7 @@ void GameScene::checkAnswer() {
     ctx_.globals.didComplete->sWrite(std::to_string(puzzle_->id), 1);
   }
   view_->timer->update();
-  visit_->scope.keep(server::downloadResults([this] {
+  visit_->scope.keep(server::downloadResults(ctx_.api, [this] {
     ctx_.runtime.scenes().gotoScene("sceneResults2", {{"ad", true}, {"ft", true}});
   }));
 }
@@ -381,7 +382,7 @@ void GameScene::checkAnswer() {
 void GameScene::hintAction() {
   if (!puzzle_ || !puzzle_->hint) return;  // without a hint the button only clicks
   if (ctx_.globals.hintReady.value_or(false)) {
-    makeHintPopup(ctx_.runtime, *puzzle_->hint);
+    makeHintPopup(ctx_, *puzzle_->hint);
     return;
   }
   auto buzzer = sharedSound(ctx_, "wrongBuzzer");
@@ -401,9 +402,8 @@ void GameScene::key(const std::string& name) {
   }
 }
 
-void registerGameScene(platform::Runtime& runtime, TraceFn trace) {
-  runtime.scenes().registerScene("sceneGame",
-                                 std::make_shared<GameScene>(sceneContext(runtime), std::move(trace)));
+void registerGameScene(const SceneContext& ctx, TraceFn trace) {
+  ctx.runtime.scenes().registerScene("sceneGame", std::make_shared<GameScene>(ctx, std::move(trace)));
 }
 
 }  // namespace tr::scenes

@@ -6,7 +6,7 @@
 namespace tr::scenes {
 
 bool howToPlayDue(const SceneContext& ctx) {
-  auto& settings = ctx.globals.settings;
+  auto& settings = ctx.globals.settingsStore;
   if (!settings) return false;
   const auto seen = settings->sRead(kHowToPlayKey);
   if (seen) return shell::storeValueText(*seen) == "0";
@@ -21,7 +21,7 @@ bool howToPlayDue(const SceneContext& ctx) {
 void showHowToPlay(const SceneContext& ctx, std::function<void()> then) {
   shell::Globals* globals = &ctx.globals;
   makeTextPopup(ctx.runtime, kHowToPlayTitle, kHowToPlayText, [globals, then = std::move(then)] {
-    if (globals->settings) globals->settings->sWrite(kHowToPlayKey, 1);
+    if (globals->settingsStore) globals->settingsStore->sWrite(kHowToPlayKey, 1);
     if (then) then();
   });
 }

@@ -33,7 +33,7 @@ std::string titleFor(const nlohmann::json& params, const std::string& type) {
 }
 
 PopupScene* popupScene(platform::Runtime& runtime) {
-  registerPopup(runtime);
+  if (!runtime.scenes().has("popup")) return nullptr;  // registered with the screens
   return dynamic_cast<PopupScene*>(runtime.scenes().scene("popup"));
 }
 
@@ -95,7 +95,7 @@ void PopupScene::build(platform::Group& view, const nlohmann::json& params) {
   closing_ = false;
   platform::Scope& visit = *visit_;
   ui::TextRenderer& texts = ctx_.texts();
-  auto own = [&](std::shared_ptr<ui::BitmapText> t) { return ui::ownText(visit, std::move(t)); };
+  auto own = [&](std::shared_ptr<ui::BitmapText> t) { return ctx_.own(visit, std::move(t)); };
 
   const double Wc = ctx_.width(), Hc = ctx_.height();
   const double Wp = 0.95 * Wc, Wi = 0.95 * Wp, Wt = 0.95 * Wi;
@@ -186,7 +186,10 @@ void PopupScene::build(platform::Group& view, const nlohmann::json& params) {
   card->stroke = tableColour(ctx_.constants, "DARK_RED");
   card->strokeWidth = kCardBorder;
   card->name = "popupCard";
-  auto paper = ui::makePopupBackground(Wp - kCardBorder, cardHeight - kCardBorder);
+  const shell::Constants& c = ctx_.constants;
+  auto paper =
+      ui::makePopupBackground(Wp - kCardBorder, cardHeight - kCardBorder, c.BACKGROUND_TILE_SIZE * 0.8,
+                              c.COLORS.at("YELLOW_BACKGROUND"), c.COLORS.at("LIGHT_ORANGE"));
   paper->x = cardLeft + kCardBorder / 2;
   paper->y = cardTop + kCardBorder / 2;
   view.insert(paper);
@@ -244,14 +247,14 @@ void PopupScene::okTapped() {
   });
 }
 
-void registerPopup(platform::Runtime& runtime) {
-  if (!runtime.scenes().has("popup"))
-    runtime.scenes().registerScene("popup", std::make_shared<PopupScene>(sceneContext(runtime)));
+void registerPopup(const SceneContext& ctx) {
+  if (!ctx.runtime.scenes().has("popup"))
+    ctx.runtime.scenes().registerScene("popup", std::make_shared<PopupScene>(ctx));
 }
 
-void makeHintPopup(platform::Runtime& runtime, const std::string& text) {
-  noteHintOpened(sceneContext(runtime));
-  openPopup(runtime, {{"popupType", "hint"}, {"text", text}});
+void makeHintPopup(const SceneContext& ctx, const std::string& text) {
+  noteHintOpened(ctx);
+  openPopup(ctx.runtime, {{"popupType", "hint"}, {"text", text}});
 }
 
 void makeDefPopup(platform::Runtime& runtime, const std::string& word,

@@ -26,9 +26,9 @@ void sendRegistration(const SceneContext& ctx, const std::string& pushId) {
   platform::Runtime& rt = ctx.runtime;
   shell::Globals& globals = ctx.globals;
   platform::RequestHandle request = server::addDeviceToPushList(
-      pushId, rt.device().identifier, rt.device().platformName, shell::tzOffset(rt.device(), rt.clock()),
-      shell::minutes(rt.clock()), [&globals, pushId] {
-        if (globals.settings) globals.settings->sWrite(kPushIdAcknowledgedKey, pushId);
+      ctx.api, pushId, rt.device().identifier, rt.device().platformName,
+      shell::tzOffset(rt.device(), rt.clock()), shell::minutes(rt.clock()), [&globals, pushId] {
+        if (globals.settingsStore) globals.settingsStore->sWrite(kPushIdAcknowledgedKey, pushId);
       });
   // The registration belongs to the device, not to the screen that started it: it runs to its
   // end whichever scene is shown by then (its callback only touches the process-lived settings).
@@ -36,8 +36,8 @@ void sendRegistration(const SceneContext& ctx, const std::string& pushId) {
 }
 
 void onIdentifiers(const SceneContext& ctx, const shell::PushIdentifiers& ids) {
-  if (!ctx.globals.settings || ids.pushId.empty()) return;
-  ctx.globals.settings->sWrite(kPushIdKey, ids.pushId);
+  if (!ctx.globals.settingsStore || ids.pushId.empty()) return;
+  ctx.globals.settingsStore->sWrite(kPushIdKey, ids.pushId);
   if (!isRealDevice(ctx.runtime.device().platformName)) return;
   sendRegistration(ctx, ids.pushId);
 }
@@ -53,7 +53,7 @@ void askPermissionThenIdentifiers(const SceneContext& ctx) {
   SceneContext copy = ctx;
   makeTextPopup(ctx.runtime, kPleaseTitle, kPleaseText, [copy] {
     if (copy.globals.pushClient) copy.globals.pushClient->registerForNotifications();
-    if (copy.globals.settings) copy.globals.settings->sWrite(kRegisterForNotificationsKey, 1);
+    if (copy.globals.settingsStore) copy.globals.settingsStore->sWrite(kRegisterForNotificationsKey, 1);
     requestIdentifiers(copy);
   });
 }
@@ -67,8 +67,8 @@ bool notSubscribed(const std::optional<platform::Json>& record) {
 }  // namespace
 
 void runPushStep(const SceneContext& ctx, bool ft) {
-  if (!ctx.globals.settings) return;
-  shell::Store& settings = *ctx.globals.settings;
+  if (!ctx.globals.settingsStore) return;
+  shell::Store& settings = *ctx.globals.settingsStore;
   const std::string& platformName = ctx.runtime.device().platformName;
   const std::optional<std::string> pushId = readText(settings, kPushIdKey);
 

@@ -1,16 +1,10 @@
 #include "scenes/screens/scene_context.hpp"
 
 #include "shell/day.hpp"
-#include "shell/stdreq.hpp"
 #include "ui/backgrounds.hpp"
 #include "ui/make_text.hpp"
 
 namespace tr::scenes {
-
-SceneContext sceneContext(platform::Runtime& runtime) {
-  const shell::StdReq req = shell::stdReq();
-  return SceneContext{runtime, req.constants, req.settings, req.globals, req.dbug};
-}
 
 bool SceneContext::newDayDue() const { return shell::needToDownload(globals.anagram, runtime.clock()); }
 
@@ -33,7 +27,17 @@ std::shared_ptr<ui::Button> SceneContext::button(platform::Group* group, const s
       return shell::needToDownload(globals.anagram, runtime.clock());
     };
   }
-  return ui::makeButton(group, image, x, y, width, height, std::move(action), std::move(options));
+  return ui::makeButton(buttonParts(), group, image, x, y, width, height, std::move(action),
+                        std::move(options));
+}
+
+ui::ButtonParts SceneContext::buttonParts() const {
+  std::shared_ptr<platform::Sound> tap;
+  if (globals.Sounds) {
+    if (auto it = globals.Sounds->find("button"); it != globals.Sounds->end()) tap = it->second;
+  }
+  return ui::ButtonParts{sheets(),        runtime.timers(), runtime.stage(), constants.COLORS.at("DARK_RED"),
+                         runtime.audio(), std::move(tap)};
 }
 
 std::shared_ptr<ui::BitmapText> SceneContext::own(platform::Scope& scope,

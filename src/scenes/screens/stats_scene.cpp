@@ -64,7 +64,7 @@ void StatsScene::create(platform::Group& view, const nlohmann::json&) {
   const shell::Constants& c = ctx_.constants;
   view.insert(ui::makeBackground(ctx_.sheets(), ctx_.width(), ctx_.height(), c.BACKGROUND_TILE_SIZE,
                                  tableColour(c, "BACKGROUND_LETTER_FILL"), ctx_.rng()));
-  auto title = ui::ownText(*frame_, ui::makeTitle(ui::MedRed, "STATISTICS"));
+  auto title = ctx_.own(*frame_, ui::makeTitle(ctx_.texts(), c, ctx_.width(), ui::MedRed, "STATISTICS"));
   view.insert(title);
   titleBottom_ = c.TOP_INSET + title->height();
   holder_ = view.add<platform::Group>();
@@ -202,9 +202,9 @@ void StatsScene::addChart(platform::Group& group, double& y, const shell::Histor
   y = baseline + 4 + latest->height();
 }
 
-void registerStatsScene(platform::Runtime& runtime) {
-  if (!runtime.scenes().has(kStatsScene))
-    runtime.scenes().registerScene(kStatsScene, std::make_shared<StatsScene>(sceneContext(runtime)));
+void registerStatsScene(const SceneContext& ctx) {
+  if (!ctx.runtime.scenes().has(kStatsScene))
+    ctx.runtime.scenes().registerScene(kStatsScene, std::make_shared<StatsScene>(ctx));
 }
 
 }  // namespace tr::scenes
