@@ -23,6 +23,12 @@ Game::Game(platform::Runtime& runtime, shell::Settings settings,
   globals_.SQUASH = constants_.squash;
 }
 
+Game::Game(std::unique_ptr<platform::Runtime> runtime, shell::Settings settings,
+           std::function<void(const std::string&)> debugSink)
+    : Game(*runtime, std::move(settings), std::move(debugSink)) {
+  owned_ = std::move(runtime);
+}
+
 void Game::start(GameServices services) {
   serviceTrace_ = std::move(services.serviceTrace);
   shell::makeStdoutUnbuffered();
@@ -41,7 +47,10 @@ void Game::start(GameServices services) {
   fetchPushPlayerRecord();
 }
 
-Game::~Game() { stop(); }
+Game::~Game() {
+  stop();
+  owned_.reset();
+}
 
 void Game::stop() {
   freshness_.reset();

@@ -1,9 +1,9 @@
 // The game object: what the game holds for as long as it runs, made in order with plain named
-// calls on the runtime its owner keeps (the platform services): the deployment settings and the
-// constants made from them, the debug channels, the assets (text renderer, image sheets, sounds),
-// the player's stores, today's records, the analytics and push clients, the game server's API,
-// the one scene context handed down to every scene, and the freshness loop. Nothing in the game
-// reaches for any of these: each part is handed what it uses.
+// calls: the runtime (the platform services: window or offscreen, audio, HTTP, files, clock; owned
+// or, in tests, lent), the deployment settings and the constants made from them, the debug channels, the
+// assets (text renderer, image sheets, sounds), the player's stores, today's records, the analytics and push
+// clients, the game server's API, the one scene context handed down to every scene, and the freshness loop.
+// Nothing in the game reaches for any of these: each part is handed what it uses.
 #pragma once
 
 #include <functional>
@@ -39,6 +39,10 @@ class Game {
   // the scene context. Nothing runs yet.
   Game(platform::Runtime& runtime, shell::Settings settings,
        std::function<void(const std::string&)> debugSink = {});
+  // The same on a runtime the game owns: it goes first when the game goes (the scenes it holds
+  // let go while the parts they use are still there), after stop().
+  Game(std::unique_ptr<platform::Runtime> runtime, shell::Settings settings,
+       std::function<void(const std::string&)> debugSink = {});
   ~Game();
   Game(const Game&) = delete;
   Game& operator=(const Game&) = delete;
@@ -71,6 +75,7 @@ class Game {
   void startPushClient(std::shared_ptr<shell::PushClient> push);
   void fetchPushPlayerRecord();
 
+  std::unique_ptr<platform::Runtime> owned_;  // empty when lent
   platform::Runtime& runtime_;
   shell::Settings settings_;
   shell::Constants constants_;

@@ -229,7 +229,7 @@ bool GameSetup::start(std::string* error) {
   GameServices gameServices;
   gameServices.serviceTrace = serviceTrace_;
   try {
-    game_ = std::make_unique<Game>(rt_, std::move(settings));
+    game_ = std::make_unique<Game>(std::move(owned_), std::move(settings));
     game_->start(std::move(gameServices));
   } catch (const std::exception& e) {
     // A broken installation (a font that cannot be read): say so and stop, never abort.

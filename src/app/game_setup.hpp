@@ -51,14 +51,14 @@ struct EarlyServer {};  // a browser build has no embedded server
 
 class GameSetup {
  public:
-  // Owns the engine, so it can take things down in order: what the game runs on the engine, the
-  // engine (which closes the connections the game kept open, and lets the scenes go while the
-  // game's parts they use are still there), the game, then the embedded server, which then stops
-  // at once.
+  // Holds the engine until start() hands it to the game object, and takes things down in order:
+  // what works on the engine (the game's loops, the adverts, the social stand-ins), the game with
+  // its engine (which closes the connections the game kept open), then the embedded server, which
+  // then stops at once.
   GameSetup(std::unique_ptr<platform::Runtime> runtime, AppOptions options, EarlyServer early = {});
   ~GameSetup();
 
-  platform::Runtime& runtime() { return *owned_; }
+  platform::Runtime& runtime() { return rt_; }
 
   // Starts the embedded server when needed, then runs the game's start-up. A damaged embedded
   // database is set aside and a fresh one made; a data folder that cannot be written puts the
@@ -90,7 +90,7 @@ class GameSetup {
   void setAdvertTrace(std::function<void(const std::string&)> trace);
 
  private:
-  std::unique_ptr<platform::Runtime> owned_;
+  std::unique_ptr<platform::Runtime> owned_;  // until start() hands it to the game
   platform::Runtime& rt_;
   AppOptions options_;
   std::string serverUrl_;
