@@ -14,6 +14,7 @@
 #include "platform/json.hpp"
 #include "platform/timers.hpp"
 #include "shell/history.hpp"
+#include "shell/sounds.hpp"
 #include "shell/store.hpp"
 
 namespace tr::platform {
@@ -30,8 +31,6 @@ namespace tr::shell {
 class AnalyticsClient;
 class PushClient;
 
-using SoundMap = std::map<std::string, std::shared_ptr<platform::Sound>>;
-
 struct Globals {
   std::optional<platform::Json> anagram;             // today's puzzle record
   std::optional<platform::Json> results;             // results record of today's puzzle
@@ -44,7 +43,7 @@ struct Globals {
   std::optional<History> history;                       // the player's own record, opened on first use
   std::shared_ptr<ui::GraphicSheets> gsi;               // absent: nullptr
   std::shared_ptr<ui::TextRenderer> textRenderer;       // absent: nullptr
-  std::optional<SoundMap> Sounds;                       // a sound that failed to load is not in it
+  std::optional<SoundSet> Sounds;                       // a sound that failed to load is not in it
   std::optional<int> doNotCall;                         // back-off counter of the freshness loop
   std::optional<int> downloadCount;                     // attempts of the running download
   std::optional<platform::TimerId> updateServerTimer;   // the pending freshness tick

@@ -52,13 +52,13 @@ void logMemoryReport(platform::Runtime& runtime, const Dbug& dbug) {
   dbug.wwprint(memoryReport(residentMb(), 0, runtime.frames().count()), Channel::top);
 }
 
-SoundMap loadSounds(platform::Audio& audio, const std::string& assetsDir, const Dbug& dbug) {
-  SoundMap sounds;
+SoundSet loadSounds(platform::Audio& audio, const std::string& assetsDir, const Dbug& dbug) {
+  SoundSet sounds;
   for (const SoundAsset& asset : kSoundAssets) {
     std::string error;
     const std::string path = assetsDir.empty() ? std::string(asset.path) : assetsDir + "/" + asset.path;
     if (auto sound = audio.load(path, &error)) {
-      sounds[asset.key] = std::move(sound);
+      sounds.set(asset.id, std::move(sound));
     } else {
       dbug.wwprint(std::string("Sound ") + asset.path + " could not be loaded: " + error, Channel::top);
     }

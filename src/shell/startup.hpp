@@ -19,29 +19,13 @@
 #include "shell/network.hpp"
 #include "shell/services.hpp"
 #include "shell/settings.hpp"
+#include "shell/sounds.hpp"
 
 namespace tr::platform {
 class Runtime;
 }
 
 namespace tr::shell {
-
-// The nine sounds: key in `Sounds` and asset path.
-struct SoundAsset {
-  const char* key;
-  const char* path;  // under the assets folder
-};
-inline constexpr std::array<SoundAsset, 9> kSoundAssets{{
-    {"button", "nav_sounds/button.mp3"},
-    {"wrongBuzzer", "nav_sounds/WrongBuzzer.wav"},
-    {"rightBuzzer", "nav_sounds/RightBuzzer.wav"},
-    {"countDown", "nav_sounds/CountDown.wav"},
-    {"tileCollision", "nav_sounds/tileCollision.mp3"},
-    {"tileBounce", "nav_sounds/tileBounce.mp3"},
-    {"tileSnapIn", "nav_sounds/snapIn.mp3"},
-    {"sonar1", "nav_sounds/sonar1.wav"},
-    {"sonar2", "nav_sounds/sonar2.wav"},
-}};
 
 // The visible content size and the safe-area insets of the runtime's device: what the constants'
 // layout is worked out for.
@@ -53,7 +37,7 @@ std::string memoryReport(double systemMb, double textureMb, std::size_t frameLis
 void logMemoryReport(platform::Runtime& runtime, const Dbug& dbug);
 
 // Loads the nine sounds; one that cannot be loaded is logged (channel `top`) and left out.
-SoundMap loadSounds(platform::Audio& audio, const std::string& assetsDir, const Dbug& dbug);
+SoundSet loadSounds(platform::Audio& audio, const std::string& assetsDir, const Dbug& dbug);
 
 // Opens `settingsStore`, `timerMemory` and `didComplete` in the runtime's documents folder (made
 // first when missing; when it cannot be made that is logged and the stores work as they can).

@@ -82,7 +82,7 @@ TEST(Game, StartUpLoadsTheAssetsOpensTheStoresAndStartsTheClients) {
   EXPECT_DOUBLE_EQ(game.constants().PLAYING_TILE_SIZE, 36);
   EXPECT_EQ(g.AD_INIT, false);
   ASSERT_TRUE(g.Sounds);
-  EXPECT_TRUE(g.Sounds->count("button"));
+  EXPECT_TRUE(g.Sounds->has(shell::SoundId::button));
   ASSERT_TRUE(g.textRenderer);
   EXPECT_NO_THROW(g.textRenderer->charset("SmallYellowHead"));
   ASSERT_TRUE(g.gsi);

@@ -107,17 +107,20 @@ TEST_F(StartUpTest, ReleaseBuildsUseTheReleasePushApplication) {
 }
 
 TEST_F(StartUpTest, MissingSoundsAreLoggedAndLeftOut) {
-  const SoundMap sounds = loadSounds(rt->audio(), (dir.path() / "no-assets").string(), dbug);
-  EXPECT_TRUE(sounds.empty());
+  const SoundSet sounds = loadSounds(rt->audio(), (dir.path() / "no-assets").string(), dbug);
+  EXPECT_EQ(sounds.loaded(), 0u);
   EXPECT_TRUE(logged("T: Sound nav_sounds/button.mp3 could not be loaded"));
   EXPECT_TRUE(logged("T: Sound nav_sounds/sonar2.wav could not be loaded"));
 }
 
 TEST_F(StartUpTest, SoundsThatExistAreLoadedUnderTheirKeys) {
-  const SoundMap sounds = loadSounds(rt->audio(), TESSARUNE_ASSET_DIR, dbug);
+  const SoundSet sounds = loadSounds(rt->audio(), TESSARUNE_ASSET_DIR, dbug);
   for (const SoundAsset& a : kSoundAssets) {
     const bool onDisk = fs::exists(fs::path(TESSARUNE_ASSET_DIR) / a.path);
-    EXPECT_EQ(sounds.count(a.key), onDisk ? 1u : 0u) << a.key;
+    EXPECT_EQ(sounds.has(a.id), onDisk) << a.key;
+    if (sounds.has(a.id)) {
+      EXPECT_EQ(sounds.idOf(*sounds.get(a.id)), a.id) << a.key;
+    }
   }
 }
 

@@ -205,7 +205,10 @@ UiWorld::UiWorld(const std::string& assetsDir, WorldOptions options) {
   }
   const std::string soundPath = assetsDir + "/nav_sounds/button.wav";
   if (fs::exists(soundPath)) {
-    if (auto sound = rt_->audio().load(soundPath)) globals_.Sounds = shell::SoundMap{{"button", sound}};
+    if (auto sound = rt_->audio().load(soundPath)) {
+      globals_.Sounds.emplace();
+      globals_.Sounds->set(shell::SoundId::button, std::move(sound));
+    }
   }
   rt_->audio().onPlay = [this](const platform::Sound&, double) { ++soundsPlayed_; };
 }
@@ -217,7 +220,7 @@ UiWorld::~UiWorld() {
 
 ButtonParts UiWorld::buttonParts() {
   std::shared_ptr<platform::Sound> tap;
-  if (globals_.Sounds && globals_.Sounds->count("button")) tap = globals_.Sounds->at("button");
+  if (globals_.Sounds) tap = globals_.Sounds->get(shell::SoundId::button);
   return ButtonParts{sheets(), rt_->timers(), rt_->stage(), constants_.COLORS.at("DARK_RED"), rt_->audio(),
                      tap};
 }

@@ -323,11 +323,11 @@ void GameScene::rackFull() {
   visit_->playReady = true;
   view_->timer->invisible();
   view_->playButton->visible();
-  visit_->countDownChannel = playSound(ctx_.runtime.audio(), sharedSound(ctx_, "countDown"), 1,
-                                       [this, visit = visit_.get()](bool completed) {
-                                         // Only the visit that started it, and only when it ran out.
-                                         if (completed && visit_.get() == visit) bounceTiles();
-                                       });
+  visit_->countDownChannel =
+      playSound(ctx_, shell::SoundId::countDown, 1, [this, visit = visit_.get()](bool completed) {
+        // Only the visit that started it, and only when it ran out.
+        if (completed && visit_.get() == visit) bounceTiles();
+      });
   if (visit_->countDownChannel == 0) visit_->countDownChannel.reset();
 }
 
@@ -355,7 +355,7 @@ void GameScene::checkAnswer() {
   trace("checkAnswer " + *answer + (right ? " right" : " wrong"));
   platform::Audio& audio = ctx_.runtime.audio();
   if (!right) {
-    playSound(audio, sharedSound(ctx_, "wrongBuzzer"), 1);
+    playSound(ctx_, shell::SoundId::wrongBuzzer, 1);
     bounceTiles();
     return;
   }
@@ -364,7 +364,7 @@ void GameScene::checkAnswer() {
   if (visit_->board) visit_->board->freeze();
   view_->hintCover->stop();
   view_->playButton->grey();
-  playSound(audio, sharedSound(ctx_, "rightBuzzer"), 1);
+  playSound(ctx_, shell::SoundId::rightBuzzer, 1);
   ctx_.globals.solution = *answer;
   for (ui::Button* b : {view_->hint.get(), view_->sound.get(), view_->shuffle.get(), view_->recall.get()})
     b->inactive();
@@ -385,7 +385,7 @@ void GameScene::hintAction() {
     makeHintPopup(ctx_, *puzzle_->hint);
     return;
   }
-  auto buzzer = sharedSound(ctx_, "wrongBuzzer");
+  auto buzzer = sharedSound(ctx_, shell::SoundId::wrongBuzzer);
   if (buzzer) playSound(ctx_.runtime.audio(), buzzer, 0.3, {}, buzzer->durationMs() / 2);
 }
 

@@ -233,8 +233,7 @@ void PopupScene::okTapped() {
   if (closing_ || !visit_) return;
   closing_ = true;
   if (ctx_.globals.Sounds) {
-    auto it = ctx_.globals.Sounds->find("button");
-    if (it != ctx_.globals.Sounds->end()) ctx_.runtime.audio().play(it->second);
+    if (const auto& tap = ctx_.globals.Sounds->get(shell::SoundId::button)) ctx_.runtime.audio().play(tap);
   }
   if (auto h = okHighlight_.lock()) h->alpha = 0.1;
   visit_->after(kPopupOkDelayMs, [this] {

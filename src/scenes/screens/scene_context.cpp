@@ -33,9 +33,7 @@ std::shared_ptr<ui::Button> SceneContext::button(platform::Group* group, const s
 
 ui::ButtonParts SceneContext::buttonParts() const {
   std::shared_ptr<platform::Sound> tap;
-  if (globals.Sounds) {
-    if (auto it = globals.Sounds->find("button"); it != globals.Sounds->end()) tap = it->second;
-  }
+  if (globals.Sounds) tap = globals.Sounds->get(shell::SoundId::button);
   return ui::ButtonParts{sheets(),        runtime.timers(), runtime.stage(), constants.COLORS.at("DARK_RED"),
                          runtime.audio(), std::move(tap)};
 }

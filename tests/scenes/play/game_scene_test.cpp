@@ -37,8 +37,7 @@ class GameSceneTest : public ::testing::Test {
     world.runUntil(1500);
     world.rt().audio().onPlay = [this](const platform::Sound& s, double volume) {
       std::string name = s.path();
-      for (const auto& [key, sound] : *world.globals().Sounds)
-        if (sound.get() == &s) name = key;  // by its name in `Sounds`
+      if (auto id = world.globals().Sounds->idOf(s)) name = shell::soundKey(*id);  // by its name in `Sounds`
       played.push_back(name + " " + std::to_string(volume).substr(0, 4));
     };
   }

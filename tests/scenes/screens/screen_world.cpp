@@ -74,8 +74,7 @@ ScreenWorld::ScreenWorld(ScreenWorldOptions options) {
   world_->launch();
   rt().audio().onPlay = [sounds = sounds_, &globals = globals()](const platform::Sound& sound, double) {
     if (!globals.Sounds) return;
-    for (const auto& [name, s] : *globals.Sounds)
-      if (s.get() == &sound) sounds->push_back(name);
+    if (auto id = globals.Sounds->idOf(sound)) sounds->push_back(shell::soundKey(*id));
   };
   world_->runUntil(0);
 }
