@@ -74,11 +74,29 @@ struct LayoutInputs {
 
 using ColorTable = std::map<std::string, platform::Color>;
 
+// The game's colours by name in the code; `COLORS` holds the same under its keys for the by-key read.
+#define TR_PALETTE(X)                  \
+  X(BACKGROUND_LETTER_TEXT, "#161650") \
+  X(BACKGROUND_LETTER_FILL, "#212178") \
+  X(YELLOW_LETTER_TEXT, "#ffab2a")     \
+  X(ORANGE, "#ff822a")                 \
+  X(RED, "#ff552a")                    \
+  X(DARK_RED, "#ff2a2a")               \
+  X(YELLOW_BACKGROUND, "#fcd08d")      \
+  X(LIGHT_ORANGE, "#ffc093")
+
+struct Palette {
+#define TR_PALETTE_MEMBER(name, hex) platform::Color name;
+  TR_PALETTE(TR_PALETTE_MEMBER)
+#undef TR_PALETTE_MEMBER
+};
+
 struct Constants {
 #define TR_CONSTANTS_MEMBER(type, name, key, value) type name = value;
   TR_CONSTANTS_TABLE(TR_CONSTANTS_MEMBER)
 #undef TR_CONSTANTS_MEMBER
 
+  Palette palette{};    // the colours of COLORS, by name
   bool squash = false;  // the tile size was limited by the height (start-up writes it to `SQUASH`)
 
   // The value under a table key (`COLORS` as an object of [r, g, b]); absent for a key the table

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <iterator>
+#include <tuple>
 #include <type_traits>
 
 namespace tr::shell {
@@ -99,6 +101,29 @@ TEST(Constants, ColoursAreBytesOver255) {
   EXPECT_DOUBLE_EQ(fill.r, 0x21 / 255.0);
   EXPECT_DOUBLE_EQ(fill.b, 0x78 / 255.0);
   EXPECT_DOUBLE_EQ(hexColor("#FCD08D").g, 0xd0 / 255.0);
+}
+
+// The palette the code uses and the table read by key hold the same colours under the same names.
+TEST(Constants, ThePaletteIsTheColourTable) {
+  const Constants k = makeConstants(Settings{}, {});
+  const std::pair<const char*, platform::Color> named[] = {
+      {"BACKGROUND_LETTER_TEXT", k.palette.BACKGROUND_LETTER_TEXT},
+      {"BACKGROUND_LETTER_FILL", k.palette.BACKGROUND_LETTER_FILL},
+      {"YELLOW_LETTER_TEXT", k.palette.YELLOW_LETTER_TEXT},
+      {"ORANGE", k.palette.ORANGE},
+      {"RED", k.palette.RED},
+      {"DARK_RED", k.palette.DARK_RED},
+      {"YELLOW_BACKGROUND", k.palette.YELLOW_BACKGROUND},
+      {"LIGHT_ORANGE", k.palette.LIGHT_ORANGE}};
+  ASSERT_EQ(k.COLORS.size(), std::size(named));
+  for (const auto& [name, colour] : named) {
+    SCOPED_TRACE(name);
+    ASSERT_EQ(k.COLORS.count(name), 1u);
+    const platform::Color& inTable = k.COLORS.at(name);
+    EXPECT_EQ(std::tie(colour.r, colour.g, colour.b, colour.a),
+              std::tie(inTable.r, inTable.g, inTable.b, inTable.a));
+  }
+  EXPECT_DOUBLE_EQ(k.palette.DARK_RED.g, 42 / 255.0);  // #ff2a2a
 }
 
 TEST(ConstantsDeathTest, MalformedColourStops) {

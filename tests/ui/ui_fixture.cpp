@@ -221,18 +221,17 @@ UiWorld::~UiWorld() {
 ButtonParts UiWorld::buttonParts() {
   std::shared_ptr<platform::Sound> tap;
   if (globals_.Sounds) tap = globals_.Sounds->get(shell::SoundId::button);
-  return ButtonParts{sheets(), rt_->timers(), rt_->stage(), constants_.COLORS.at("DARK_RED"), rt_->audio(),
-                     tap};
+  return ButtonParts{sheets(), rt_->timers(), rt_->stage(), constants_.palette.DARK_RED, rt_->audio(), tap};
 }
 
 std::shared_ptr<platform::Group> UiWorld::background(double width, double height) {
   return makeBackground(sheets(), width, height, constants_.BACKGROUND_TILE_SIZE,
-                        constants_.COLORS.at("BACKGROUND_LETTER_FILL"), globals_.rng);
+                        constants_.palette.BACKGROUND_LETTER_FILL, globals_.rng);
 }
 
 std::shared_ptr<platform::Group> UiWorld::popupBackground(double width, double height) {
   return makePopupBackground(width, height, constants_.BACKGROUND_TILE_SIZE * 0.8,
-                             constants_.COLORS.at("YELLOW_BACKGROUND"), constants_.COLORS.at("LIGHT_ORANGE"));
+                             constants_.palette.YELLOW_BACKGROUND, constants_.palette.LIGHT_ORANGE);
 }
 
 bool UiWorld::scroller(double y, ScrollerHolder& holder, int key,

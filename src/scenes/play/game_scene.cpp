@@ -102,7 +102,7 @@ void GameScene::create(platform::Group& view, const nlohmann::json&) {
   const auto& c = ctx_.constants;
   view_->rack = std::make_unique<Rack>(
       view, ctx_.runtime.area().actualWidth(), ctx_.runtime.area().actualHeight() - c.RACK_CENTER_Y,
-      c.RACK_PLACE_SIZE, c.PLAYING_TILE_SIZE, c.COLORS.at("DARK_RED"), c.COLORS.at("ORANGE"));
+      c.RACK_PLACE_SIZE, c.PLAYING_TILE_SIZE, c.palette.DARK_RED, c.palette.ORANGE);
 }
 
 void GameScene::createBorders(platform::Group& view) {

@@ -204,7 +204,7 @@ void TileBoard::lift(Tile& tile, const platform::TouchEvent& e) {
   tile.highlight = highlightLayer_.add<platform::RectShape>(lifted, lifted, 10);
   tile.highlight->x = tile.x();
   tile.highlight->y = tile.y();
-  tile.highlight->fill = ctx_.constants.COLORS.at("DARK_RED");
+  tile.highlight->fill = ctx_.constants.palette.DARK_RED;
   tile.highlight->alpha = 0.1;
   tile.moving = false;
   tile.fingerMoved = false;

@@ -182,14 +182,14 @@ void PopupScene::build(platform::Group& view, const nlohmann::json& params) {
   card->anchorX = card->anchorY = 0;
   card->x = cardLeft;
   card->y = cardTop;
-  card->fill = tableColour(ctx_.constants, "YELLOW_BACKGROUND");
-  card->stroke = tableColour(ctx_.constants, "DARK_RED");
+  card->fill = ctx_.constants.palette.YELLOW_BACKGROUND;
+  card->stroke = ctx_.constants.palette.DARK_RED;
   card->strokeWidth = kCardBorder;
   card->name = "popupCard";
   const shell::Constants& c = ctx_.constants;
   auto paper =
       ui::makePopupBackground(Wp - kCardBorder, cardHeight - kCardBorder, c.BACKGROUND_TILE_SIZE * 0.8,
-                              c.COLORS.at("YELLOW_BACKGROUND"), c.COLORS.at("LIGHT_ORANGE"));
+                              c.palette.YELLOW_BACKGROUND, c.palette.LIGHT_ORANGE);
   paper->x = cardLeft + kCardBorder / 2;
   paper->y = cardTop + kCardBorder / 2;
   view.insert(paper);
@@ -218,7 +218,7 @@ void PopupScene::build(platform::Group& view, const nlohmann::json& params) {
   auto highlight = view.add<platform::RectShape>(2 * B, B, 6);
   highlight->x = ok->x;
   highlight->y = ok->y;
-  highlight->fill = tableColour(ctx_.constants, "DARK_RED");
+  highlight->fill = ctx_.constants.palette.DARK_RED;
   highlight->alpha = 0;
   highlight->name = "popupOkHighlight";
   okHighlight_ = highlight;

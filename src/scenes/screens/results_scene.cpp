@@ -61,7 +61,7 @@ void ResultsScene::create(platform::Group& view, const nlohmann::json&) {
   frame_ = std::make_unique<platform::Scope>(ctx_.runtime);
   const shell::Constants& c = ctx_.constants;
   view.insert(ui::makeBackground(ctx_.sheets(), ctx_.width(), ctx_.height(), c.BACKGROUND_TILE_SIZE,
-                                 tableColour(ctx_.constants, "BACKGROUND_LETTER_FILL"), ctx_.rng()));
+                                 ctx_.constants.palette.BACKGROUND_LETTER_FILL, ctx_.rng()));
   auto title = ctx_.own(*frame_, ui::makeTitle(ctx_.texts(), c, ctx_.width(), ui::MedRed, "RESULTS"));
   view.insert(title);
   titleBottom_ = c.TOP_INSET + title->height();
@@ -152,7 +152,7 @@ std::unique_ptr<ResultsView> ResultsScene::makeResultsScrollView() {
   const bool fromServer = record.fromServer;
   const shell::Constants& c = ctx_.constants;
   const double Wc = ctx_.width(), Hc = ctx_.height();
-  const platform::Color yellow = tableColour(ctx_.constants, "YELLOW_LETTER_TEXT");
+  const platform::Color yellow = ctx_.constants.palette.YELLOW_LETTER_TEXT;
 
   auto view = std::make_unique<ResultsView>(ctx_.runtime);
   platform::Group& group = *view->group_;
@@ -199,7 +199,7 @@ std::unique_ptr<ResultsView> ResultsScene::makeResultsScrollView() {
 
 void ResultsScene::addTimeChart(ResultsView& view, ScreenList& list, const server::Results& record) {
   platform::Group& group = list.group();
-  const platform::Color yellow = tableColour(ctx_.constants, "YELLOW_LETTER_TEXT");
+  const platform::Color yellow = ctx_.constants.palette.YELLOW_LETTER_TEXT;
   const ChartGeometry g =
       chartGeometry(smoothTimes(record.times), record.under, ctx_.width(), ctx_.height(), list.y);
   addLine(group, {{g.right, g.baselineY}, {g.baselineLeft, g.baselineY}}, yellow, 1, "chartBaseline");
@@ -216,7 +216,7 @@ void ResultsScene::addTimeChart(ResultsView& view, ScreenList& list, const serve
   addLine(group, g.curve, yellow, 1, "chartCurve");
   if (g.marker) {
     addLine(group, {{g.marker->x, g.marker->top}, {g.marker->x, g.marker->bottom}},
-            tableColour(ctx_.constants, "DARK_RED"), 2, "chartMarker");
+            ctx_.constants.palette.DARK_RED, 2, "chartMarker");
   }
   list.y += g.height + labelHeight + kTickLabelGap;
 }

@@ -10,7 +10,7 @@ bool SceneContext::newDayDue() const { return shell::needToDownload(globals.anag
 
 std::shared_ptr<platform::Group> SceneContext::background() const {
   return ui::makeBackground(sheets(), width(), height(), constants.BACKGROUND_TILE_SIZE,
-                            constants.COLORS.at("BACKGROUND_LETTER_FILL"), rng());
+                            constants.palette.BACKGROUND_LETTER_FILL, rng());
 }
 
 std::shared_ptr<ui::BitmapText> SceneContext::title(platform::Scope& scope, const std::string& style,
@@ -34,7 +34,7 @@ std::shared_ptr<ui::Button> SceneContext::button(platform::Group* group, const s
 ui::ButtonParts SceneContext::buttonParts() const {
   std::shared_ptr<platform::Sound> tap;
   if (globals.Sounds) tap = globals.Sounds->get(shell::SoundId::button);
-  return ui::ButtonParts{sheets(),        runtime.timers(), runtime.stage(), constants.COLORS.at("DARK_RED"),
+  return ui::ButtonParts{sheets(),        runtime.timers(), runtime.stage(), constants.palette.DARK_RED,
                          runtime.audio(), std::move(tap)};
 }
 
