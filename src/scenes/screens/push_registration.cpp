@@ -13,8 +13,8 @@ bool isRealDevice(const std::string& platformName) {
   return platformName == "iPhone OS" || platformName == "Android";
 }
 
-std::optional<std::string> readText(shell::Store& settings, const std::string& key) {
-  auto value = settings.sRead(key);
+std::optional<std::string> readText(shell::Store& store, const std::string& key) {
+  auto value = store.sRead(key);
   if (!value || value->is_null()) return std::nullopt;
   std::string text = shell::storeValueText(*value);
   if (text.empty()) return std::nullopt;
@@ -31,7 +31,8 @@ void sendRegistration(const SceneContext& ctx, const std::string& pushId) {
         if (globals.settingsStore) globals.settingsStore->sWrite(kPushIdAcknowledgedKey, pushId);
       });
   // The registration belongs to the device, not to the screen that started it: it runs to its
-  // end whichever scene is shown by then (its callback only touches the process-lived settings).
+  // end whichever scene is shown by then (its callback only touches the settings store, which lives as long
+  // as the game).
   request.detach();
 }
 
@@ -68,13 +69,13 @@ bool notSubscribed(const std::optional<platform::Json>& record) {
 
 void runPushStep(const SceneContext& ctx, bool ft) {
   if (!ctx.globals.settingsStore) return;
-  shell::Store& settings = *ctx.globals.settingsStore;
+  shell::Store& store = *ctx.globals.settingsStore;
   const std::string& platformName = ctx.runtime.device().platformName;
-  const std::optional<std::string> pushId = readText(settings, kPushIdKey);
+  const std::optional<std::string> pushId = readText(store, kPushIdKey);
 
   if (!pushId) {
     if (platformName == "iPhone OS") {
-      if (!settings.sRead(kRegisterForNotificationsKey)) {
+      if (!store.sRead(kRegisterForNotificationsKey)) {
         askPermissionThenIdentifiers(ctx);
       } else {
         requestIdentifiers(ctx);
@@ -86,7 +87,7 @@ void runPushStep(const SceneContext& ctx, bool ft) {
   }
 
   // Registered, but the server has not taken this identifier yet: try again, quietly.
-  if (isRealDevice(platformName) && readText(settings, kPushIdAcknowledgedKey) != pushId)
+  if (isRealDevice(platformName) && readText(store, kPushIdAcknowledgedKey) != pushId)
     sendRegistration(ctx, *pushId);
 
   if (ft && notSubscribed(ctx.globals.pushPlayerRecord))
