@@ -3,6 +3,8 @@
 # scenes/screens < scenes/play < app. Backends see only the platform; only backends (and the
 # game server, a program of its own) include SDL, Box2D or libcurl headers. The game server includes
 # nothing of the game, and of the game only app/ (which starts it in-process) includes the server.
+# No process-wide record comes back: stdReq, resetShared, attachRuntime and shell::runtime() are
+# gone from src/ and tests/; the game object hands each part what it uses.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 rank() {
@@ -51,5 +53,11 @@ while IFS= read -r file; do
     esac
   done < <(sed -n 's/^#include "\([^"]*\)".*/\1/p' "$file")
 done < <(git ls-files 'gameserver/*.cpp' 'gameserver/*.hpp')
-[ $status -eq 0 ] && echo "layers: every include points down"
+hidden=$(grep -rnE --exclude-dir=node_modules '\b(stdReq|resetShared|attachRuntime)\b|shell::runtime\(\)' src tests ||
+  true)
+if [ -n "$hidden" ]; then
+  echo "$hidden" | sed 's/$/: the process-wide record is gone; pass what the code uses/'
+  status=1
+fi
+[ $status -eq 0 ] && echo "layers: every include points down, and no part reaches for a hidden global"
 exit $status

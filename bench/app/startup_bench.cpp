@@ -25,7 +25,6 @@
 
 #include "app/game_setup.hpp"
 #include "app/launch.hpp"
-#include "shell/stdreq.hpp"
 
 extern char** environ;
 

@@ -13,7 +13,6 @@
 #include "scenes/play/game_scene.hpp"
 #include "scenes/play/play_button.hpp"
 #include "scenes/play/tiles.hpp"
-#include "shell/stdreq.hpp"
 
 namespace {
 

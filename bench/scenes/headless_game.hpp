@@ -6,10 +6,10 @@
 #include <memory>
 #include <string>
 
+#include "app/game.hpp"
 #include "app/game_setup.hpp"
 #include "app/launch.hpp"
 #include "platform/runtime.hpp"
-#include "shell/stdreq.hpp"
 
 namespace tr::bench {
 
@@ -19,7 +19,6 @@ struct HeadlessGame {
   platform::Runtime& rt() { return setup->runtime(); }
   ~HeadlessGame() {
     setup.reset();
-    shell::resetShared();
     std::error_code ec;
     std::filesystem::remove_all(dir, ec);
   }

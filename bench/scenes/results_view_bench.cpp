@@ -10,7 +10,6 @@
 #include "headless_game.hpp"
 #include "platform/runtime.hpp"
 #include "scenes/screens/results_scene.hpp"
-#include "shell/stdreq.hpp"
 
 namespace {
 
@@ -58,7 +57,7 @@ std::unique_ptr<Game> startResults(std::string* error) {
   g->game = tr::bench::startHeadlessGame("results", 540, 960, error);
   if (!g->game) return nullptr;
   Runtime& r = g->rt();
-  auto& globals = tr::shell::stdReq().globals;
+  auto& globals = g->game->setup->game()->globals();
   if (!globals.anagram) {
     *error = "no puzzle";
     return nullptr;

@@ -17,10 +17,11 @@
 #include "platform/runtime.hpp"
 #include "shell/config.hpp"
 #include "shell/constants.hpp"
-#include "shell/stdreq.hpp"
+#include "shell/dbug.hpp"
+#include "shell/globals.hpp"
+#include "ui/artwork.hpp"
 #include "ui/backgrounds.hpp"
 #include "ui/graphic_sheets.hpp"
-#include "ui/startup_hooks.hpp"
 #include "ui/text_layout.hpp"
 #include "ui/text_renderer.hpp"
 #include "ui/text_styles.hpp"
@@ -37,12 +38,11 @@ using namespace tr;
 // area as the game computes it.
 struct World {
   World(int width, int height) {
-    shell::resetShared();
     const shell::config::ContentSize content = shell::config::contentArea(width, height);
     shell::LayoutInputs layout;
     layout.width = content.width;
     layout.height = content.height;
-    shell::loadConstants(shell::Settings{}, layout);
+    constants = shell::makeConstants(shell::Settings{}, layout);
     platform::RuntimeOptions ro;
     ro.clock = platform::Clock::makeVirtual(1711022400);
     ro.area = platform::letterbox(content.width, content.height, width, height);
@@ -51,15 +51,23 @@ struct World {
     ro.device.identifier = "bench";
     ro.renderEveryFrame = false;
     rt = platform::makeHeadlessRuntime(std::move(ro));
-    shell::attachRuntime(rt.get());
-    ui::createTextRenderer(*rt, shell::stdReq().globals);
-    ui::createImageSheetRegistry(*rt, shell::stdReq().globals);
+    dbug = shell::Dbug(constants.TEST, rt->clock());
+    globals.textRenderer = ui::makeTextRenderer(*rt, constants);
+    globals.gsi = ui::makeImageSheets(*rt, constants, dbug);
   }
   ~World() {
-    shell::attachRuntime(nullptr);
-    shell::resetShared();
+    globals = shell::Globals{};  // the renderer and the sheets before the engine they draw on
+    rt.reset();
+  }
+  // The letter-tile wall as the screens make it.
+  std::shared_ptr<platform::Group> background(double width, double height) {
+    return ui::makeBackground(*globals.gsi, width, height, constants.BACKGROUND_TILE_SIZE,
+                              constants.COLORS.at("BACKGROUND_LETTER_FILL"), globals.rng);
   }
   std::unique_ptr<platform::Runtime> rt;
+  shell::Constants constants;
+  shell::Dbug dbug;
+  shell::Globals globals;
 };
 
 // One SDL video driver at a time: a new size (or `fresh`) replaces the world.
@@ -93,10 +101,10 @@ void perPixel(benchmark::State& state, const World& w) {
 void BM_MakeBackground(benchmark::State& state) {
   World& w = world();
   for (auto _ : state) {
-    auto bg = ui::makeBackground(320, 480);
+    auto bg = w.background(320, 480);
     benchmark::DoNotOptimize(bg.get());
   }
-  state.counters["images"] = static_cast<double>(ui::makeBackground(320, 480)->numChildren() - 1);
+  state.counters["images"] = static_cast<double>(w.background(320, 480)->numChildren() - 1);
   (void)w;
 }
 BENCHMARK(BM_MakeBackground)->Unit(benchmark::kMicrosecond);
@@ -113,7 +121,7 @@ void backgroundAndFirstFrame(benchmark::State& state, bool cold) {
                     : worldFor(state);
     const platform::ContentArea& a = w.rt->area();
     state.ResumeTiming();
-    auto bg = ui::makeBackground(a.actualWidth(), a.actualHeight());
+    auto bg = w.background(a.actualWidth(), a.actualHeight());
     bg->x = a.screenOriginX();
     bg->y = a.screenOriginY();
     w.rt->sceneLayer().insert(bg);
@@ -155,11 +163,11 @@ BENCHMARK(BM_EmptyFrame)->Apply(phoneSizes)->Unit(benchmark::kMicrosecond)->Comp
 struct Screen {
   Screen(World& w, bool results) : world(w) {
     const platform::ContentArea& a = w.rt->area();
-    const shell::Constants& c = shell::stdReq().constants;
-    ui::GraphicSheets& gsi = *shell::stdReq().globals.gsi;
-    ui::TextRenderer& r = *shell::stdReq().globals.textRenderer;
+    const shell::Constants& c = w.constants;
+    ui::GraphicSheets& gsi = *w.globals.gsi;
+    ui::TextRenderer& r = *w.globals.textRenderer;
     view = std::make_shared<platform::Group>();
-    auto bg = ui::makeBackground(a.actualWidth(), a.actualHeight());
+    auto bg = w.background(a.actualWidth(), a.actualHeight());
     bg->x = a.screenOriginX();
     bg->y = a.screenOriginY();
     view->insert(bg);
@@ -213,7 +221,7 @@ struct Screen {
     w.rt->sceneLayer().insert(view);
   }
   ~Screen() {
-    for (auto& t : texts) shell::stdReq().globals.textRenderer->deleteBitmapText(t);
+    for (auto& t : texts) world.globals.textRenderer->deleteBitmapText(t);
     view->removeSelf();
   }
   World& world;
@@ -242,7 +250,7 @@ BENCHMARK(BM_ResultsScreenFrame)
 const std::string k40 = "TIME UNTIL NEXT ANAGRAM: 300 MINUTES + +";  // 40 characters
 
 void BM_LayoutLine40(benchmark::State& state) {
-  const ui::Charset& cs = shell::stdReq().globals.textRenderer->charset(ui::SmallYellowHead);
+  const ui::Charset& cs = world().globals.textRenderer->charset(ui::SmallYellowHead);
   for (auto _ : state) {
     ui::TextLayout layout = ui::layoutText(cs, k40, {});
     benchmark::DoNotOptimize(layout.glyphs.data());
@@ -253,7 +261,7 @@ BENCHMARK(BM_LayoutLine40)->Unit(benchmark::kMicrosecond)->Setup([](const benchm
 
 // The same line wrapped into a 100-unit column.
 void BM_LayoutLine40Wrapped(benchmark::State& state) {
-  const ui::Charset& cs = shell::stdReq().globals.textRenderer->charset(ui::SmallYellowHead);
+  const ui::Charset& cs = world().globals.textRenderer->charset(ui::SmallYellowHead);
   ui::TextLayoutParams p;
   p.wrapWidth = 100;
   for (auto _ : state) {
@@ -267,7 +275,7 @@ BENCHMARK(BM_LayoutLine40Wrapped)->Unit(benchmark::kMicrosecond)->Setup([](const
 
 // A whole bitmap text: layout plus its glyph images, then deleted.
 void BM_NewBitmapText40(benchmark::State& state) {
-  ui::TextRenderer& r = *shell::stdReq().globals.textRenderer;
+  ui::TextRenderer& r = *world().globals.textRenderer;
   for (auto _ : state) {
     auto t = r.newBitmapText(ui::SmallYellowHead, 0, 0, k40, ui::HOrigin::LEFT, ui::VOrigin::TOP,
                              ui::LineAlign::LEFT, 0, 0, -5);

@@ -18,18 +18,13 @@
 #include "gameserver/clock.hpp"
 #include "gameserver/embedded_server.hpp"
 #endif
+#include "app/game.hpp"
 #include "scenes/play/game_scene.hpp"
 #include "scenes/screens/loading_scene.hpp"
 #include "scenes/screens/popup.hpp"
 #include "scenes/screens/push_registration.hpp"
 #include "scenes/screens/screens.hpp"
-#include "server/server_check.hpp"
 #include "shell/settings.hpp"
-#include "shell/startup.hpp"
-#include "shell/stdreq.hpp"
-#include "ui/make_text.hpp"
-#include "ui/startup_hooks.hpp"
-#include "ui/text_styles.hpp"
 
 namespace tr::app {
 
@@ -100,12 +95,12 @@ GameSetup::GameSetup(std::unique_ptr<platform::Runtime> runtime, AppOptions opti
 
 GameSetup::~GameSetup() {
   if (clockFollower_) rt_.frames().remove(clockFollower_);
-  // The advert client works on the engine: it goes first.
-  if (adverts_ && shell::stdReq().globals.adverts == adverts_) shell::stdReq().globals.adverts.reset();
+  // The advert client and the game's loops work on the engine: they go first.
+  if (game_) game_->stop();
   adverts_.reset();
-  shell_.reset();
   social_.reset();
   owned_.reset();
+  game_.reset();
 #ifndef __EMSCRIPTEN__
   server_.reset();
   if (!place_.tempDir.empty()) {
@@ -152,14 +147,60 @@ desktop::HouseAdvertOptions houseAdvertOptions(const AppOptions& o) {
   return h;
 }
 
+// The deployment settings of this run, from its command line and the server it talks to.
+shell::Settings deploymentSettings(const AppOptions& o, const std::string& serverUrl) {
+  shell::Settings settings;
+  settings.test = o.test;
+  settings.howToPlayCard = !o.headless && !o.script;  // driven runs play on as before
+  settings.serverBaseUrl = serverUrl;
+  settings.probeHost = o.probeHost;
+  settings.probePort = o.probePort;
+  settings.pushApiBaseUrl = o.pushApiUrl.value_or("");
+  settings.pushRecordStandIn = o.pushRecord.value_or("");
+  return settings;
+}
+
+// The desktop's share, store and SDK stand-ins for this run: the backend sees no game settings,
+// so the store links travel in its own options.
+desktop::DesktopSocialOptions socialOptions(const AppOptions& o, const shell::Settings& settings,
+                                            const std::string& platformName) {
+  desktop::DesktopSocialOptions social;
+  social.headless = o.headless;
+  social.canShare = o.share;
+  social.platformName = platformName;
+  social.appleStoreUrl = settings.appleUrl;
+  social.googleStoreUrl = settings.googleUrl;
+  // Headless there is no clipboard to put the result on: the trace shows what it would hold.
+  if (o.headless) social.setClipboard = [](const std::string&) { return true; };
+#ifdef __EMSCRIPTEN__
+  // A new tab; the share page through the Web Share API where the browser has it.
+  social.openUrl = [base = social.shareWebBase](const std::string& url) { web::openInBrowser(url, base); };
+  social.setClipboard = web::copyToClipboard;
+#endif
+  return social;
+}
+
 }  // namespace
 
 bool GameSetup::start(std::string* error) {
+#ifndef __EMSCRIPTEN__
+  if (!options_.serverUrl && !early_.server.valid()) {
+    // Not started early (a test or a benchmark made the set-up): start it now, the same way.
+    AppOptions own = options_;
+    if (!own.assetsDir) own.assetsDir = rt_.files().assetsDir();
+    const std::optional<double> virtualEpoch =
+        rt_.clock().isVirtual() ? std::optional<double>(rt_.clock().epochSeconds()) : std::nullopt;
+    early_ = startEmbeddedServer(own, rt_.files().documentsDir(), virtualEpoch);
+  }
+#endif
   if (options_.serverUrl) {
     serverUrl_ = *options_.serverUrl;
     if (serverUrl_.back() != '/') serverUrl_ += '/';
-#ifndef __EMSCRIPTEN__
-  } else if (early_.server.valid()) {
+  } else {
+#ifdef __EMSCRIPTEN__
+    if (error) *error = "a browser build has no embedded game server: give --server URL";
+    return false;
+#else
     place_ = early_.place;
     serverClock_ = early_.clock;
     if (serverClock_) clockFollower_ = rt_.frames().add([this](double) { clockChanged(); });
@@ -170,99 +211,42 @@ bool GameSetup::start(std::string* error) {
       return false;
     }
     serverUrl_ = server_->baseUrl();
-#endif
-  } else {
-#ifdef __EMSCRIPTEN__
-    if (error) *error = "a browser build has no embedded game server: give --server URL";
-    return false;
-#else
-    gameserver::EmbeddedServerOptions so = embeddedServerOptions(
-        options_, rt_.files().documentsDir(), rt_.files().assetPath("countries.tsv"), place_);
-    if (rt_.clock().isVirtual()) {
-      // The embedded server's day follows the game's virtual clock, so a scripted run at any
-      // date sees that date's puzzle.
-      serverClock_ = std::make_shared<gameserver::ManualClock>(
-          static_cast<std::int64_t>(std::floor(rt_.clock().epochSeconds())));
-      so.clock = serverClock_;
-      clockFollower_ = rt_.frames().add([this](double) { clockChanged(); });
-    }
-    try {
-      server_ = std::make_unique<gameserver::EmbeddedServer>(std::move(so));
-    } catch (const std::exception& e) {
-      if (error) *error = std::string("cannot start the embedded game server: ") + e.what();
-      return false;
-    }
-    serverUrl_ = server_->baseUrl();
+    if (!server_->setAside().empty())
+      std::fprintf(stderr,
+                   "tessarune: the embedded game server's database was damaged: kept as %s, started afresh\n",
+                   server_->setAside().c_str());
 #endif
   }
-#ifndef __EMSCRIPTEN__
-  if (server_ && !server_->setAside().empty())
-    std::fprintf(stderr,
-                 "tessarune: the embedded game server's database was damaged: kept as %s, started afresh\n",
-                 server_->setAside().c_str());
-#endif
 
-  shell::Settings settings;
-  settings.test = options_.test;
-  settings.howToPlayCard = !options_.headless && !options_.script;  // driven runs play on as before
-  settings.serverBaseUrl = serverUrl_;
-  settings.probeHost = options_.probeHost;
-  settings.probePort = options_.probePort;
-  settings.pushApiBaseUrl = options_.pushApiUrl.value_or("");
-  settings.pushRecordStandIn = options_.pushRecord.value_or("");
-
-  desktop::DesktopSocialOptions social;
-  social.headless = options_.headless;
-  social.canShare = options_.share;
-  social.platformName = rt_.device().platformName;
-  social.appleStoreUrl = settings.appleUrl;
-  social.googleStoreUrl = settings.googleUrl;
-  // Headless there is no clipboard to put the result on: the trace shows what it would hold.
-  if (options_.headless) social.setClipboard = [](const std::string&) { return true; };
-#ifdef __EMSCRIPTEN__
-  // A new tab; the share page through the Web Share API where the browser has it.
-  social.openUrl = [base = social.shareWebBase](const std::string& url) { web::openInBrowser(url, base); };
-  social.setClipboard = web::copyToClipboard;
-#endif
-  social_ = std::make_unique<desktop::DesktopSocial>(std::move(social), rt_.timers());
+  shell::Settings settings = deploymentSettings(options_, serverUrl_);
+  social_ = std::make_unique<desktop::DesktopSocial>(
+      socialOptions(options_, settings, rt_.device().platformName), rt_.timers());
   // Share, store and SDK calls go to the same trace as the game scene's lines.
   social_->setTrace([this](const std::string& line) {
     if (trace) trace(line);
   });
-  scenes::ScreenServices services;
-  services.share = social_->sharePopup();
-  services.social = social_->socialSdk();
-  services.store = social_->storePopup();
-  services.pushStep = [&rt = rt_](bool ft) { scenes::runPushStep(scenes::sceneContext(rt), ft); };
-
-  shell::StartUpHooks hooks;
-  hooks.prefetchArtwork = ui::prefetchArtwork;
-  hooks.registerTextStyles = ui::createTextRenderer;
-  hooks.createImageSheetRegistry = ui::createImageSheetRegistry;
-  hooks.updateServerCheck = [] { return server::updateServerCheck(); };
-  hooks.serviceTrace = serviceTrace_;
-  // The stand-in permission prompt's captions, in the game's small black body font (capitals only).
-  hooks.pushPromptLabel = [](const std::string& caption) -> platform::DisplayHandle {
-    std::string upper = caption;
-    for (char& c : upper) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-    return ui::makeText(ui::SmallBlackBody, 0, 0, upper, ui::HOrigin::CENTER, ui::VOrigin::CENTER,
-                        ui::LineAlign::CENTER);
-  };
   adverts_ = std::make_shared<desktop::HouseAdverts>(rt_, houseAdvertOptions(options_), advertTrace_);
-  hooks.openLoadingScene = [this, services](platform::Runtime& rt) {
-    shell::stdReq().globals.adverts = adverts_;
-    scenes::registerScreens(rt, services);
-    scenes::registerGameScene(rt, trace);
-    scenes::openLoadingScene(rt);
-    if (!dataFolderWritable()) noticeWhenLoaded(rt, 40);
-  };
+  GameServices gameServices;
+  gameServices.serviceTrace = serviceTrace_;
   try {
-    shell_ = shell::startUp(rt_, settings, std::move(hooks));
+    game_ = std::make_unique<Game>(std::move(owned_), std::move(settings));
+    game_->start(std::move(gameServices));
   } catch (const std::exception& e) {
     // A broken installation (a font that cannot be read): say so and stop, never abort.
     if (error) *error = std::string("cannot start the game: ") + e.what();
     return false;
   }
+  game_->globals().adverts = adverts_;
+  const scenes::SceneContext& ctx = game_->context();
+  scenes::ScreenServices services;
+  services.share = social_->sharePopup();
+  services.social = social_->socialSdk();
+  services.store = social_->storePopup();
+  services.pushStep = [&ctx](bool ft) { scenes::runPushStep(ctx, ft); };
+  scenes::registerScreens(ctx, std::move(services));
+  scenes::registerGameScene(ctx, trace);
+  game_->openLoadingScene();
+  if (!dataFolderWritable()) noticeWhenLoaded(rt_, 40);
   return true;
 }
 

@@ -1,6 +1,6 @@
 // Puts the game together on a Runtime: the game server it talks to (the embedded local one unless
-// --server names another), the deployment settings from the command line, and the start-up with
-// every module's step plugged in.
+// --server names another), the deployment settings from the command line, the desktop's share,
+// store and advert stand-ins, and the game object (app/game.hpp) with its scenes.
 #pragma once
 
 #include <functional>
@@ -16,8 +16,8 @@ namespace tr::gameserver {
 class EmbeddedServer;
 class ManualClock;
 }  // namespace tr::gameserver
-namespace tr::shell {
-class Shell;
+namespace tr::app {
+class Game;
 }
 namespace tr::desktop {
 class DesktopSocial;
@@ -51,12 +51,14 @@ struct EarlyServer {};  // a browser build has no embedded server
 
 class GameSetup {
  public:
-  // Owns the engine, so it can take things down in order: the game, then the engine (which closes
-  // the connections the game kept open), then the embedded server, which then stops at once.
+  // Holds the engine until start() hands it to the game object, and takes things down in order:
+  // what works on the engine (the game's loops, the adverts, the social stand-ins), the game with
+  // its engine (which closes the connections the game kept open), then the embedded server, which
+  // then stops at once.
   GameSetup(std::unique_ptr<platform::Runtime> runtime, AppOptions options, EarlyServer early = {});
   ~GameSetup();
 
-  platform::Runtime& runtime() { return *owned_; }
+  platform::Runtime& runtime() { return rt_; }
 
   // Starts the embedded server when needed, then runs the game's start-up. A damaged embedded
   // database is set aside and a fresh one made; a data folder that cannot be written puts the
@@ -79,6 +81,8 @@ class GameSetup {
   // The share popup, social SDK and store popup of this desktop (null before start); their
   // calls go to `trace`.
   desktop::DesktopSocial* social() const { return social_.get(); }
+  // The game object (null before start).
+  Game* game() const { return game_.get(); }
 
   // Lines for the driver's trace from the game's scenes (placements, answers); set before start.
   std::function<void(const std::string&)> trace;
@@ -86,7 +90,7 @@ class GameSetup {
   void setAdvertTrace(std::function<void(const std::string&)> trace);
 
  private:
-  std::unique_ptr<platform::Runtime> owned_;
+  std::unique_ptr<platform::Runtime> owned_;  // until start() hands it to the game
   platform::Runtime& rt_;
   AppOptions options_;
   std::string serverUrl_;
@@ -97,10 +101,10 @@ class GameSetup {
 #endif
   EarlyServer early_;
   std::unique_ptr<desktop::DesktopSocial> social_;
-  std::unique_ptr<shell::Shell> shell_;
+  std::unique_ptr<Game> game_;
   platform::ListenerId clockFollower_ = 0;
   std::function<void(const std::string&)> serviceTrace_;
-  std::shared_ptr<desktop::HouseAdverts> adverts_;  // also in the shared wiring, `adverts`
+  std::shared_ptr<desktop::HouseAdverts> adverts_;  // also in the game's `adverts`
   std::function<void(const std::string&)> advertTrace_;
 };
 

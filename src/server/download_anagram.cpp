@@ -3,7 +3,8 @@
 #include "platform/runtime.hpp"
 #include "server/protocol.hpp"
 #include "server/record_checks.hpp"
-#include "shell/stdreq.hpp"
+#include "shell/dbug.hpp"
+#include "shell/globals.hpp"
 
 namespace tr::server {
 
@@ -70,62 +71,61 @@ AnagramOutcome judgeAnagramResponse(const platform::HttpResult& result, int down
   return out;
 }
 
-AnagramDownload::AnagramDownload(platform::Runtime& runtime, ShowMessage showMessage)
-    : rt_(runtime), showMessage_(std::move(showMessage)) {}
+AnagramDownload::AnagramDownload(ServerApi api, platform::SceneManager& scenes, ShowMessage showMessage)
+    : api_(std::move(api)), scenes_(scenes), showMessage_(std::move(showMessage)) {}
 
 AnagramDownload::~AnagramDownload() { cancel(); }
 
 void AnagramDownload::start() {
   cancel();
-  shell::stdReq().globals.downloadCount = 0;
+  api_.records.downloadCount = 0;
   request();
 }
 
 void AnagramDownload::cancel() {
-  if (pendingRequest_) rt_.http().cancel(pendingRequest_);
-  if (pendingTimer_) rt_.timers().cancel(pendingTimer_);
+  if (pendingRequest_) api_.http.cancel(pendingRequest_);
+  if (pendingTimer_) api_.timers.cancel(pendingTimer_);
   pendingRequest_ = 0;
   pendingTimer_ = 0;
 }
 
 void AnagramDownload::request() {
   pendingTimer_ = 0;
-  const shell::StdReq req = shell::stdReq();
-  const std::string url = buildApiUrl("zq_get_current", {{"CURRENTID", currentIdParam(req.globals.anagram)}});
+  const std::string url = api_.url("zq_get_current", {{"CURRENTID", currentIdParam(api_.records.anagram)}});
   std::weak_ptr<AnagramDownload> self = weak_from_this();
   pendingRequest_ =
-      rt_.http().request("POST", url, kGetCurrentTimeoutMs, [self](const platform::HttpResult& r) {
+      api_.http.request("POST", url, kGetCurrentTimeoutMs, [self](const platform::HttpResult& r) {
         if (auto d = self.lock()) d->completed(r);
       });
 }
 
 void AnagramDownload::completed(const platform::HttpResult& result) {
   pendingRequest_ = 0;
-  const shell::StdReq req = shell::stdReq();
-  shell::Globals& g = req.globals;
+  shell::Globals& g = api_.records;
   g.downloadCount = g.downloadCount.value_or(0) + 1;
   AnagramOutcome out = judgeAnagramResponse(result, *g.downloadCount);
-  if (out.debugLine) req.dbug.wwprint(*out.debugLine, shell::Channel::zq_get);
+  if (out.debugLine) api_.dbug.wwprint(*out.debugLine, shell::Channel::zq_get);
   if (out.puzzle) g.anagram = std::move(out.puzzle);
   if (out.message && showMessage_) showMessage_(*out.message);
 
   std::weak_ptr<AnagramDownload> self = weak_from_this();
   if (out.retryAfterMs) {
-    pendingTimer_ = rt_.timers().performWithDelay(*out.retryAfterMs, [self] {
+    pendingTimer_ = api_.timers.performWithDelay(*out.retryAfterMs, [self] {
       if (auto d = self.lock()) d->request();
     });
   } else if (out.openGame) {
-    pendingTimer_ = rt_.timers().performWithDelay(kOpenGameDelayMs, [self] {
+    pendingTimer_ = api_.timers.performWithDelay(kOpenGameDelayMs, [self] {
       auto d = self.lock();
       if (!d) return;
       d->pendingTimer_ = 0;
-      d->rt_.scenes().gotoScene("sceneGame");
+      d->scenes_.gotoScene("sceneGame");
     });
   }
 }
 
-platform::RequestHandle downloadAnagram(AnagramDownload::ShowMessage showMessage) {
-  auto download = std::make_shared<AnagramDownload>(shell::runtime(), std::move(showMessage));
+platform::RequestHandle downloadAnagram(const ServerApi& api, platform::SceneManager& scenes,
+                                        AnagramDownload::ShowMessage showMessage) {
+  auto download = std::make_shared<AnagramDownload>(api, scenes, std::move(showMessage));
   download->start();
   return platform::RequestHandle(download);
 }

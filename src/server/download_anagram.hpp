@@ -1,6 +1,6 @@
 // Today's puzzle download (utils.downloadAnagram): "zq_get_current" with up to three repeats, each
-// outcome told to the player through a message function, the checked record kept in `anagram`,
-// and `sceneGame` opened 200 ms after any answer whose body decodes.
+// outcome told to the player through a message function, the checked record kept in the api's
+// `anagram`, and `sceneGame` opened 200 ms after any answer whose body decodes.
 #pragma once
 
 #include <functional>
@@ -12,9 +12,10 @@
 #include "platform/json.hpp"
 #include "platform/request_handle.hpp"
 #include "platform/timers.hpp"
+#include "server/protocol.hpp"
 
 namespace tr::platform {
-class Runtime;
+class SceneManager;
 }
 
 namespace tr::server {
@@ -42,7 +43,7 @@ class AnagramDownload : public platform::Cancellable, public std::enable_shared_
  public:
   using ShowMessage = std::function<void(const std::string&)>;
 
-  AnagramDownload(platform::Runtime& runtime, ShowMessage showMessage);
+  AnagramDownload(ServerApi api, platform::SceneManager& scenes, ShowMessage showMessage);
   ~AnagramDownload() override;
   AnagramDownload(const AnagramDownload&) = delete;
   AnagramDownload& operator=(const AnagramDownload&) = delete;
@@ -55,14 +56,16 @@ class AnagramDownload : public platform::Cancellable, public std::enable_shared_
   void request();
   void completed(const platform::HttpResult& result);
 
-  platform::Runtime& rt_;
+  ServerApi api_;
+  platform::SceneManager& scenes_;
   ShowMessage showMessage_;
   platform::RequestId pendingRequest_ = 0;
   platform::TimerId pendingTimer_ = 0;  // a repeat or the opening of the game
 };
 
-// Starts a download on the process's Runtime. The caller keeps the handle to cancel it (the
-// loading scene does when it hides); dropping it cancels the download.
-[[nodiscard]] platform::RequestHandle downloadAnagram(AnagramDownload::ShowMessage showMessage);
+// Starts a download. The caller keeps the handle to cancel it (the loading scene does when it
+// hides); dropping it cancels the download.
+[[nodiscard]] platform::RequestHandle downloadAnagram(const ServerApi& api, platform::SceneManager& scenes,
+                                                      AnagramDownload::ShowMessage showMessage);
 
 }  // namespace tr::server

@@ -4,9 +4,11 @@
 #include <cmath>
 #include <cstdio>
 
+#include "platform/request_handle.hpp"
 #include "platform/runtime.hpp"
+#include "shell/constants.hpp"
 #include "shell/fatal.hpp"
-#include "shell/stdreq.hpp"
+#include "shell/settings.hpp"
 #include "shell/url_encoding.hpp"
 
 namespace tr::server {
@@ -47,9 +49,26 @@ std::string buildApiUrl(const std::string& baseUrl, const std::string& deviceId,
   return url;
 }
 
-std::string buildApiUrl(std::string_view script, const Params& params) {
-  const auto req = shell::stdReq();
-  return buildApiUrl(req.settings.serverBaseUrl, shell::runtime().device().identifier, script, params);
+std::string ServerApi::url(std::string_view script, const Params& params) const {
+  return buildApiUrl(baseUrl, deviceId, script, params);
+}
+
+std::shared_ptr<platform::PendingWork> ServerApi::newWork() const {
+  return std::make_shared<platform::PendingWork>(http, timers);
+}
+
+ServerApi makeServerApi(platform::Runtime& runtime, const shell::Settings& settings,
+                        const shell::Constants& constants, shell::Globals& records, const shell::Dbug& dbug) {
+  const shell::ProbeTarget probe = shell::probeTarget(settings);
+  return ServerApi{runtime.http(),
+                   runtime.timers(),
+                   settings.serverBaseUrl,
+                   runtime.device().identifier,
+                   constants.API_VERSION,
+                   probe.host,
+                   probe.port,
+                   records,
+                   dbug};
 }
 
 std::string valueText(const ParamValue& value) {

@@ -1,17 +1,32 @@
 // The request protocol of the game server (utils.buildApiUrl, utils.urlEncode, envelope unpacking,
-// utils.trim): how a request is addressed and encoded, how an answer is split and judged.
-// Requests are POSTs with an empty body; everything travels in the query string.
+// utils.trim): how a request is addressed and encoded, how an answer is split and judged, and
+// `ServerApi`, what every request is given to run with. Requests are POSTs with an empty body;
+// everything travels in the query string.
 #pragma once
 
 #include <array>
 #include <cstdint>
 #include <map>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <variant>
 
 #include "platform/json.hpp"
+
+namespace tr::platform {
+class Http;
+class PendingWork;
+class Runtime;
+class Timers;
+}  // namespace tr::platform
+namespace tr::shell {
+struct Constants;
+class Dbug;
+struct Globals;
+struct Settings;
+}  // namespace tr::shell
 
 namespace tr::server {
 
@@ -33,8 +48,30 @@ bool isApi(std::string_view script);
 // parameter. A script outside the eight stops the program with "Not an API".
 std::string buildApiUrl(const std::string& baseUrl, const std::string& deviceId, std::string_view script,
                         const Params& params);
-// The same with the process's server URL and device identifier.
-std::string buildApiUrl(std::string_view script, const Params& params = {});
+
+// What a request to the game server runs with: the HTTP client and timers, the API settings (the
+// server's address, this device's identifier, the API version, the network probe's target), the
+// records its answers fill and the debug channels it logs on. It owns none of them.
+struct ServerApi {
+  platform::Http& http;
+  platform::Timers& timers;
+  std::string baseUrl;  // ends with "/"
+  std::string deviceId;
+  std::string apiVersion;
+  std::string probeHost;
+  int probePort = 80;
+  shell::Globals& records;
+  const shell::Dbug& dbug;
+
+  // buildApiUrl with this server and device.
+  std::string url(std::string_view script, const Params& params = {}) const;
+  // The chain of one request, its repeats and its callbacks (dropping it cancels them).
+  std::shared_ptr<platform::PendingWork> newWork() const;
+};
+
+// The API of the deployment's server for the runtime's device.
+ServerApi makeServerApi(platform::Runtime& runtime, const shell::Settings& settings,
+                        const shell::Constants& constants, shell::Globals& records, const shell::Dbug& dbug);
 
 // Text form of a value: whole numbers as decimal digits (leading "-"), no fractional part.
 std::string valueText(const ParamValue& value);

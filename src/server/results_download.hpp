@@ -1,6 +1,6 @@
 // The results download (utils.downloadResults): how everybody did with today's puzzle, from
 // "zq_get_results" with one repeat, or the fallback record made from the puzzle record
-// (makeDummyResults). Either way `results` ends with `solutions` and `fromServer`, the
+// (makeDummyResults). Either way the api's `results` ends with `solutions` and `fromServer`, the
 // definitions are the puzzle record's (fillDefinitions), and the callback comes 200 ms later.
 #pragma once
 
@@ -8,6 +8,7 @@
 
 #include "platform/json.hpp"
 #include "platform/request_handle.hpp"
+#include "server/protocol.hpp"
 
 namespace tr::server {
 
@@ -17,16 +18,16 @@ inline constexpr double kResultsCallbackDelayMs = 200;
 // Needs the network probe to pass and a held puzzle with an `id` and a `solution`; without the
 // puzzle or the solution nothing is sent and `done` is never called. Dropping the handle stops the
 // request, its repeat and the callback.
-[[nodiscard]] platform::RequestHandle downloadResults(std::function<void()> done);
+[[nodiscard]] platform::RequestHandle downloadResults(const ServerApi& api, std::function<void()> done);
 
-// `results` becomes {"solutions": [{"word": sN, "def": dN, "count": -1}, ...]} for each `s1`..`s6`
-// of the puzzle held, in order.
-void makeDummyResults();
-// Those solutions: {"word": sN, "def": dN, "count": -1} for each `s1`..`s6` of the puzzle held.
-platform::Json puzzleSolutions();
+// The fallback results record: {"solutions": [{"word": sN, "def": dN, "count": -1}, ...]} for each
+// `s1`..`s6` of the puzzle record, in order.
+platform::Json makeDummyResults(const std::optional<platform::Json>& anagram);
+// Those solutions.
+platform::Json puzzleSolutions(const std::optional<platform::Json>& anagram);
 
-// Each solution's `def` becomes the puzzle's definition of that word (the first `s1`..`s6` equal
-// to its `word`), or is removed when the puzzle has no such answer.
-void fillDefinitions();
+// The results record with each solution's `def` the puzzle's definition of that word (the first
+// `s1`..`s6` equal to its `word`), or without it when the puzzle has no such answer.
+platform::Json fillDefinitions(platform::Json results, const std::optional<platform::Json>& anagram);
 
 }  // namespace tr::server

@@ -16,19 +16,20 @@ namespace tr::server {
 
 inline constexpr double kCountryCallbackDelayMs = 10;
 
-// `yesterday` is absent while the request runs and after a failure; both callbacks come at once.
-[[nodiscard]] platform::RequestHandle downloadYesterday(std::function<void()> success,
+// The records' `yesterday` is absent while the request runs and after a failure; both callbacks come at once.
+[[nodiscard]] platform::RequestHandle downloadYesterday(const ServerApi& api, std::function<void()> success,
                                                         std::function<void()> failure);
 
 // `CountryResultsList` is absent while the request runs and after a failure; the callbacks come
 // 10 ms after the answer. A missing id stops the program with "No ID".
-[[nodiscard]] platform::RequestHandle getCountryResultsList(const std::optional<ParamValue>& id,
+[[nodiscard]] platform::RequestHandle getCountryResultsList(const ServerApi& api,
+                                                            const std::optional<ParamValue>& id,
                                                             std::function<void()> success,
                                                             std::function<void()> failure);
 
 // Any answer counts as success; a network error is only logged ("Error registering pushID").
 // `deviceId` is not sent on its own: DEVICEID carries it.
-[[nodiscard]] platform::RequestHandle addDeviceToPushList(const std::string& pushId,
+[[nodiscard]] platform::RequestHandle addDeviceToPushList(const ServerApi& api, const std::string& pushId,
                                                           const std::string& deviceId,
                                                           const std::string& platformName,
                                                           std::int64_t tzOffsetSeconds, int minute,

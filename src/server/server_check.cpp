@@ -4,7 +4,8 @@
 #include "server/protocol.hpp"
 #include "server/record_checks.hpp"
 #include "shell/day.hpp"
-#include "shell/stdreq.hpp"
+#include "shell/dbug.hpp"
+#include "shell/globals.hpp"
 
 namespace tr::server {
 
@@ -16,19 +17,19 @@ bool newPuzzleIsOut(const platform::HttpResult& result) {
   return status != u.body->end() && status->is_number() && status->get<double>() == 1;
 }
 
-bool updateServerCheck() {
-  if (!shell::needToDownload()) return false;
-  platform::Runtime& rt = shell::runtime();
-  const std::string url =
-      buildApiUrl("zq_check_current", {{"CURRENTID", currentIdParam(shell::stdReq().globals.anagram)}});
-  rt.http().request("POST", url, kRequestTimeoutMs, [&rt](const platform::HttpResult& result) {
-    if (result.isError) {
-      shell::wwprint("updateServerCheck, NETWORK ERROR.");
-      return;
-    }
-    if (!newPuzzleIsOut(result)) return;
-    rt.timers().performWithDelay(kOpenLoadingDelayMs, [&rt] { rt.scenes().gotoScene("sceneLoading"); });
-  });
+bool updateServerCheck(const ServerApi& api, const platform::Clock& clock, platform::SceneManager& scenes) {
+  if (!shell::needToDownload(api.records.anagram, clock)) return false;
+  const std::string url = api.url("zq_check_current", {{"CURRENTID", currentIdParam(api.records.anagram)}});
+  api.http.request("POST", url, kRequestTimeoutMs,
+                   [&timers = api.timers, &dbug = api.dbug, &scenes](const platform::HttpResult& result) {
+                     if (result.isError) {
+                       dbug.wwprint("updateServerCheck, NETWORK ERROR.");
+                       return;
+                     }
+                     if (!newPuzzleIsOut(result)) return;
+                     timers.performWithDelay(kOpenLoadingDelayMs,
+                                             [&scenes] { scenes.gotoScene("sceneLoading"); });
+                   });
   return true;
 }
 

@@ -6,13 +6,20 @@
 #include <string>
 
 #include "platform/http.hpp"
+#include "server/protocol.hpp"
+
+namespace tr::platform {
+class Clock;
+class SceneManager;
+}  // namespace tr::platform
 
 namespace tr::server {
 
 inline constexpr double kOpenLoadingDelayMs = 100;
 
-// True when it sent a request; false, sending nothing, while the puzzle held is today's.
-bool updateServerCheck();
+// True when it sent a request; false, sending nothing, while the puzzle held (the api's records)
+// is today's by the clock. `sceneLoading` opens on `scenes`.
+bool updateServerCheck(const ServerApi& api, const platform::Clock& clock, platform::SceneManager& scenes);
 
 // Whether an answer to the check says a newer puzzle is out: an envelope with head and tail
 // exactly "OK" (the tail not trimmed) around a body whose `status` is 1.

@@ -1,4 +1,4 @@
-// `listen`, `ignore` and `post`: app-wide named events, on the Runtime's dispatcher.
+// `post`: an app-wide named event on a dispatcher, stamped with the clock's process time.
 #pragma once
 
 #include <functional>
@@ -16,13 +16,8 @@ namespace tr::shell {
 
 using AppListener = std::function<void(const platform::AppEvent&)>;
 
-platform::ListenerId listen(const std::string& name, AppListener listener);
-bool ignore(const std::string& name, platform::ListenerId id);
 // The event carries the map's fields and `time` (process ms) unless the map has one.
-void post(const std::string& name, const std::optional<platform::Json>& fields = std::nullopt);
-
-// The same on a given dispatcher and clock.
 void post(platform::AppEvents& events, const platform::Clock& clock, const std::string& name,
-          const std::optional<platform::Json>& fields);
+          const std::optional<platform::Json>& fields = std::nullopt);
 
 }  // namespace tr::shell

@@ -11,15 +11,20 @@ namespace {
 
 constexpr std::string_view kHexMessage = "The hex value must be passed in the form of #XXXXXX";
 
-ColorTable makeColors() {
-  return {{"BACKGROUND_LETTER_TEXT", hexColor("#161650")},
-          {"BACKGROUND_LETTER_FILL", hexColor("#212178")},
-          {"YELLOW_LETTER_TEXT", hexColor("#ffab2a")},
-          {"ORANGE", hexColor("#ff822a")},
-          {"RED", hexColor("#ff552a")},
-          {"DARK_RED", hexColor("#ff2a2a")},
-          {"YELLOW_BACKGROUND", hexColor("#fcd08d")},
-          {"LIGHT_ORANGE", hexColor("#ffc093")}};
+Palette makePalette() {
+  Palette p;
+#define TR_PALETTE_SET(name, hex) p.name = hexColor(hex);
+  TR_PALETTE(TR_PALETTE_SET)
+#undef TR_PALETTE_SET
+  return p;
+}
+
+ColorTable makeColors(const Palette& p) {
+  ColorTable table;
+#define TR_PALETTE_ROW(name, hex) table[#name] = p.name;
+  TR_PALETTE(TR_PALETTE_ROW)
+#undef TR_PALETTE_ROW
+  return table;
 }
 
 double insetOr10(const std::optional<double>& inset) { return (!inset || *inset == 0) ? 10 : *inset; }
@@ -75,7 +80,8 @@ Constants makeConstants(const Settings& settings, const LayoutInputs& layout) {
   c.SOLUTION_TILE_SIZE = t * 0.7;
   c.RACK_CENTER_Y = c.BOTTOM_INSET + 2 * std::floor(W / 8) + 10;  // not the lowered b
   c.RACK_PLACE_SIZE = std::floor(t);
-  c.COLORS = makeColors();
+  c.palette = makePalette();
+  c.COLORS = makeColors(c.palette);
   return c;
 }
 

@@ -1,7 +1,7 @@
-// The read-only constants table: identifiers, settings, layout metrics and colours. It is computed
-// once at start-up (loadConstants) from the visible content size and the safe-area insets and then
-// reached through stdReq().constants as a const record, so a write does not compile. The by-key
-// read (find) exists for tools and the driver; there is no by-key write.
+// The read-only constants table: identifiers, settings, layout metrics and colours. The game makes
+// it once at start-up (makeConstants) from the visible content size and the safe-area insets and
+// hands it on as a const record, so a write does not compile. The by-key read (find) exists for
+// tools and the driver; there is no by-key write.
 #pragma once
 
 #include <map>
@@ -74,12 +74,30 @@ struct LayoutInputs {
 
 using ColorTable = std::map<std::string, platform::Color>;
 
+// The game's colours by name in the code; `COLORS` holds the same under its keys for the by-key read.
+#define TR_PALETTE(X)                  \
+  X(BACKGROUND_LETTER_TEXT, "#161650") \
+  X(BACKGROUND_LETTER_FILL, "#212178") \
+  X(YELLOW_LETTER_TEXT, "#ffab2a")     \
+  X(ORANGE, "#ff822a")                 \
+  X(RED, "#ff552a")                    \
+  X(DARK_RED, "#ff2a2a")               \
+  X(YELLOW_BACKGROUND, "#fcd08d")      \
+  X(LIGHT_ORANGE, "#ffc093")
+
+struct Palette {
+#define TR_PALETTE_MEMBER(name, hex) platform::Color name;
+  TR_PALETTE(TR_PALETTE_MEMBER)
+#undef TR_PALETTE_MEMBER
+};
+
 struct Constants {
 #define TR_CONSTANTS_MEMBER(type, name, key, value) type name = value;
   TR_CONSTANTS_TABLE(TR_CONSTANTS_MEMBER)
 #undef TR_CONSTANTS_MEMBER
 
-  bool squash = false;  // the tile size was limited by the height (written to globals as SQUASH)
+  Palette palette{};    // the colours of COLORS, by name
+  bool squash = false;  // the tile size was limited by the height (start-up writes it to `SQUASH`)
 
   // The value under a table key (`COLORS` as an object of [r, g, b]); absent for a key the table
   // lacks.
@@ -88,10 +106,5 @@ struct Constants {
 
 // Works out the table and the layout metrics. Pure: touches no shared state.
 Constants makeConstants(const Settings& settings, const LayoutInputs& layout);
-
-// Makes the process's table (stdReq().constants), keeps the settings it was made from
-// (stdReq().settings), sets `SQUASH` in globals and the debug channels' TEST switch. Called once by
-// start-up; tests may call it again after resetShared().
-const Constants& loadConstants(const Settings& settings, const LayoutInputs& layout);
 
 }  // namespace tr::shell

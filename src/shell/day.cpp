@@ -6,9 +6,8 @@
 #include <ctime>
 
 #include "platform/clock.hpp"
-#include "platform/runtime.hpp"
+#include "platform/device.hpp"
 #include "shell/civil_time.hpp"
-#include "shell/stdreq.hpp"
 
 namespace tr::shell {
 
@@ -120,12 +119,5 @@ int minutes(const platform::Clock& clock) { return utcFromEpoch(wholeSeconds(clo
 std::int64_t getSecondsCountdownGMT(const platform::Clock& clock) {
   return todayId(clock) + kDaySeconds - gmtNow(clock);
 }
-
-std::int64_t todayId() { return todayId(shell::runtime().clock()); }
-bool needToDownload() { return needToDownload(shell::stdReq().globals.anagram, shell::runtime().clock()); }
-std::int64_t tzOffset() { return tzOffset(shell::runtime().device(), shell::runtime().clock()); }
-std::int64_t gmtNow() { return gmtNow(shell::runtime().clock()); }
-int minutes() { return minutes(shell::runtime().clock()); }
-std::int64_t getSecondsCountdownGMT() { return getSecondsCountdownGMT(shell::runtime().clock()); }
 
 }  // namespace tr::shell

@@ -43,12 +43,4 @@ int minutes(const platform::Clock& clock);          // minute of the UTC time, 0
 // Seconds to the next UTC midnight: 86400 at midnight down to 1.
 std::int64_t getSecondsCountdownGMT(const platform::Clock& clock);
 
-// The same through the process's Runtime clock and `globals.anagram`.
-std::int64_t todayId();
-bool needToDownload();
-std::int64_t tzOffset();
-std::int64_t gmtNow();
-int minutes();
-std::int64_t getSecondsCountdownGMT();
-
 }  // namespace tr::shell

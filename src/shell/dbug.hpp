@@ -48,7 +48,11 @@ inline constexpr int kChannelCount = 20;
 
 class Dbug {
  public:
-  bool test = false;                       // `TEST`; set by loadConstants
+  Dbug() = default;
+  // `test` is the constants' `TEST`; the lines are stamped with the clock's process milliseconds.
+  Dbug(bool test, const platform::Clock& clock) : test(test), clock(&clock) {}
+
+  bool test = false;
   const platform::Clock* clock = nullptr;  // process ms come from here (0 when none)
   // Where lines go; by default the standard output, which is made unbuffered at start-up.
   std::function<void(const std::string& line)> sink;
@@ -62,8 +66,5 @@ class Dbug {
 
 // Switches the standard output to unbuffered, as loading the channels does.
 void makeStdoutUnbuffered();
-
-// wwprint through stdReq().dbug.
-void wwprint(std::string_view message, std::optional<Channel> channel = std::nullopt);
 
 }  // namespace tr::shell

@@ -1,7 +1,7 @@
-// `globals`, the game's one shared-state record: every field absent until a module writes it,
-// one record for the process, reached through stdReq().globals. Below the table's fields sit the
-// process's wiring: the Runtime (timers, scenes, audio, http, clock), the client services and the
-// shared random generator.
+// `globals`, the game's shared-state record: today's records, the player's stores, the loaded
+// assets and the counters of the running loops, every field absent until a module writes it. The
+// game object owns the one record and hands it to what uses it (no module reaches for it). Below
+// the table's fields sit the client services and the shared random generator.
 #pragma once
 
 #include <map>
@@ -14,10 +14,10 @@
 #include "platform/json.hpp"
 #include "platform/timers.hpp"
 #include "shell/history.hpp"
+#include "shell/sounds.hpp"
 #include "shell/store.hpp"
 
 namespace tr::platform {
-class Runtime;
 class AdvertClient;
 }  // namespace tr::platform
 
@@ -31,21 +31,19 @@ namespace tr::shell {
 class AnalyticsClient;
 class PushClient;
 
-using SoundMap = std::map<std::string, std::shared_ptr<platform::Sound>>;
-
 struct Globals {
   std::optional<platform::Json> anagram;             // today's puzzle record
   std::optional<platform::Json> results;             // results record of today's puzzle
   std::optional<platform::Json> yesterday;           // yesterday's results record
   std::optional<platform::Json> CountryResultsList;  // completions by country
   std::optional<std::string> solution;               // the player's accepted word
-  std::optional<Store> settings;                     // the three key-value stores
+  std::optional<Store> settingsStore;                // the three key-value stores
   std::optional<Store> timerMemory;
   std::optional<Store> didComplete;
   std::optional<History> history;                       // the player's own record, opened on first use
   std::shared_ptr<ui::GraphicSheets> gsi;               // absent: nullptr
   std::shared_ptr<ui::TextRenderer> textRenderer;       // absent: nullptr
-  std::optional<SoundMap> Sounds;                       // a sound that failed to load is not in it
+  std::optional<SoundSet> Sounds;                       // a sound that failed to load is not in it
   std::optional<int> doNotCall;                         // back-off counter of the freshness loop
   std::optional<int> downloadCount;                     // attempts of the running download
   std::optional<platform::TimerId> updateServerTimer;   // the pending freshness tick
@@ -56,8 +54,7 @@ struct Globals {
   std::optional<bool> hintReady;
   std::optional<int> lastRecallChoice;  // tile-layout family drawn last, 1..5
 
-  // Process wiring, set by start-up (not shared-state fields).
-  platform::Runtime* runtime = nullptr;  // not owned
+  // Client services and the generator, set by start-up (not shared-state fields).
   std::shared_ptr<PushClient> pushClient;
   std::shared_ptr<AnalyticsClient> analytics;
   std::shared_ptr<platform::AdvertClient> adverts;  // the interstitial-advert client

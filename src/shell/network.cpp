@@ -4,9 +4,7 @@
 
 #include "platform/http.hpp"
 #include "platform/request_handle.hpp"
-#include "platform/runtime.hpp"
 #include "shell/dbug.hpp"
-#include "shell/stdreq.hpp"
 
 namespace tr::shell {
 
@@ -50,12 +48,6 @@ void probeNetwork(platform::PendingWork& work, const std::string& host, int port
                });
 }
 
-void probeNetwork(platform::PendingWork& work, std::function<void(bool)> then) {
-  const auto req = stdReq();
-  const ProbeTarget target = probeTarget(req.settings);
-  probeNetwork(work, target.host, target.port, req.dbug, std::move(then));
-}
-
 PolledProbe::PolledProbe(platform::Http& http, platform::Timers& timers, std::string host, int port,
                          const Dbug& dbug, double timeoutMs)
     : http_(http), timers_(timers), host_(std::move(host)), port_(port), dbug_(dbug), timeoutMs_(timeoutMs) {}
@@ -85,7 +77,5 @@ bool PolledProbe::running() const { return work_ != nullptr; }
 std::string getPlatform(const std::string& platformName) {
   return platformName == "Android" ? "google" : "apple";
 }
-
-std::string getPlatform() { return getPlatform(runtime().device().platformName); }
 
 }  // namespace tr::shell

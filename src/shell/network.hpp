@@ -31,8 +31,6 @@ bool isNetwork(const std::string& host, int port, const Dbug& dbug);
 // address counts as unreachable.
 void probeNetwork(platform::PendingWork& work, const std::string& host, int port, const Dbug& dbug,
                   std::function<void(bool)> then, double timeoutMs = kProbeTimeoutMs);
-// The probe target of the process's settings.
-void probeNetwork(platform::PendingWork& work, std::function<void(bool)> then);
 
 // The probe for a caller that asks again and again (the resume poll): poll() starts a probe when
 // none is running and hands over a finished probe's answer once; nothing while one runs. The
@@ -65,6 +63,5 @@ class PolledProbe {
 
 // "google" for "Android", "apple" for anything else.
 std::string getPlatform(const std::string& platformName);
-std::string getPlatform();  // the Runtime's device
 
 }  // namespace tr::shell

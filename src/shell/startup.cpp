@@ -7,12 +7,10 @@
 #include <fstream>
 
 #include "platform/runtime.hpp"
-#include "shell/constants.hpp"
 #include "shell/day.hpp"
 #include "shell/network.hpp"
 #include "shell/push_record.hpp"
 #include "shell/push_record_standin.hpp"
-#include "shell/stdreq.hpp"
 #include "shell/store.hpp"
 
 namespace tr::shell {
@@ -28,6 +26,8 @@ double residentMb() {
          (1024.0 * 1024.0);
 }
 
+}  // namespace
+
 LayoutInputs layoutOf(const platform::Runtime& rt) {
   LayoutInputs in;
   in.width = rt.area().actualWidth();
@@ -40,15 +40,6 @@ LayoutInputs layoutOf(const platform::Runtime& rt) {
   return in;
 }
 
-}  // namespace
-
-Shell::Shell(platform::Runtime& runtime, std::shared_ptr<shell::PolledProbe> probe, FreshnessDeps deps)
-    : runtime_(runtime), probe_(std::move(probe)), freshness_(std::move(deps)) {}
-
-Shell::~Shell() {
-  if (systemListener_) runtime_.system().ignore(systemListener_);
-}
-
 std::string memoryReport(double systemMb, double textureMb, std::size_t frameListeners) {
   char buf[160];
   std::snprintf(buf, sizeof buf,
@@ -57,18 +48,38 @@ std::string memoryReport(double systemMb, double textureMb, std::size_t frameLis
   return buf;
 }
 
-SoundMap loadSounds(platform::Audio& audio, const std::string& assetsDir, const Dbug& dbug) {
-  SoundMap sounds;
+void logMemoryReport(platform::Runtime& runtime, const Dbug& dbug) {
+  dbug.wwprint(memoryReport(residentMb(), 0, runtime.frames().count()), Channel::top);
+}
+
+SoundSet loadSounds(platform::Audio& audio, const std::string& assetsDir, const Dbug& dbug) {
+  SoundSet sounds;
   for (const SoundAsset& asset : kSoundAssets) {
     std::string error;
     const std::string path = assetsDir.empty() ? std::string(asset.path) : assetsDir + "/" + asset.path;
     if (auto sound = audio.load(path, &error)) {
-      sounds[asset.key] = std::move(sound);
+      sounds.set(asset.id, std::move(sound));
     } else {
       dbug.wwprint(std::string("Sound ") + asset.path + " could not be loaded: " + error, Channel::top);
     }
   }
   return sounds;
+}
+
+void openPlayerStores(Globals& g, platform::Runtime& rt, const Dbug& dbug) {
+  if (!rt.files().ensureDocumentsDir())
+    dbug.wwprint("Documents folder " + rt.files().documentsDir() + " could not be made", Channel::settings);
+  Store::Context where;
+  where.documentsDir = rt.files().documentsDir();
+  where.clock = &rt.clock();
+  where.dbug = &dbug;
+  g.settingsStore = sFuncs::newStore("settings", where);
+  g.timerMemory = sFuncs::newStore("timerMemory", where);
+  g.didComplete = sFuncs::newStore("didComplete", where);
+}
+
+void startAnalytics(AnalyticsClient& analytics, const Settings& settings) {
+  analytics.init({true, false, settings.analyticsTrackingId, settings.analyticsTrackingId});
 }
 
 DesktopPushOptions desktopPushOptions(platform::Runtime& runtime,
@@ -79,87 +90,63 @@ DesktopPushOptions desktopPushOptions(platform::Runtime& runtime,
       runtime.area().height,         std::move(makeLabel), std::move(trace)};
 }
 
-std::unique_ptr<Shell> startUp(platform::Runtime& rt, const Settings& settings, StartUpHooks hooks) {
-  // 1. No remote-debugging client on this platform.
-  // 2. The shared modules; the constants work out the layout and set SQUASH.
-  attachRuntime(&rt);
-  makeStdoutUnbuffered();
-  loadConstants(settings, layoutOf(rt));
-  if (hooks.prefetchArtwork) hooks.prefetchArtwork(rt);
-  StdReq req = stdReq();
-  Globals& g = req.globals;
-  // 3. Memory report (the platform reports no texture memory).
-  req.dbug.wwprint(memoryReport(residentMb(), 0, rt.frames().count()), Channel::top);
-  // 4. No status bar on the desktop.
-  // 5. One generator for shuffles, background letters and the recall choice.
-  g.rng.seed(static_cast<std::uint32_t>(shell::gmtNow(rt.clock())));
-  // 6.
-  g.AD_INIT = false;
-  // 7. No audio mix mode on the desktop.
-  // 8.
-  g.Sounds = loadSounds(rt.audio(), rt.files().assetsDir(), req.dbug);
-  // 9.
-  if (!rt.files().ensureDocumentsDir())
-    req.dbug.wwprint("Documents folder " + rt.files().documentsDir() + " could not be made",
-                     Channel::settings);
-  g.settings = sFuncs::newStore("settings");
-  g.timerMemory = sFuncs::newStore("timerMemory");
-  g.didComplete = sFuncs::newStore("didComplete");
-  // 10. listen, ignore and post work from here on (they go through the attached Runtime).
-  // 11.
-  if (hooks.registerTextStyles) hooks.registerTextStyles(rt, g);
-  // 12. Analytics: initialised only, the game sends it nothing.
-  g.analytics = hooks.analytics ? hooks.analytics : std::shared_ptr<AnalyticsClient>(makeDesktopAnalytics());
-  g.analytics->init({true, false, settings.analyticsTrackingId, settings.analyticsTrackingId});
-  // 13.
-  if (hooks.createImageSheetRegistry) hooks.createImageSheetRegistry(rt, g);
-  // 14. The resume poll's probe never blocks the event thread, unless a test answers it at once.
-  std::shared_ptr<shell::PolledProbe> probe;
+std::shared_ptr<DesktopPushClient> makeDesktopPushClient(
+    platform::Runtime& runtime, std::function<platform::DisplayHandle(const std::string&)> makeLabel,
+    std::function<void(const std::string&)> trace) {
+  return std::make_shared<DesktopPushClient>(
+      runtime.timers(), runtime.files().documentPath("push_id"),
+      desktopPushOptions(runtime, std::move(makeLabel), std::move(trace)));
+}
+
+void startPushClient(PushClient& push, const Settings& settings) {
+  push.setAutoRegister(false);
+  push.init(settings.test ? settings.pushAppIdTest : settings.pushAppIdRelease, settings.pushSenderId,
+            [](const platform::Json&) {});
+  push.clearAllNotifications();
+}
+
+std::unique_ptr<platform::Http> fetchPushPlayerRecord(platform::Runtime& rt, const Settings& settings,
+                                                      Globals& g, const Dbug& dbug,
+                                                      std::function<void(const std::string&)> trace) {
+  g.pushPlayerRecord.reset();
+  if (!g.settingsStore) return nullptr;
+  const auto pushId = g.settingsStore->sRead("pushID");
+  if (!pushId) return nullptr;
+  const std::string id = storeValueText(*pushId);
+  if (id.empty()) return nullptr;
+  std::optional<PushRecordAnswer> standIn = pushRecordAnswerNamed(settings.pushRecordStandIn);
+  if (!standIn && settings.pushApiBaseUrl.empty()) standIn = PushRecordAnswer::subscribed;
+  if (!standIn) {
+    requestPushPlayerRecord(rt.http(), settings.pushApiBaseUrl, id, g, dbug);
+    return nullptr;
+  }
+  auto answering = std::make_unique<PushRecordStandIn>(rt.timers(), *standIn, std::move(trace));
+  requestPushPlayerRecord(*answering, kPushRecordStandInBase, id, g, dbug);
+  return answering;
+}
+
+Freshness::Freshness(platform::Runtime& rt, const Settings& settings, Globals& g, const Dbug& dbug,
+                     std::function<bool()> updateServerCheck, std::function<bool()> isNetwork)
+    : runtime_(rt) {
   std::function<std::optional<bool>()> probeNetwork;
-  if (hooks.isNetwork) {
-    probeNetwork = [isNetwork = hooks.isNetwork]() -> std::optional<bool> { return isNetwork(); };
+  if (isNetwork) {
+    probeNetwork = [isNetwork = std::move(isNetwork)]() -> std::optional<bool> { return isNetwork(); };
   } else {
     const ProbeTarget target = probeTarget(settings);
-    probe = std::make_shared<shell::PolledProbe>(rt.http(), rt.timers(), target.host, target.port, req.dbug);
-    probeNetwork = [p = probe.get()] { return p->poll(); };
+    probe_ = std::make_shared<PolledProbe>(rt.http(), rt.timers(), target.host, target.port, dbug);
+    probeNetwork = [p = probe_.get()] { return p->poll(); };
   }
-  FreshnessDeps deps{rt.timers(), rt.clock(), g, hooks.updateServerCheck, std::move(probeNetwork), [&g] {
-                       if (g.pushClient) g.pushClient->clearAllNotifications();
-                     }};
-  auto shell = std::make_unique<Shell>(rt, std::move(probe), std::move(deps));
-  shell->freshness().start();
-  // 15.
-  FreshnessLoop* loop = &shell->freshness();
-  shell->systemListener_ =
-      rt.system().listen([loop](platform::SystemEventType type) { loop->onSystemEvent(type); });
-  // 16.
-  g.pushClient = hooks.pushClient ? hooks.pushClient
-                                  : std::make_shared<DesktopPushClient>(
-                                        rt.timers(), rt.files().documentPath("push_id"),
-                                        desktopPushOptions(rt, hooks.pushPromptLabel, hooks.serviceTrace));
-  g.pushClient->setAutoRegister(false);
-  g.pushClient->init(settings.test ? settings.pushAppIdTest : settings.pushAppIdRelease,
-                     settings.pushSenderId, [](const platform::Json&) {});
-  g.pushClient->clearAllNotifications();
-  // 17.
-  g.pushPlayerRecord.reset();
-  if (auto pushId = g.settings->sRead("pushID")) {
-    const std::string id = storeValueText(*pushId);
-    // Without a push service of its own the desktop's stand-in answers, so a stored id never
-    // stands for an error on every launch.
-    std::optional<PushRecordAnswer> standIn = pushRecordAnswerNamed(settings.pushRecordStandIn);
-    if (!standIn && settings.pushApiBaseUrl.empty()) standIn = PushRecordAnswer::subscribed;
-    if (!id.empty() && standIn) {
-      shell->pushRecordStandIn_ =
-          std::make_unique<PushRecordStandIn>(rt.timers(), *standIn, hooks.serviceTrace);
-      requestPushPlayerRecord(*shell->pushRecordStandIn_, kPushRecordStandInBase, id, g, req.dbug);
-    } else if (!id.empty()) {
-      requestPushPlayerRecord(rt.http(), settings.pushApiBaseUrl, id, g, req.dbug);
-    }
-  }
-  // 18. Views are discarded on every scene change by the scene manager itself.
-  if (hooks.openLoadingScene) hooks.openLoadingScene(rt);
-  return shell;
+  loop_ = std::make_unique<FreshnessLoop>(
+      FreshnessDeps{rt.timers(), rt.clock(), g, std::move(updateServerCheck), std::move(probeNetwork), [&g] {
+                      if (g.pushClient) g.pushClient->clearAllNotifications();
+                    }});
+  loop_->start();
+  systemListener_ =
+      rt.system().listen([loop = loop_.get()](platform::SystemEventType type) { loop->onSystemEvent(type); });
+}
+
+Freshness::~Freshness() {
+  if (systemListener_) runtime_.system().ignore(systemListener_);
 }
 
 }  // namespace tr::shell

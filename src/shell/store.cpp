@@ -14,10 +14,8 @@
 #include <sstream>
 
 #include "platform/clock.hpp"
-#include "platform/runtime.hpp"
 #include "shell/dbug.hpp"
 #include "shell/fatal.hpp"
-#include "shell/stdreq.hpp"
 
 namespace fs = std::filesystem;
 
@@ -303,13 +301,8 @@ void Store::clear() {
 
 namespace sFuncs {
 
-Store newStore(const std::string& name, Store::Entries defaults) {
-  platform::Runtime& rt = runtime();
-  Store::Context context;
-  context.documentsDir = rt.files().documentsDir();
-  context.clock = &rt.clock();
-  context.dbug = &stdReq().dbug;
-  return Store::open(name, std::move(defaults), std::move(context));
+Store newStore(const std::string& name, const Store::Context& where, Store::Entries defaults) {
+  return Store::open(name, std::move(defaults), where);
 }
 
 }  // namespace sFuncs

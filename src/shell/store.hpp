@@ -82,8 +82,8 @@ std::string formatStore(const Store::Entries& entries);
 void parseStore(std::string_view text, Store::Entries& into);
 
 namespace sFuncs {
-// `new` through the process: documents folder, clock and debug channels of stdReq().
-Store newStore(const std::string& name, Store::Entries defaults = {});
+// `new`: the store `name` in the context's documents folder.
+Store newStore(const std::string& name, const Store::Context& where, Store::Entries defaults = {});
 }  // namespace sFuncs
 
 }  // namespace tr::shell

@@ -3,7 +3,6 @@
 #include <cmath>
 #include <string>
 
-#include "shell/stdreq.hpp"
 #include "ui/graphic_sheets.hpp"
 #include "ui/make_text.hpp"
 
@@ -40,12 +39,6 @@ std::shared_ptr<platform::Group> makeBackground(GraphicSheets& gsi, double width
   return group;
 }
 
-std::shared_ptr<platform::Group> makeBackground(double width, double height) {
-  shell::StdReq req = shell::stdReq();
-  return makeBackground(sharedGraphicSheets(), width, height, req.constants.BACKGROUND_TILE_SIZE,
-                        req.constants.COLORS.at("BACKGROUND_LETTER_FILL"), req.globals.rng);
-}
-
 std::vector<double> popupGridLines(double length, double spacing) {
   std::vector<double> at;
   const double middle = length / 2;
@@ -69,12 +62,6 @@ std::shared_ptr<platform::Group> makePopupBackground(double width, double height
   for (double x : popupGridLines(width, spacing)) addLine({x, 0}, {x, height});
   for (double y : popupGridLines(height, spacing)) addLine({0, y}, {width, y});
   return group;
-}
-
-std::shared_ptr<platform::Group> makePopupBackground(double width, double height) {
-  const shell::Constants& c = shell::stdReq().constants;
-  return makePopupBackground(width, height, c.BACKGROUND_TILE_SIZE * 0.8, c.COLORS.at("YELLOW_BACKGROUND"),
-                             c.COLORS.at("LIGHT_ORANGE"));
 }
 
 }  // namespace tr::ui

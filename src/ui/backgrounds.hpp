@@ -20,14 +20,11 @@ TileGrid backgroundGrid(double width, double height, double tileSize);
 // A width x height fill with a tile of a random letter on every grid cell.
 std::shared_ptr<platform::Group> makeBackground(GraphicSheets& gsi, double width, double height,
                                                 double tileSize, platform::Color fill, std::mt19937& rng);
-// The same with the shared registry, constants and random generator.
-std::shared_ptr<platform::Group> makeBackground(double width, double height);
 
 // Positions from 0 to `length` at length / 2 + k x spacing, ascending.
 std::vector<double> popupGridLines(double length, double spacing);
 
 std::shared_ptr<platform::Group> makePopupBackground(double width, double height, double spacing,
                                                      platform::Color fill, platform::Color lineColour);
-std::shared_ptr<platform::Group> makePopupBackground(double width, double height);
 
 }  // namespace tr::ui

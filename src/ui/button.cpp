@@ -1,9 +1,6 @@
 #include "ui/button.hpp"
 
-#include "platform/runtime.hpp"
-#include "shell/stdreq.hpp"
 #include "ui/graphic_sheets.hpp"
-#include "ui/make_text.hpp"
 
 namespace tr::ui {
 
@@ -66,12 +63,7 @@ void Button::active() {
 // action of the state that was tapped.
 void Button::tapped() {
   if (inactive_ || (ignoreTaps_ && ignoreTaps_())) return;
-  shell::Globals& globals = shell::stdReq().globals;
-  platform::Runtime& rt = shell::runtime();
-  if (globals.Sounds) {
-    auto it = globals.Sounds->find("button");
-    if (it != globals.Sounds->end()) rt.audio().play(it->second);
-  }
+  if (tapSound_) audio_->play(tapSound_);
   if (auto h = highlight_.lock()) h->alpha = 0.1;
 
   auto schedule = [this](double delayMs, std::function<void()> fn) {
@@ -98,16 +90,15 @@ void Button::tapped() {
   });
 }
 
-std::shared_ptr<Button> makeButton(platform::Group* group, const std::string& imageName, double x, double y,
-                                   double width, double height, std::function<void()> func1,
-                                   ButtonOptions options) {
-  GraphicSheets& gsi = sharedGraphicSheets();
-  platform::Runtime& rt = shell::runtime();
-  const shell::Constants& constants = shell::stdReq().constants;
-
+std::shared_ptr<Button> makeButton(const ButtonParts& parts, platform::Group* group,
+                                   const std::string& imageName, double x, double y, double width,
+                                   double height, std::function<void()> func1, ButtonOptions options) {
+  GraphicSheets& gsi = parts.sheets;
   auto button = ButtonMaker::make();
   button->self_ = button;
-  button->timers_ = &rt.timers();
+  button->timers_ = &parts.timers;
+  button->audio_ = &parts.audio;
+  button->tapSound_ = parts.tapSound;
   button->group_ = group;
   if (group) button->groupAlive_ = group->weak_from_this();
   button->func1_ = std::move(func1);
@@ -132,14 +123,14 @@ std::shared_ptr<Button> makeButton(platform::Group* group, const std::string& im
   }
 
   auto highlight = std::make_shared<platform::RectShape>(width, height, kButtonCornerRadius);
-  highlight->fill = constants.COLORS.at("DARK_RED");
+  highlight->fill = parts.flash;
   highlight->alpha = 0;
   highlight->x = x;
   highlight->y = y;
   if (group) {
     group->insert(highlight);
   } else {
-    rt.stage().insert(highlight);
+    parts.stage.insert(highlight);
   }
   button->highlight_ = highlight;
 

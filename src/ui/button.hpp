@@ -9,10 +9,24 @@
 #include <set>
 #include <string>
 
+#include "platform/audio.hpp"
 #include "platform/display.hpp"
 #include "platform/timers.hpp"
 
 namespace tr::ui {
+
+class GraphicSheets;
+
+// What a button is made with: the registry of its images, the timers of its flash, the stage for
+// a button without a group, the flash's colour and the tap sound (none: silent).
+struct ButtonParts {
+  GraphicSheets& sheets;
+  platform::Timers& timers;
+  platform::Group& stage;
+  platform::Color flash;
+  platform::Audio& audio;
+  std::shared_ptr<platform::Sound> tapSound;
+};
 
 struct ButtonPosition {
   double x = 0, y = 0;  // centre of the first image
@@ -30,11 +44,6 @@ struct ButtonOptions {
   std::optional<std::string> initialState;  // "off": start in state 2
   std::function<bool()> ignoreTaps;         // asked on each tap; empty: never ignore
 };
-
-class Button;
-std::shared_ptr<Button> makeButton(platform::Group* group, const std::string& imageName, double x, double y,
-                                   double width, double height, std::function<void()> func1,
-                                   ButtonOptions options);
 
 class Button {
  public:
@@ -54,8 +63,8 @@ class Button {
 
  private:
   friend struct ButtonMaker;
-  friend std::shared_ptr<Button> makeButton(platform::Group*, const std::string&, double, double, double,
-                                            double, std::function<void()>, ButtonOptions);
+  friend std::shared_ptr<Button> makeButton(const ButtonParts&, platform::Group*, const std::string&, double,
+                                            double, double, double, std::function<void()>, ButtonOptions);
   Button() = default;
   void tapped();
   void showState(int state);
@@ -71,14 +80,15 @@ class Button {
   bool inactive_ = false;
   ButtonPosition position_;
   platform::Timers* timers_ = nullptr;
+  platform::Audio* audio_ = nullptr;
+  std::shared_ptr<platform::Sound> tapSound_;
   std::set<platform::TimerId> pending_;
   std::weak_ptr<Button> self_;
 };
 
-// Images come from `globals.gsi`, timers from the Runtime, the tap sound is `Sounds.button`.
 // Without a group the images go to the stage and the button cannot be made inactive.
-std::shared_ptr<Button> makeButton(platform::Group* group, const std::string& imageName, double x, double y,
-                                   double width, double height, std::function<void()> func1,
-                                   ButtonOptions options = {});
+std::shared_ptr<Button> makeButton(const ButtonParts& parts, platform::Group* group,
+                                   const std::string& imageName, double x, double y, double width,
+                                   double height, std::function<void()> func1, ButtonOptions options = {});
 
 }  // namespace tr::ui

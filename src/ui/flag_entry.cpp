@@ -3,10 +3,8 @@
 #include <algorithm>
 #include <cctype>
 
-#include "platform/runtime.hpp"
 #include "shell/constants.hpp"
 #include "shell/fatal.hpp"
-#include "shell/stdreq.hpp"
 #include "ui/formatting.hpp"
 #include "ui/graphic_sheets.hpp"
 #include "ui/make_text.hpp"
@@ -86,19 +84,6 @@ FlagEntry makeFlagEntry(GraphicSheets& gsi, TextRenderer& renderer, double flagS
   row.totalHeight =
       std::max({band.yMax, row.flag ? band.height() * 0.1 + flagSize : 0.0, labelBottom, flagBottom});
   return row;
-}
-
-FlagEntry makeFlagEntry(const std::string& code, const std::string& name, const std::string& count, double x,
-                        double y, TextList* texts, const std::string& style, std::optional<double> space) {
-  const shell::Constants& k = shell::stdReq().constants;
-  if (!space) space = shell::runtime().area().actualWidth() - 2 * k.EDGE_GAP;
-  return makeFlagEntry(sharedGraphicSheets(), sharedTextRenderer(), k.HAND_BUTTON_SIZE, code, name, count, x,
-                       y, texts, style, *space);
-}
-
-FlagEntry makeFlagEntry(const std::string& code, const std::string& name, double count, double x, double y,
-                        TextList* texts, const std::string& style, std::optional<double> space) {
-  return makeFlagEntry(code, name, plainNumber(count), x, y, texts, style, space);
 }
 
 }  // namespace tr::ui

@@ -34,16 +34,9 @@ class FlagEntry {
 
 // The label goes into `texts` (its owner deletes it later); a null list stops the program with
 // "Must have textObjects stash". The count is shown with thousands separators.
-// `space`: the width the row may take, centred on x (0: no limit); absent in the short forms, the
-// content width less an edge gap on either side.
+// `space`: the width the row may take, centred on x (0: no limit).
 FlagEntry makeFlagEntry(GraphicSheets& gsi, TextRenderer& renderer, double flagSize, const std::string& code,
                         const std::string& name, const std::string& count, double x, double y,
                         TextList* texts, const std::string& style = SmallYellowBody, double space = 0);
-FlagEntry makeFlagEntry(const std::string& code, const std::string& name, const std::string& count, double x,
-                        double y, TextList* texts, const std::string& style = SmallYellowBody,
-                        std::optional<double> space = std::nullopt);
-FlagEntry makeFlagEntry(const std::string& code, const std::string& name, double count, double x, double y,
-                        TextList* texts, const std::string& style = SmallYellowBody,
-                        std::optional<double> space = std::nullopt);
 
 }  // namespace tr::ui

@@ -3,10 +3,9 @@
 #include <algorithm>
 #include <cmath>
 
-#include "platform/runtime.hpp"
+#include "platform/clock.hpp"
 #include "shell/civil_time.hpp"
 #include "shell/day.hpp"
-#include "shell/stdreq.hpp"
 #include "ui/formatting.hpp"
 #include "ui/make_text.hpp"
 #include "ui/text_renderer.hpp"
@@ -30,9 +29,8 @@ ScrollerTexts scrollerTextsAt(double epochSeconds, std::int64_t secondsToMidnigh
   return texts;
 }
 
-ScrollerTexts getScrollerText() {
-  platform::Runtime& rt = shell::runtime();
-  return scrollerTextsAt(rt.clock().epochSeconds(), shell::getSecondsCountdownGMT(rt.clock()));
+ScrollerTexts getScrollerText(const platform::Clock& clock) {
+  return scrollerTextsAt(clock.epochSeconds(), shell::getSecondsCountdownGMT(clock));
 }
 
 std::string shownDifficulty(const std::optional<std::string>& difficulty) {
@@ -72,11 +70,6 @@ bool makeScroller(TextRenderer& renderer, double contentWidth, const ScrollerTex
   const double backToStartX = text->x - (text->lineWidth(1) - wPadded);
   holder[key] = ScrollerLine{text, backToStartX};
   return true;
-}
-
-bool makeScroller(double y, ScrollerHolder& holder, int key, const std::optional<std::string>& difficulty) {
-  return makeScroller(sharedTextRenderer(), shell::runtime().area().width, getScrollerText(), y, holder, key,
-                      difficulty);
 }
 
 }  // namespace tr::ui

@@ -10,6 +10,10 @@
 
 #include "ui/bitmap_text.hpp"
 
+namespace tr::platform {
+class Clock;
+}
+
 namespace tr::ui {
 
 class TextRenderer;
@@ -22,7 +26,7 @@ struct ScrollerTexts {
 // At a given UTC moment with `secondsToMidnight` left in the UTC day.
 ScrollerTexts scrollerTextsAt(double epochSeconds, std::int64_t secondsToMidnight);
 // Now, by the Runtime's clock.
-ScrollerTexts getScrollerText();
+ScrollerTexts getScrollerText(const platform::Clock& clock);
 
 struct ScrollerLine {
   std::shared_ptr<BitmapText> text;
@@ -37,7 +41,5 @@ std::string shownDifficulty(const std::optional<std::string>& difficulty);
 // holder[key]. Returns true.
 bool makeScroller(TextRenderer& renderer, double contentWidth, const ScrollerTexts& texts, double y,
                   ScrollerHolder& holder, int key, const std::optional<std::string>& difficulty);
-// The same with the shared renderer, the content width and the current texts.
-bool makeScroller(double y, ScrollerHolder& holder, int key, const std::optional<std::string>& difficulty);
 
 }  // namespace tr::ui

@@ -1,8 +1,5 @@
 #include "ui/solution_button.hpp"
 
-#include "platform/runtime.hpp"
-#include "shell/day.hpp"
-#include "shell/stdreq.hpp"
 #include "ui/formatting.hpp"
 #include "ui/graphic_sheets.hpp"
 #include "ui/make_text.hpp"
@@ -56,14 +53,6 @@ SolutionRow makeSolutionButton(GraphicSheets& gsi, const SolutionRowMetrics& met
     return true;
   };
   return row;
-}
-
-SolutionRow makeSolutionButton(const SolutionRecord& solution, double /*completedCount*/, double y,
-                               DefinitionOpener open) {
-  const shell::Constants& c = shell::stdReq().constants;
-  const SolutionRowMetrics metrics{shell::runtime().area().width, c.SOLUTION_TILE_SIZE, c.HAND_BUTTON_SIZE};
-  return makeSolutionButton(sharedGraphicSheets(), metrics, solution, y, std::move(open),
-                            [] { return shell::needToDownload(); });
 }
 
 }  // namespace tr::ui

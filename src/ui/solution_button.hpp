@@ -49,8 +49,5 @@ struct SolutionRowMetrics {
 SolutionRow makeSolutionButton(GraphicSheets& gsi, const SolutionRowMetrics& metrics,
                                const SolutionRecord& solution, double y, DefinitionOpener open,
                                std::function<bool()> isTapIgnored);
-// With the shared registry, the constants and needToDownload. `completedCount` is not used.
-SolutionRow makeSolutionButton(const SolutionRecord& solution, double completedCount, double y,
-                               DefinitionOpener open);
 
 }  // namespace tr::ui

@@ -1,7 +1,7 @@
 // The presentation kit: the image-sheet registry (graphic_sheets), the bitmap text renderer and
 // the seven text styles (text_renderer, text_styles, text_layout), the widgets every screen is
 // built from (make_text, button, backgrounds, scroller, flag_entry, solution_button) and the
-// formatting of numbers, times and dates (formatting). Start-up wiring: startup_hooks.
+// formatting of numbers, times and dates (formatting). The artwork start-up loads: artwork.
 //
 // Ownership, as the screens rely on it:
 // - Images and groups belong to the display group they are put in and go with it.
@@ -12,6 +12,7 @@
 //   images go, or at once with cleanup().
 #pragma once
 
+#include "ui/artwork.hpp"
 #include "ui/backgrounds.hpp"
 #include "ui/bitmap_text.hpp"
 #include "ui/button.hpp"
@@ -21,7 +22,6 @@
 #include "ui/make_text.hpp"
 #include "ui/scroller.hpp"
 #include "ui/solution_button.hpp"
-#include "ui/startup_hooks.hpp"
 #include "ui/text_layout.hpp"
 #include "ui/text_renderer.hpp"
 #include "ui/text_styles.hpp"

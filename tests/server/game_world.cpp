@@ -8,11 +8,8 @@
 
 #include "local_server.hpp"
 #include "scenes/screens/loading_scene.hpp"
-#include "server/server_check.hpp"
 #include "shell/constants.hpp"
-#include "shell/stdreq.hpp"
 #include "stand_in_game_scene.hpp"
-#include "ui/startup_hooks.hpp"
 
 namespace tr::testing {
 
@@ -65,7 +62,6 @@ platform::Json puzzleRecord(std::int64_t id) { return platform::Json::parse(puzz
 
 GameWorld::GameWorld(WorldOptions options)
     : documentsDir_(makeTempDir()), registerScenes_(std::move(options.registerScenes)) {
-  shell::resetShared();
   settings_.test = true;
   settings_.serverBaseUrl = server_.baseUrl();
   settings_.probeHost = "127.0.0.1";
@@ -94,39 +90,25 @@ GameWorld::GameWorld(WorldOptions options)
   rt_->scenes().onChange = [this](const std::string& what, const std::string& name) {
     note(what + " " + name);
   };
-  attach();
+  game_ = std::make_unique<app::Game>(*rt_, settings_,
+                                      [this](const std::string& line) { debugLines_.push_back(line); });
 }
 
 GameWorld::~GameWorld() {
-  shell_.reset();
-  rt_.reset();
-  shell::attachRuntime(nullptr);
-  shell::resetShared();
+  game_->stop();
+  rt_.reset();  // the scenes go while the game's parts they use are still there
+  game_.reset();
   std::error_code ec;
   std::filesystem::remove_all(documentsDir_, ec);
 }
 
-shell::Globals& GameWorld::globals() { return shell::stdReq().globals; }
-
-void GameWorld::attach() {
-  shell::attachRuntime(rt_.get());
-  shell::loadConstants(settings_, {});
-  shell::stdReq().dbug.sink = [this](const std::string& line) { debugLines_.push_back(line); };
-}
-
 void GameWorld::launch() {
-  shell::StartUpHooks hooks;
-  hooks.registerTextStyles = ui::createTextRenderer;
-  hooks.createImageSheetRegistry = ui::createImageSheetRegistry;
-  hooks.updateServerCheck = [] { return server::updateServerCheck(); };
-  hooks.openLoadingScene = [this](platform::Runtime& rt) {
-    if (registerScenes_) registerScenes_(rt);
-    server::registerStandInGameScene(rt);
-    scenes::openLoadingScene(rt);
-  };
-  auto push = std::make_shared<shell::DesktopPushClient>(rt_->timers(), documentsDir_ + "/push_id");
-  hooks.pushClient = push;
-  shell_ = shell::startUp(*rt_, settings_, std::move(hooks));
+  app::GameServices services;
+  services.push = std::make_shared<shell::DesktopPushClient>(rt_->timers(), documentsDir_ + "/push_id");
+  game_->start(std::move(services));
+  if (registerScenes_) registerScenes_(ctx());
+  server::registerStandInGameScene(ctx());
+  game_->openLoadingScene();
   noteNewTexts();
 }
 

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "app/game.hpp"
 #include "platform/runtime.hpp"
 #include "scripted_server.hpp"
 #include "shell/settings.hpp"
@@ -30,7 +31,7 @@ struct WorldOptions {
   bool offline = false;  // the network probe finds nothing
   // Registers scenes before the loading scene opens (the game and its screens); without it the
   // stand-in game scene holds `sceneGame`.
-  std::function<void(platform::Runtime&)> registerScenes{};
+  std::function<void(const scenes::SceneContext&)> registerScenes{};
   platform::ContentArea area = platform::letterbox(270, 480, 540, 960);
   std::string platformName = "iPhone OS";
   std::optional<std::int64_t> utcOffsetSeconds{};  // the device zone's standard offset
@@ -43,9 +44,10 @@ class GameWorld {
   GameWorld(const GameWorld&) = delete;
   GameWorld& operator=(const GameWorld&) = delete;
 
-  // The shared modules (constants, runtime attached) are set up from the start: enough for the
-  // requests. launch() runs the whole start-up, as the program runs it: text styles, image sheets, the
-  // freshness loop, `sceneLoading` and the stand-in `sceneGame`.
+  // The game object is made from the start (settings, constants, records, the server's API):
+  // enough for the requests. launch() runs its whole start-up, as the program runs it: text
+  // styles, image sheets, the freshness loop, the scenes, `sceneLoading` and the stand-in
+  // `sceneGame`.
   void launch();
 
   // Moves virtual time to `untilMs` from timer to timer; after each step the network is let
@@ -56,16 +58,18 @@ class GameWorld {
   double nowMs() { return rt_->clock().processMs(); }
   platform::Runtime& rt() { return *rt_; }
   ScriptedServer& server() { return server_; }
-  shell::Globals& globals();
+  app::Game& game() { return *game_; }
+  shell::Globals& globals() { return game_->globals(); }
+  const server::ServerApi& api() const { return game_->api(); }
+  const scenes::SceneContext& ctx() const { return game_->context(); }
   const std::vector<std::string>& log() const { return log_; }  // without the network probes
   int probes() const { return probes_; }                        // probes opened so far
   std::vector<std::string> logSince(std::size_t from) const;
   const std::vector<std::string>& debugLines() const { return debugLines_; }
   std::vector<std::string> visibleTexts() const;
-  shell::Shell* shell() { return shell_.get(); }
+  shell::Freshness* freshness() { return game_->freshness(); }
 
  private:
-  void attach();
   void note(const std::string& what);
   void noteNewTexts();
 
@@ -73,9 +77,9 @@ class GameWorld {
   std::string documentsDir_;
   shell::Settings settings_;
   std::unique_ptr<platform::Runtime> rt_;
-  std::unique_ptr<shell::Shell> shell_;
+  std::unique_ptr<app::Game> game_;
   int probes_ = 0;
-  std::function<void(platform::Runtime&)> registerScenes_;
+  std::function<void(const scenes::SceneContext&)> registerScenes_;
   std::vector<std::string> log_;
   std::vector<std::string> debugLines_;
   std::vector<std::weak_ptr<const platform::DisplayObject>> seenTexts_;

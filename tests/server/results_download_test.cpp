@@ -7,7 +7,6 @@
 
 #include "game_world.hpp"
 #include "server/record_checks.hpp"
-#include "shell/stdreq.hpp"
 
 namespace tr::testing {
 namespace {
@@ -40,7 +39,7 @@ class ResultsDownload : public ::testing::Test {
   }
   void start() {
     world.globals().results = Json{{"stale", true}};
-    handle = server::downloadResults([this] { callbacks.push_back(world.nowMs()); });
+    handle = server::downloadResults(world.api(), [this] { callbacks.push_back(world.nowMs()); });
   }
   GameWorld world;
   platform::RequestHandle handle;
@@ -192,18 +191,17 @@ TEST_F(ResultsDownload, WithoutTheSolutionNothingIsSentAndNoCallbackComes) {
 TEST_F(ResultsDownload, DummyResultsFollowTheAnswersPresent) {
   world.globals().anagram =
       Json::parse(R"({"id":1,"anagram":"GLNARES","s1":"ANGLERS","s3":"GNARLES","d3":"(NOUN) C"})");
-  server::makeDummyResults();
-  EXPECT_EQ(world.globals().results, Json::parse(R"({"solutions":[{"word":"ANGLERS","count":-1},
+  EXPECT_EQ(server::makeDummyResults(world.globals().anagram),
+            Json::parse(R"({"solutions":[{"word":"ANGLERS","count":-1},
                                                                  {"word":"GNARLES","def":"(NOUN) C","count":-1}]})"));
 }
 
 TEST_F(ResultsDownload, DefinitionsComeFromTheFirstMatchingAnswer) {
   world.globals().anagram =
       Json::parse(R"({"s1":"ANGLERS","d1":"(NOUN) ONE","s4":"ANGLERS","d4":"(NOUN) FOUR","s5":"REGNALS"})");
-  world.globals().results = Json::parse(
+  const Json results = Json::parse(
       R"({"solutions":[{"word":"ANGLERS","def":"X"},{"word":"REGNALS","def":"Y"},{"word":"Q","def":"Z"}]})");
-  server::fillDefinitions();
-  EXPECT_EQ(world.globals().results,
+  EXPECT_EQ(server::fillDefinitions(results, world.globals().anagram),
             Json::parse(
                 R"({"solutions":[{"word":"ANGLERS","def":"(NOUN) ONE"},{"word":"REGNALS"},{"word":"Q"}]})"));
 }

@@ -5,7 +5,6 @@
 #include <gtest/gtest.h>
 
 #include "game_world.hpp"
-#include "shell/stdreq.hpp"
 
 namespace tr::testing {
 namespace {
@@ -33,7 +32,7 @@ TEST(DownloadYesterday, CarriesDeviceIdAloneAndCallsBackAtOnce) {
   world.server().script({Reply{envelope(record)}});
   Calls calls;
   world.globals().yesterday = Json{{"old", 1}};
-  auto handle = server::downloadYesterday(calls.success(world), calls.failure(world));
+  auto handle = server::downloadYesterday(world.api(), calls.success(world), calls.failure(world));
   EXPECT_FALSE(world.globals().yesterday);
   world.runUntil(1000);
   EXPECT_EQ(world.log(),
@@ -50,7 +49,7 @@ TEST(DownloadYesterday, EveryFailureCallsOnlyTheFailureCallbackOnce) {
     world.server().script({reply});
     Calls calls;
     world.globals().yesterday = Json{{"old", 1}};
-    auto handle = server::downloadYesterday(calls.success(world), calls.failure(world));
+    auto handle = server::downloadYesterday(world.api(), calls.success(world), calls.failure(world));
     world.runUntil(5000);
     EXPECT_EQ(calls.seen, std::vector<std::string>{"failure 0"}) << reply.body;
     EXPECT_FALSE(world.globals().yesterday) << reply.body;
@@ -64,7 +63,7 @@ TEST(CountryResultsList, StoresTheListAndCallsBack10MsLater) {
       R"([{"iso":"us","country":"UNITED STATES","completed":12},{"iso":"fr","country":"FRANCE","completed":3}])";
   world.server().script({Reply{envelope(list)}});
   Calls calls;
-  auto handle = server::getCountryResultsList(server::ParamValue(std::int64_t{kTodayId}),
+  auto handle = server::getCountryResultsList(world.api(), server::ParamValue(std::int64_t{kTodayId}),
                                               calls.success(world), calls.failure(world));
   world.runUntil(9);
   EXPECT_TRUE(calls.seen.empty());
@@ -84,7 +83,7 @@ TEST(CountryResultsList, FailuresAndNonListsCallTheFailureCallback10MsLater) {
     world.server().script({reply});
     world.globals().CountryResultsList = Json::array();
     Calls calls;
-    auto handle = server::getCountryResultsList(server::ParamValue(std::int64_t{kYesterdayId}),
+    auto handle = server::getCountryResultsList(world.api(), server::ParamValue(std::int64_t{kYesterdayId}),
                                                 calls.success(world), calls.failure(world));
     EXPECT_FALSE(world.globals().CountryResultsList);
     world.runUntil(5000);
@@ -94,7 +93,9 @@ TEST(CountryResultsList, FailuresAndNonListsCallTheFailureCallback10MsLater) {
 }
 
 TEST(CountryResultsListDeathTest, AMissingIdStopsTheProgram) {
-  EXPECT_DEATH((void)server::getCountryResultsList(std::nullopt, {}, {}), "No ID");
+  GTEST_FLAG_SET(death_test_style, "threadsafe");  // the world's server runs a thread
+  GameWorld world;
+  EXPECT_DEATH((void)server::getCountryResultsList(world.api(), std::nullopt, {}, {}), "No ID");
 }
 
 TEST(ScreenRequests, DroppingTheHandleCancelsTheCallbacks) {
@@ -105,8 +106,9 @@ TEST(ScreenRequests, DroppingTheHandleCancelsTheCallbacks) {
     world.server().script({Reply{envelope(list)}, Reply{envelope(R"({"solutions":[]})")}});
     Calls calls;
     platform::RequestHandle countries = server::getCountryResultsList(
-        server::ParamValue(std::int64_t{kTodayId}), calls.success(world), calls.failure(world));
-    platform::RequestHandle yesterday = server::downloadYesterday(calls.success(world), calls.failure(world));
+        world.api(), server::ParamValue(std::int64_t{kTodayId}), calls.success(world), calls.failure(world));
+    platform::RequestHandle yesterday =
+        server::downloadYesterday(world.api(), calls.success(world), calls.failure(world));
     if (dropAtMs < 0) {
       countries = {};
       yesterday.cancel();
@@ -125,8 +127,8 @@ TEST(AddDeviceToPushList, AnyAnswerCountsEvenAnErrorPage) {
   GameWorld world;
   world.server().script({Reply{"<html>500 Internal Server Error</html>", 0, false, 500}});
   Calls calls;
-  auto handle =
-      server::addDeviceToPushList("push id/1", "device-1", "iPhone OS", -18000, 7, calls.success(world));
+  auto handle = server::addDeviceToPushList(world.api(), "push id/1", "device-1", "iPhone OS", -18000, 7,
+                                            calls.success(world));
   world.runUntil(1000);
   EXPECT_EQ(world.log(),
             std::vector<std::string>{at(0,
@@ -139,7 +141,8 @@ TEST(AddDeviceToPushList, ANetworkErrorIsOnlyLogged) {
   GameWorld world;
   world.server().script({Reply::dropped()});
   Calls calls;
-  auto handle = server::addDeviceToPushList("abc", "device-1", "Android", 3600, 59, calls.success(world));
+  auto handle =
+      server::addDeviceToPushList(world.api(), "abc", "device-1", "Android", 3600, 59, calls.success(world));
   world.runUntil(5000);
   EXPECT_TRUE(calls.seen.empty());
   EXPECT_EQ(world.server().requests().size(), 1u);

@@ -8,7 +8,6 @@
 #include <algorithm>
 
 #include "game_world.hpp"
-#include "shell/stdreq.hpp"
 
 namespace tr::testing {
 namespace {
@@ -25,10 +24,10 @@ std::vector<std::string> checksIn(const std::vector<std::string>& log) {
 TEST(UpdateServerCheck, SendsOnlyWhileANewPuzzleIsDue) {
   GameWorld world;
   world.globals().anagram = puzzleRecord(kTodayId);
-  EXPECT_FALSE(server::updateServerCheck());
+  EXPECT_FALSE(server::updateServerCheck(world.api(), world.rt().clock(), world.rt().scenes()));
   world.globals().anagram.reset();
   world.server().script({Reply{envelope(R"({"status":2})")}});
-  EXPECT_TRUE(server::updateServerCheck());
+  EXPECT_TRUE(server::updateServerCheck(world.api(), world.rt().clock(), world.rt().scenes()));
   world.settle();
   EXPECT_EQ(world.server().requests(),
             std::vector<std::string>{"POST /zq_check_current.php?DEVICEID=device%2D1&CURRENTID=%2D1"});
@@ -69,7 +68,7 @@ TEST(FreshnessCheck, AfterMidnightAsksUntilTheNewPuzzleIsOut) {
                          Reply{envelope(puzzleJson(tomorrow, "TEALSRE"))}});
   world.launch();
   world.runUntil(100500);
-  EXPECT_GT(world.shell()->freshness().checks(), 5);  // the loop has been asking every tick since 90 s
+  EXPECT_GT(world.freshness()->loop().checks(), 5);  // the loop has been asking every tick since 90 s
   EXPECT_TRUE(checksIn(world.log()).empty());
 
   world.rt().clock().setEpochSeconds(static_cast<double>(tomorrow) + 60);  // 00:01 UTC the next day

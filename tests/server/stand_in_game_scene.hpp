@@ -10,24 +10,24 @@
 namespace tr::ui {
 class BitmapText;
 }
-namespace tr::platform {
-class Runtime;
+namespace tr::scenes {
+struct SceneContext;
 }
 
 namespace tr::server {
 
 class StandInGameScene : public platform::Scene {
  public:
-  explicit StandInGameScene(platform::Runtime& runtime) : rt_(runtime) {}
+  explicit StandInGameScene(const scenes::SceneContext& ctx) : ctx_(ctx) {}
   void show(platform::ScenePhase phase, platform::Group& view, const nlohmann::json& params) override;
   void hide(platform::ScenePhase phase, platform::Group& view) override;
 
  private:
-  platform::Runtime& rt_;
+  const scenes::SceneContext& ctx_;
   std::shared_ptr<ui::BitmapText> letters_;
 };
 
 // Registers the stand-in as `sceneGame` unless a game scene is registered already.
-void registerStandInGameScene(platform::Runtime& runtime);
+void registerStandInGameScene(const scenes::SceneContext& ctx);
 
 }  // namespace tr::server

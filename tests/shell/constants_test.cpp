@@ -2,15 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <iterator>
+#include <tuple>
 #include <type_traits>
-
-#include "shell/stdreq.hpp"
 
 namespace tr::shell {
 namespace {
-
-// The table reaches modules only as a const record: a write is a compile error.
-static_assert(std::is_const_v<std::remove_reference_t<decltype(std::declval<StdReq>().constants)>>);
 
 struct MetricsCase {
   const char* name;
@@ -106,6 +103,29 @@ TEST(Constants, ColoursAreBytesOver255) {
   EXPECT_DOUBLE_EQ(hexColor("#FCD08D").g, 0xd0 / 255.0);
 }
 
+// The palette the code uses and the table read by key hold the same colours under the same names.
+TEST(Constants, ThePaletteIsTheColourTable) {
+  const Constants k = makeConstants(Settings{}, {});
+  const std::pair<const char*, platform::Color> named[] = {
+      {"BACKGROUND_LETTER_TEXT", k.palette.BACKGROUND_LETTER_TEXT},
+      {"BACKGROUND_LETTER_FILL", k.palette.BACKGROUND_LETTER_FILL},
+      {"YELLOW_LETTER_TEXT", k.palette.YELLOW_LETTER_TEXT},
+      {"ORANGE", k.palette.ORANGE},
+      {"RED", k.palette.RED},
+      {"DARK_RED", k.palette.DARK_RED},
+      {"YELLOW_BACKGROUND", k.palette.YELLOW_BACKGROUND},
+      {"LIGHT_ORANGE", k.palette.LIGHT_ORANGE}};
+  ASSERT_EQ(k.COLORS.size(), std::size(named));
+  for (const auto& [name, colour] : named) {
+    SCOPED_TRACE(name);
+    ASSERT_EQ(k.COLORS.count(name), 1u);
+    const platform::Color& inTable = k.COLORS.at(name);
+    EXPECT_EQ(std::tie(colour.r, colour.g, colour.b, colour.a),
+              std::tie(inTable.r, inTable.g, inTable.b, inTable.a));
+  }
+  EXPECT_DOUBLE_EQ(k.palette.DARK_RED.g, 42 / 255.0);  // #ff2a2a
+}
+
 TEST(ConstantsDeathTest, MalformedColourStops) {
   EXPECT_DEATH(hexColor("#fff"), "The hex value must be passed in the form of #XXXXXX");
   EXPECT_DEATH(hexColor("#12345g"), "The hex value must be passed in the form of #XXXXXX");
@@ -127,15 +147,11 @@ TEST(Constants, ReadByKey) {
   EXPECT_EQ((*k.find("COLORS"))["DARK_RED"][1].get<double>(), 42 / 255.0);
 }
 
-TEST(Constants, LoadingSetsSquashInGlobals) {
-  resetShared();
-  loadConstants(Settings{}, {320, 427, {}, {}, {}, {}});
-  EXPECT_EQ(stdReq().globals.SQUASH, true);
-  EXPECT_DOUBLE_EQ(stdReq().constants.PLAYING_TILE_SIZE, 33);
-  loadConstants(Settings{}, {270, 480, {}, {}, {}, {}});
-  EXPECT_EQ(stdReq().globals.SQUASH, false);
-  resetShared();
-  EXPECT_FALSE(constantsLoaded());
+TEST(Constants, SquashWhenTheHeightLimitsTheTiles) {
+  const Constants squashed = makeConstants(Settings{}, {320, 427, {}, {}, {}, {}});
+  EXPECT_TRUE(squashed.squash);
+  EXPECT_DOUBLE_EQ(squashed.PLAYING_TILE_SIZE, 33);
+  EXPECT_FALSE(makeConstants(Settings{}, {270, 480, {}, {}, {}, {}}).squash);
 }
 
 }  // namespace

@@ -266,7 +266,7 @@ TEST(FreshnessLoopLifetime, DestroyedLoopLeavesNothingPendingEvenAfterASharedSta
     clock.advanceMs(5'000);
     loop.resume();
     EXPECT_EQ(timers.pending(), 2u);  // the first tick and the resume poll
-    globals = Globals{};              // what resetShared() does
+    globals = Globals{};              // a fresh record, as a new launch has
   }
   EXPECT_EQ(timers.pending(), 0u);
 }

@@ -11,7 +11,6 @@
 #include "runtime_world.hpp"
 #include "shell/settings.hpp"
 #include "shell/startup.hpp"
-#include "shell/stdreq.hpp"
 
 namespace tr::shell {
 namespace {
@@ -38,23 +37,24 @@ TEST(PushRecordStandIn, EachAnswerThroughStartUp) {
     auto rt = testing::makeHeadlessRuntime(dir.str(), dir.str());
     ASSERT_TRUE(rt);
     std::ofstream(dir.path() / "settings") << "CREATED##1752550200\npushID##dev-7/x\n";
-    resetShared();
     std::vector<std::string> lines, trace;
     Settings settings;
     settings.test = true;
     settings.pushApiBaseUrl = "http://127.0.0.1:9/";  // never asked while the stand-in answers
     settings.pushRecordStandIn = row.setting;
-    StartUpHooks hooks;
-    hooks.serviceTrace = [&](const std::string& l) { trace.push_back(l); };
     rt->http().onSend = [&](platform::RequestId, const std::string&, const std::string& url) {
       lines.push_back("real request " + url);
     };
-    auto shell = startUp(*rt, settings, hooks);
-    stdReq().dbug.sink = [&](const std::string& l) { lines.push_back(l); };
-    EXPECT_FALSE(stdReq().globals.pushPlayerRecord);  // not inside start-up: at the next pass
+    Dbug dbug(true, rt->clock());
+    dbug.sink = [&](const std::string& l) { lines.push_back(l); };
+    Globals g;
+    openPlayerStores(g, *rt, dbug);
+    auto standIn =
+        fetchPushPlayerRecord(*rt, settings, g, dbug, [&](const std::string& l) { trace.push_back(l); });
+    ASSERT_TRUE(standIn);
+    EXPECT_FALSE(g.pushPlayerRecord);  // not inside start-up: at the next pass
     rt->advance(1);
 
-    Globals& g = stdReq().globals;
     ASSERT_EQ(g.pushPlayerRecord.has_value(), row.recordKept);
     if (row.recordKept && row.invalidIdentifier) {
       EXPECT_EQ((*g.pushPlayerRecord)["invalid_identifier"], *row.invalidIdentifier);
@@ -74,9 +74,6 @@ TEST(PushRecordStandIn, EachAnswerThroughStartUp) {
     ASSERT_EQ(apiCalls.size(), 1u);
     EXPECT_EQ(apiCalls[0], std::string("push-api GET ") + kPushRecordStandInBase +
                                "/api/v1/players/dev-7%2Fx " + row.traced);
-    shell.reset();
-    attachRuntime(nullptr);
-    resetShared();
   }
 }
 

@@ -14,7 +14,6 @@
 #include "shell/globals.hpp"
 #include "shell/settings.hpp"
 #include "shell/startup.hpp"
-#include "shell/stdreq.hpp"
 
 namespace tr::shell {
 namespace {
@@ -126,44 +125,43 @@ TEST_F(PushRecordTest, NoServiceConfiguredSendsNothing) {
 // Start-up asks for the record only when a pushID is stored.
 TEST_F(PushRecordTest, StartUpRequestsTheStoredId) {
   PushService service("{\"invalid_identifier\": false}");
-  std::ofstream(dir.path() / "settings") << "CREATED##1752550200\npushID##dev-77\n";
-  resetShared();
   Settings settings;
   settings.pushApiBaseUrl = service.base();
-  StartUpHooks hooks;
-  hooks.pushClient = std::make_shared<DesktopPushClient>(rt->timers(), (dir.path() / "push_id").string());
-  auto shell = startUp(*rt, settings, hooks);
+  Globals fresh;
+  openPlayerStores(fresh, *rt, dbug);
+  EXPECT_FALSE(fetchPushPlayerRecord(*rt, settings, fresh, dbug));  // nothing stored: nothing asked
   ASSERT_TRUE(testing::settle(*rt));
-  ASSERT_TRUE(stdReq().globals.pushPlayerRecord);
-  EXPECT_EQ((*stdReq().globals.pushPlayerRecord)["invalid_identifier"], false);
+  EXPECT_TRUE(service.ids().empty());
+
+  std::ofstream(dir.path() / "settings") << "CREATED##1752550200\npushID##dev-77\n";
+  Globals g;
+  openPlayerStores(g, *rt, dbug);
+  EXPECT_FALSE(fetchPushPlayerRecord(*rt, settings, g, dbug));  // the service answers, no stand-in
+  ASSERT_TRUE(testing::settle(*rt));
+  ASSERT_TRUE(g.pushPlayerRecord);
+  EXPECT_EQ((*g.pushPlayerRecord)["invalid_identifier"], false);
   EXPECT_EQ(service.ids(), (std::vector<std::string>{"dev-77"}));
-  shell.reset();
-  attachRuntime(nullptr);
-  resetShared();
 }
 
 // Without a push service base URL or a named answer (the desktop by default) the stand-in answers
 // "subscribed", so a stored id does not stand for an error on every launch.
 TEST_F(PushRecordTest, StartUpWithoutAServiceGetsTheStandInsRecord) {
   std::ofstream(dir.path() / "settings") << "CREATED##1752550200\npushID##dev 77\n";
-  resetShared();
   Settings settings;
   settings.test = true;
-  loadConstants(settings, {});
   std::vector<std::string> log;
-  stdReq().dbug.sink = [&log](const std::string& l) { log.push_back(l); };
-  StartUpHooks hooks;
-  hooks.pushClient = std::make_shared<DesktopPushClient>(rt->timers(), (dir.path() / "push_id").string());
-  auto shell = startUp(*rt, settings, hooks);
+  Dbug loud(true, rt->clock());
+  loud.sink = [&log](const std::string& l) { log.push_back(l); };
+  Globals g;
+  openPlayerStores(g, *rt, loud);
+  auto standIn = fetchPushPlayerRecord(*rt, settings, g, loud);
+  ASSERT_TRUE(standIn);
   rt->advance(1);
-  ASSERT_TRUE(stdReq().globals.pushPlayerRecord);
-  EXPECT_EQ((*stdReq().globals.pushPlayerRecord)["id"], "dev 77");
-  EXPECT_EQ((*stdReq().globals.pushPlayerRecord)["invalid_identifier"], false);
+  ASSERT_TRUE(g.pushPlayerRecord);
+  EXPECT_EQ((*g.pushPlayerRecord)["id"], "dev 77");
+  EXPECT_EQ((*g.pushPlayerRecord)["invalid_identifier"], false);
   EXPECT_TRUE(urls.empty());  // nothing went to the network
   for (const std::string& l : log) EXPECT_EQ(l.find("Error getting player record"), std::string::npos) << l;
-  shell.reset();
-  attachRuntime(nullptr);
-  resetShared();
 }
 
 }  // namespace

@@ -9,7 +9,7 @@
 #include "runtime_world.hpp"
 #include "shell/app_events.hpp"
 #include "shell/day.hpp"
-#include "shell/stdreq.hpp"
+#include "shell/store.hpp"
 #include "support/loopback_ports.hpp"
 
 namespace tr::shell {
@@ -22,31 +22,24 @@ using testing::readAll;
 class StartUpTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    resetShared();
     rt = testing::makeHeadlessRuntime((dir.path() / "docs").string(), TESSARUNE_ASSET_DIR);
     ASSERT_TRUE(rt) << "no headless backend";
     settings.test = true;
-    // Capture the debug lines from the start (start-up keeps the sink).
-    loadConstants(settings, {});
-    stdReq().dbug.sink = [this](const std::string& line) { lines.push_back(line); };
+    dbug = Dbug(true, rt->clock());
+    dbug.sink = [this](const std::string& line) { lines.push_back(line); };
     rt->http().onSend = [this](platform::RequestId, const std::string& method, const std::string& url) {
       requests.push_back(method + " " + url);
     };
-    hooks.registerTextStyles = [this](platform::Runtime&, Globals&) { order.push_back("textStyles"); };
-    hooks.createImageSheetRegistry = [this](platform::Runtime&, Globals&) { order.push_back("imageSheets"); };
-    hooks.openLoadingScene = [this](platform::Runtime&) { order.push_back("sceneLoading"); };
-    hooks.updateServerCheck = [this] {
+    updateServerCheck = [this] {
       checks.push_back(rt->clock().processMs());
       return false;
     };
-    hooks.isNetwork = [] { return true; };
     push = std::make_shared<DesktopPushClient>(rt->timers(), (dir.path() / "push_id").string());
-    hooks.pushClient = push;
+    g.pushClient = push;
   }
   void TearDown() override {
-    shell.reset();
-    attachRuntime(nullptr);
-    resetShared();
+    freshness.reset();
+    g = Globals{};
     rt.reset();
   }
   bool logged(const std::string& part) const {
@@ -54,14 +47,20 @@ class StartUpTest : public ::testing::Test {
       if (l.find(part) != std::string::npos) return true;
     return false;
   }
+  // The loop as the game starts it; `isNetwork` empty: the real probe.
+  void startFreshness(std::function<bool()> isNetwork = [] { return true; }) {
+    freshness = std::make_unique<Freshness>(*rt, settings, g, dbug, updateServerCheck, std::move(isNetwork));
+  }
 
   testing::TempDir dir;
   std::unique_ptr<platform::Runtime> rt;
   Settings settings;
-  StartUpHooks hooks;
+  Dbug dbug;
+  Globals g;
+  std::function<bool()> updateServerCheck;
   std::shared_ptr<DesktopPushClient> push;
-  std::unique_ptr<Shell> shell;
-  std::vector<std::string> lines, order, requests;
+  std::unique_ptr<Freshness> freshness;
+  std::vector<std::string> lines, requests;
   std::vector<double> checks;
 };
 
@@ -74,71 +73,69 @@ class RecordingAnalytics : public AnalyticsClient {
 };
 
 TEST_F(StartUpTest, FreshInstall) {
-  auto analytics = std::make_shared<RecordingAnalytics>();
-  hooks.analytics = analytics;
-  settings.analyticsTrackingId = "TR-TEST-7";
-  shell = startUp(*rt, settings, hooks);
-  const Globals& g = stdReq().globals;
+  openPlayerStores(g, *rt, dbug);
   for (const char* name : {"settings", "timerMemory", "didComplete"})
     EXPECT_EQ(readAll(dir.path() / "docs" / name), "CREATED##1752550200\n") << name;
-  EXPECT_EQ(order, (std::vector<std::string>{"textStyles", "imageSheets", "sceneLoading"}));
-  EXPECT_EQ(g.AD_INIT, false);
-  EXPECT_EQ(g.SQUASH, false);  // 270 x 480
-  EXPECT_DOUBLE_EQ(stdReq().constants.PLAYING_TILE_SIZE, 36);
+  RecordingAnalytics analytics;
+  settings.analyticsTrackingId = "TR-TEST-7";
+  startAnalytics(analytics, settings);
+  ASSERT_EQ(analytics.inits.size(), 1u);  // once, live, quiet, with the deployment's tracking id
+  EXPECT_TRUE(analytics.inits[0].liveMode);
+  EXPECT_FALSE(analytics.inits[0].debugOutput);
+  EXPECT_EQ(analytics.inits[0].productionTrackingId, "TR-TEST-7");
+  EXPECT_EQ(analytics.inits[0].testTrackingId, "TR-TEST-7");
+  startFreshness();
   EXPECT_EQ(g.doNotCall, 0);
   EXPECT_TRUE(g.updateServerTimer);
-  EXPECT_FALSE(g.pushPlayerRecord);
-  EXPECT_TRUE(requests.empty());  // no pushID stored: no record requested
-  ASSERT_TRUE(g.Sounds);
-  ASSERT_EQ(analytics->inits.size(), 1u);  // once, live, quiet, with the deployment's tracking id
-  EXPECT_TRUE(analytics->inits[0].liveMode);
-  EXPECT_FALSE(analytics->inits[0].debugOutput);
-  EXPECT_EQ(analytics->inits[0].productionTrackingId, "TR-TEST-7");
-  EXPECT_EQ(analytics->inits[0].testTrackingId, "TR-TEST-7");
+  startPushClient(*push, settings);
   EXPECT_FALSE(push->autoRegister());
   EXPECT_EQ(push->appId(), settings.pushAppIdTest);
   EXPECT_EQ(push->senderId(), settings.pushSenderId);
   EXPECT_EQ(push->clears(), 1);
-  EXPECT_EQ(&runtime(), rt.get());
+  EXPECT_FALSE(fetchPushPlayerRecord(*rt, settings, g, dbug));
+  EXPECT_FALSE(g.pushPlayerRecord);
+  EXPECT_TRUE(requests.empty());  // no pushID stored: no record requested
+  logMemoryReport(*rt, dbug);
   EXPECT_TRUE(logged(", T: System Memory usage: ")) << (lines.empty() ? "" : lines.front());
-  EXPECT_TRUE(logged(" MB EFlisteners(0)"));
+  EXPECT_TRUE(logged(" MB EFlisteners("));
+}
+
+TEST_F(StartUpTest, ReleaseBuildsUseTheReleasePushApplication) {
+  settings.test = false;
+  startPushClient(*push, settings);
+  EXPECT_EQ(push->appId(), settings.pushAppIdRelease);
 }
 
 TEST_F(StartUpTest, MissingSoundsAreLoggedAndLeftOut) {
-  rt = testing::makeHeadlessRuntime((dir.path() / "docs").string(), (dir.path() / "no-assets").string());
-  push = std::make_shared<DesktopPushClient>(rt->timers(), (dir.path() / "push_id").string());
-  hooks.pushClient = push;
-  shell = startUp(*rt, settings, hooks);
-  ASSERT_TRUE(stdReq().globals.Sounds);
-  EXPECT_TRUE(stdReq().globals.Sounds->empty());
+  const SoundSet sounds = loadSounds(rt->audio(), (dir.path() / "no-assets").string(), dbug);
+  EXPECT_EQ(sounds.loaded(), 0u);
   EXPECT_TRUE(logged("T: Sound nav_sounds/button.mp3 could not be loaded"));
   EXPECT_TRUE(logged("T: Sound nav_sounds/sonar2.wav could not be loaded"));
 }
 
 TEST_F(StartUpTest, SoundsThatExistAreLoadedUnderTheirKeys) {
-  shell = startUp(*rt, settings, hooks);
-  const SoundMap& sounds = *stdReq().globals.Sounds;
+  const SoundSet sounds = loadSounds(rt->audio(), TESSARUNE_ASSET_DIR, dbug);
   for (const SoundAsset& a : kSoundAssets) {
     const bool onDisk = fs::exists(fs::path(TESSARUNE_ASSET_DIR) / a.path);
-    EXPECT_EQ(sounds.count(a.key), onDisk ? 1u : 0u) << a.key;
+    EXPECT_EQ(sounds.has(a.id), onDisk) << a.key;
+    if (sounds.has(a.id)) {
+      EXPECT_EQ(sounds.idOf(*sounds.get(a.id)), a.id) << a.key;
+    }
   }
 }
 
 TEST_F(StartUpTest, StoresSurviveARestart) {
-  shell = startUp(*rt, settings, hooks);
-  stdReq().globals.settings->sWrite("gamesPlayed", 5);
-  shell.reset();
-  attachRuntime(nullptr);
-  resetShared();
-  loadConstants(settings, {});
-  stdReq().dbug.sink = [this](const std::string& line) { lines.push_back(line); };
-  shell = startUp(*rt, settings, hooks);
-  EXPECT_EQ(stdReq().globals.settings->sRead("gamesPlayed"), platform::Json("5"));
-  EXPECT_EQ(stdReq().globals.settings->sRead("CREATED"), platform::Json("1752550200"));
+  openPlayerStores(g, *rt, dbug);
+  g.settingsStore->sWrite("gamesPlayed", 5);
+  Globals again;
+  openPlayerStores(again, *rt, dbug);
+  EXPECT_EQ(again.settingsStore->sRead("gamesPlayed"), platform::Json("5"));
+  EXPECT_EQ(again.settingsStore->sRead("CREATED"), platform::Json("1752550200"));
 }
 
 TEST_F(StartUpTest, FreshnessLoopRunsOnTheRuntimeAndFollowsSuspendAndResume) {
-  shell = startUp(*rt, settings, hooks);
+  startFreshness();
+  startPushClient(*push, settings);
   rt->advance(10'000);
   rt->suspend();  // in the first 30 s: the first tick is cancelled
   rt->advance(40'000);
@@ -153,7 +150,7 @@ TEST_F(StartUpTest, FreshnessLoopRunsOnTheRuntimeAndFollowsSuspendAndResume) {
 }
 
 TEST_F(StartUpTest, FirstTickAfter30Seconds) {
-  shell = startUp(*rt, settings, hooks);
+  startFreshness();
   rt->advance(29'990);
   EXPECT_TRUE(checks.empty());
   rt->advance(20);
@@ -161,9 +158,9 @@ TEST_F(StartUpTest, FirstTickAfter30Seconds) {
   EXPECT_DOUBLE_EQ(checks[0], 30'000);
 }
 
-TEST_F(StartUpTest, DestroyingTheShellStopsTheLoop) {
-  shell = startUp(*rt, settings, hooks);
-  shell.reset();
+TEST_F(StartUpTest, DestroyingTheFreshnessLoopStopsIt) {
+  startFreshness();
+  freshness.reset();
   rt->advance(60'000);
   rt->resume();
   rt->advance(1'000);
@@ -171,17 +168,16 @@ TEST_F(StartUpTest, DestroyingTheShellStopsTheLoop) {
 }
 
 TEST_F(StartUpTest, AppEventsThroughTheRuntime) {
-  shell = startUp(*rt, settings, hooks);
   rt->advance(1'000);
   std::vector<platform::Json> got;
-  const auto id =
-      listen("selectedTileToFront", [&](const platform::AppEvent& e) { got.push_back(e.fields); });
-  post("selectedTileToFront", platform::Json{{"tile", 4}});
+  const auto id = rt->events().listen("selectedTileToFront",
+                                      [&](const platform::AppEvent& e) { got.push_back(e.fields); });
+  post(rt->events(), rt->clock(), "selectedTileToFront", platform::Json{{"tile", 4}});
   ASSERT_EQ(got.size(), 1u);
   EXPECT_EQ(got[0]["tile"], 4);
   EXPECT_NEAR(got[0]["time"].get<double>(), 1'000, 40);
-  EXPECT_TRUE(ignore("selectedTileToFront", id));
-  post("selectedTileToFront");
+  EXPECT_TRUE(rt->events().ignore("selectedTileToFront", id));
+  post(rt->events(), rt->clock(), "selectedTileToFront");
   EXPECT_EQ(got.size(), 1u);
 }
 
@@ -190,13 +186,12 @@ TEST_F(StartUpTest, DefaultProbeTargetsTheGameServer) {
   testing::Listener server;
   ASSERT_GT(server.port(), 0);
   settings.serverBaseUrl = "http://127.0.0.1:" + std::to_string(server.port()) + "/";
-  hooks.isNetwork = nullptr;  // the real probe
-  shell = startUp(*rt, settings, hooks);
+  startFreshness(nullptr);  // the real probe
   rt->suspend();
   rt->advance(5'000);
   rt->resume();
   rt->advance(100);  // the first poll starts the probe
-  ASSERT_TRUE(shell->networkProbe());
+  ASSERT_TRUE(freshness->networkProbe());
   ASSERT_TRUE(rt->settle(5'000));                   // the connection opens, virtual time standing still
   rt->advance(FreshnessLoop::kProbeAnswerCheckMs);  // the loop collects the answer on its next look
   EXPECT_EQ(checks.size(), 1u);
@@ -209,8 +204,7 @@ TEST_F(StartUpTest, ResumePollAgainstASilentHostKeepsTheEventThreadFree) {
   testing::BlackHole silent;
   settings.probeHost = "127.0.0.1";
   settings.probePort = silent.port();
-  hooks.isNetwork = nullptr;
-  shell = startUp(*rt, settings, hooks);
+  startFreshness(nullptr);
   rt->suspend();
   rt->advance(5'000);
   rt->resume();
@@ -220,9 +214,9 @@ TEST_F(StartUpTest, ResumePollAgainstASilentHostKeepsTheEventThreadFree) {
   rt->advance(1'000);
   EXPECT_TRUE(timerRan);
   EXPECT_GE(rt->framesRun() - frames, 29u);
-  ASSERT_TRUE(shell->networkProbe());
-  EXPECT_EQ(shell->networkProbe()->started(), 1);
-  EXPECT_TRUE(shell->networkProbe()->running());
+  ASSERT_TRUE(freshness->networkProbe());
+  EXPECT_EQ(freshness->networkProbe()->started(), 1);
+  EXPECT_TRUE(freshness->networkProbe()->running());
   EXPECT_TRUE(checks.empty());
 }
 

@@ -8,7 +8,6 @@
 #include <fstream>
 
 #include "glyph_tables.hpp"
-#include "shell/stdreq.hpp"
 #include "test_support.hpp"
 #include "ui/graphic_sheets.hpp"
 #include "ui/sheet_info.hpp"
@@ -182,7 +181,7 @@ std::pair<int, int> inkColumns(SDL_Surface* rgba, const platform::SheetFrame& f)
 // neighbours: in the popup's black font every glyph keeps its ink inside its own step.
 TEST(Assets, BlackGlyphsKeepTheirInkInsideTheirStep) {
   testing::UiWorld world(kAssets);
-  const Charset& cs = shell::stdReq().globals.textRenderer->charset(SmallBlackBody);
+  const Charset& cs = world.renderer().charset(SmallBlackBody);
   const SheetInfo info = load("fonts/small_black");
   SDL_Surface* loaded = IMG_Load((kAssets + "/fonts/small_black.png").c_str());
   ASSERT_TRUE(loaded) << IMG_GetError();
@@ -203,7 +202,7 @@ TEST(Assets, BlackGlyphsKeepTheirInkInsideTheirStep) {
 
 TEST(Assets, EveryCountryHasAFlag) {
   testing::UiWorld world(kAssets);
-  GraphicSheets& gsi = *shell::stdReq().globals.gsi;
+  GraphicSheets& gsi = world.sheets();
   EXPECT_TRUE(gsi.loadProblems().empty());
   std::ifstream in(kAssets + "/countries.tsv");
   ASSERT_TRUE(in);
@@ -221,7 +220,7 @@ TEST(Assets, EveryCountryHasAFlag) {
 
 TEST(Assets, TheGameStylesLoadFromTheRealFonts) {
   testing::UiWorld world(kAssets);
-  TextRenderer& r = *shell::stdReq().globals.textRenderer;
+  TextRenderer& r = world.renderer();
   EXPECT_NEAR(r.charset(LargeRed).lineHeight(), 61.59168, 1e-9);
   EXPECT_NEAR(r.charset(SmallBlackBody).lineHeight(), 25.7792, 1e-9);
   auto t =

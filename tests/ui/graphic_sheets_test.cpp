@@ -5,7 +5,6 @@
 #include <fstream>
 
 #include "platform/runtime.hpp"
-#include "shell/stdreq.hpp"
 #include "ui/image_loader.hpp"
 #include "ui/text_renderer.hpp"
 #include "ui_fixture.hpp"
@@ -30,7 +29,7 @@ std::string messageOf(const std::function<void()>& fn) {
 
 TEST_F(GraphicSheetsTest, ImageInAGroupFromTheRightSheet) {
   UiWorld world(assets());
-  GraphicSheets& gsi = *shell::stdReq().globals.gsi;
+  GraphicSheets& gsi = world.sheets();
   EXPECT_TRUE(gsi.loadProblems().empty());
   platform::Group group;
   auto image = gsi.getImage("bQ", 20, 20, &group);
@@ -47,7 +46,7 @@ TEST_F(GraphicSheetsTest, ImageInAGroupFromTheRightSheet) {
 
 TEST_F(GraphicSheetsTest, WithoutAGroupTheImageGoesToTheStage) {
   UiWorld world(assets());
-  auto image = shell::stdReq().globals.gsi->getImage("play1", 60, 30);
+  auto image = world.sheets().getImage("play1", 60, 30);
   EXPECT_EQ(image->parent(), &world.rt().stage());
   EXPECT_EQ(image->width, 60);  // stretched from 220 x 108
   EXPECT_EQ(image->height, 30);
@@ -55,7 +54,7 @@ TEST_F(GraphicSheetsTest, WithoutAGroupTheImageGoesToTheStage) {
 
 TEST_F(GraphicSheetsTest, UnknownNamesFailAndAddNothing) {
   UiWorld world(assets());
-  GraphicSheets& gsi = *shell::stdReq().globals.gsi;
+  GraphicSheets& gsi = world.sheets();
   platform::Group group;
   EXPECT_EQ(messageOf([&] { gsi.getImage("zz", 18, 18, &group); }), "Image not found: zz");
   EXPECT_EQ(messageOf([&] { gsi.getImage("pa", 40, 40, &group); }), "Image not found: pa");  // case matters
@@ -101,15 +100,15 @@ TEST_F(GraphicSheetsTest, TheVariantFollowsTheDeviceScale) {
     o.pixelWidth = c.pixelWidth;
     o.pixelHeight = c.pixelHeight;
     UiWorld world(assets(), o);
-    auto sheet = shell::stdReq().globals.gsi->sheetImage("BUTTONS");
+    auto sheet = world.sheets().sheetImage("BUTTONS");
     ASSERT_TRUE(sheet);
     EXPECT_EQ(sheet->factor(), c.factor) << c.pixelWidth;
     ASSERT_TRUE(sheet->texture());
     EXPECT_EQ(sheet->texture()->pixelWidth(), sheet->description().sheetContentWidth * c.factor)
         << c.pixelWidth;
     // Glyph images are used at their own size whatever the device.
-    auto text = shell::stdReq().globals.textRenderer->newBitmapText(
-        "SmallYellowBody", 0, 0, "A", HOrigin::LEFT, VOrigin::TOP, LineAlign::LEFT, 0, 0, 0);
+    auto text = world.renderer().newBitmapText("SmallYellowBody", 0, 0, "A", HOrigin::LEFT, VOrigin::TOP,
+                                               LineAlign::LEFT, 0, 0, 0);
     ASSERT_EQ(text->glyphCount(), 1u);
     EXPECT_EQ(text->glyphImages()[0]->sheet->factor(), 1);
   }

@@ -10,9 +10,8 @@
 #include "platform/backend.hpp"
 #include "platform/runtime.hpp"
 #include "shell/constants.hpp"
-#include "shell/stdreq.hpp"
+#include "ui/artwork.hpp"
 #include "ui/graphic_sheets.hpp"
-#include "ui/startup_hooks.hpp"
 #include "ui_fixture.hpp"
 
 namespace tr::ui {
@@ -61,11 +60,10 @@ TEST(ArtworkPrefetch, NamesExactlyTheFilesStartUpLoads) {
       {320, 480, ".png"}, {640, 960, "@2_0x.png"}, {1080, 1620, "@3_0x.png"}, {1280, 1920, "@4_0x.png"}};
   for (const Case& c : cases) {
     SCOPED_TRACE(std::to_string(c.pixelWidth) + "x" + std::to_string(c.pixelHeight));
-    shell::resetShared();
     shell::LayoutInputs layout;
     layout.width = 320;
     layout.height = 480;
-    shell::loadConstants(shell::Settings{}, layout);
+    const shell::Constants constants = shell::makeConstants(shell::Settings{}, layout);
 
     platform::BackendOptions bo;
     bo.pixelWidth = c.pixelWidth;
@@ -84,12 +82,12 @@ TEST(ArtworkPrefetch, NamesExactlyTheFilesStartUpLoads) {
     auto rt = std::make_unique<platform::Runtime>(
         std::move(ro), std::make_unique<RecordingBackend>(std::move(sdl), prefetched, loaded),
         platform::makeHttp());
-    shell::attachRuntime(rt.get());
+    const shell::Dbug dbug(constants.TEST, rt->clock());
 
-    shell::Globals& globals = shell::stdReq().globals;
-    prefetchArtwork(*rt);
-    createTextRenderer(*rt, globals);
-    createImageSheetRegistry(*rt, globals);
+    shell::Globals globals;
+    prefetchArtwork(*rt, constants);
+    globals.textRenderer = makeTextRenderer(*rt, constants);
+    globals.gsi = makeImageSheets(*rt, constants, dbug);
 
     EXPECT_EQ(std::set<std::string>(prefetched.begin(), prefetched.end()),
               std::set<std::string>(loaded.begin(), loaded.end()));
@@ -132,10 +130,8 @@ TEST(ArtworkPrefetch, NamesExactlyTheFilesStartUpLoads) {
 
     globals.gsi.reset();
     globals.textRenderer.reset();
-    shell::attachRuntime(nullptr);
     rt.reset();
   }
-  shell::resetShared();
 }
 
 }  // namespace

@@ -12,7 +12,6 @@
 #include <optional>
 
 #include "platform/runtime.hpp"
-#include "shell/stdreq.hpp"
 #include "test_support.hpp"
 #include "ui/backgrounds.hpp"
 #include "ui/button.hpp"
@@ -153,13 +152,13 @@ int expectGlyphsShown(const Pixels& shot, const BitmapText& text, const SourceIm
 TEST(SampleScreen, TitleTileButtonAndFlagRowShowTheirArtwork) {
   testing::UiWorld world(TESSARUNE_ASSET_DIR);
   platform::Runtime& rt = world.rt();
-  const shell::Constants& c = shell::stdReq().constants;
-  GraphicSheets& gsi = *shell::stdReq().globals.gsi;
-  TextRenderer& renderer = *shell::stdReq().globals.textRenderer;
+  const shell::Constants& c = world.constants();
+  GraphicSheets& gsi = world.sheets();
+  TextRenderer& renderer = world.renderer();
 
   auto view = std::make_shared<platform::Group>();
   rt.sceneLayer().insert(view);
-  auto background = makeBackground(320, 480);
+  auto background = world.background(320, 480);
   view->insert(background);
   auto title = renderer.newBitmapText(LargeRed, 320 / 2 * c.TADJ, c.TOP_INSET, "TESSARUNE", HOrigin::CENTER,
                                       VOrigin::TOP, LineAlign::CENTER, 320, -14, -10);
@@ -167,9 +166,10 @@ TEST(SampleScreen, TitleTileButtonAndFlagRowShowTheirArtwork) {
   auto tile = gsi.getImage("PA", c.PLAYING_TILE_SIZE, c.PLAYING_TILE_SIZE, view.get());
   tile->x = 160;
   tile->y = 240;
-  auto button = makeButton(view.get(), "close", 280, 440, c.BAR_BUTTON_SIZE, c.BAR_BUTTON_SIZE, [] {});
+  auto button = makeButton(world.buttonParts(), view.get(), "close", 280, 440, c.BAR_BUTTON_SIZE,
+                           c.BAR_BUTTON_SIZE, [] {});
   TextList texts;
-  const FlagEntry row = makeFlagEntry("fr", "france", 1234, 160, 320, &texts);
+  const FlagEntry row = world.flagEntry("fr", "france", 1234, 160, 320, &texts);
   view->insert(row.group());
 
   testing::TempDir dir;

@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 
 #include "platform/runtime.hpp"
-#include "shell/stdreq.hpp"
 #include "ui/make_text.hpp"
 #include "ui/text_styles.hpp"
 #include "ui_fixture.hpp"
@@ -30,7 +29,7 @@ TEST_F(TextRendererTest, ScalesAndLineHeightsOnA320WideArea) {
                         {SmallYellowTiny, 0.096, 20.352}, {SmallBlackHead, 0.176, 37.312},
                         {SmallBlackBody, 0.1216, 25.7792}};
   for (const Case& c : cases) {
-    const Charset& cs = renderer().charset(c.style);
+    const Charset& cs = world.renderer().charset(c.style);
     EXPECT_NEAR(cs.scale(), c.scale, kEps) << c.style;
     EXPECT_NEAR(cs.lineHeight(), c.lineHeight, kEps) << c.style;
   }
@@ -41,12 +40,12 @@ TEST_F(TextRendererTest, ScaleFollowsTheVisibleWidthWithItsMargins) {
   o.pixelWidth = 360;  // a wider screen: 20 units of letterbox either side of the 320 content
   UiWorld world(assets(), o);
   ASSERT_NEAR(world.rt().area().actualWidth(), 360, kEps);
-  EXPECT_NEAR(renderer().charset(SmallYellowHead).scale(), 360.0 / 100 * 0.5 / 10, kEps);
+  EXPECT_NEAR(world.renderer().charset(SmallYellowHead).scale(), 360.0 / 100 * 0.5 / 10, kEps);
 }
 
 TEST_F(TextRendererTest, GlyphAdjustmentsOfBothFamilies) {
   UiWorld world(assets());
-  const Charset& red = renderer().charset(MedRed);
+  const Charset& red = world.renderer().charset(MedRed);
   const double r = red.scale();
   EXPECT_NEAR(red.advance('Y'), 80 * r, kEps);
   EXPECT_NEAR(red.advance('T'), 120 * r, kEps);
@@ -59,7 +58,7 @@ TEST_F(TextRendererTest, GlyphAdjustmentsOfBothFamilies) {
   EXPECT_FALSE(red.has('1'));
   EXPECT_FALSE(red.has('a'));
 
-  const Charset& small = renderer().charset(SmallBlackBody);
+  const Charset& small = world.renderer().charset(SmallBlackBody);
   const double s = small.scale();
   const std::pair<char, double> advances[] = {{'%', 95}, {'S', 55}, {'X', 75},
                                               {'U', 75}, {'L', 45}, {'W', 120}};
@@ -78,10 +77,12 @@ TEST_F(TextRendererTest, GlyphAdjustmentsOfBothFamilies) {
 
 TEST_F(TextRendererTest, OrdinalsDrawTheirSuffixGlyphs) {
   UiWorld world(assets());
-  auto t21 = makeText(SmallYellowHead, 0, 0, "21{", HOrigin::LEFT, VOrigin::TOP, LineAlign::LEFT);
+  auto t21 =
+      makeText(world.renderer(), SmallYellowHead, 0, 0, "21{", HOrigin::LEFT, VOrigin::TOP, LineAlign::LEFT);
   ASSERT_EQ(t21->glyphCount(), 3u);
-  EXPECT_EQ(t21->glyphImages()[2]->frame, renderer().charset(SmallYellowHead).frameOf('{'));
-  auto t4 = makeText(SmallYellowHead, 0, 0, "4]", HOrigin::LEFT, VOrigin::TOP, LineAlign::LEFT);
+  EXPECT_EQ(t21->glyphImages()[2]->frame, world.renderer().charset(SmallYellowHead).frameOf('{'));
+  auto t4 =
+      makeText(world.renderer(), SmallYellowHead, 0, 0, "4]", HOrigin::LEFT, VOrigin::TOP, LineAlign::LEFT);
   ASSERT_EQ(t4->glyphCount(), 2u);
   EXPECT_EQ(t4->glyphImages()[1]->frame, 57);
   EXPECT_LT(t4->glyphImages()[1]->y, t4->glyphImages()[0]->y);  // raised
@@ -89,9 +90,9 @@ TEST_F(TextRendererTest, OrdinalsDrawTheirSuffixGlyphs) {
 
 TEST_F(TextRendererTest, TitleOnlyShowsItsCapitals) {
   UiWorld world(assets());
-  const double s = renderer().charset(LargeRed).scale();
-  auto title = renderer().newBitmapText(LargeRed, 161.6, 10, "Day 2 OK", HOrigin::CENTER, VOrigin::TOP,
-                                        LineAlign::CENTER, 320, -14, -10);
+  const double s = world.renderer().charset(LargeRed).scale();
+  auto title = world.renderer().newBitmapText(LargeRed, 161.6, 10, "Day 2 OK", HOrigin::CENTER, VOrigin::TOP,
+                                              LineAlign::CENTER, 320, -14, -10);
   ASSERT_EQ(title->glyphCount(), 3u);  // D, O, K
   // D, blank, blank, O, K with the spacing between them.
   EXPECT_NEAR(title->lineWidth(1), (138 + 92 + 92 + 139 + 141 - 4 * 14) * s, kEps);
@@ -101,10 +102,10 @@ TEST_F(TextRendererTest, TitleOnlyShowsItsCapitals) {
 
 TEST_F(TextRendererTest, TitleIsCentredUnderTheTopInset) {
   UiWorld world(assets());
-  auto title = makeTitle(LargeRed, "TESSARUNE");
+  auto title = makeTitle(world.renderer(), world.constants(), 320, LargeRed, "TESSARUNE");
   EXPECT_NEAR(title->x, 320 / 2 * 1.01, kEps);
-  EXPECT_EQ(title->y, constants().TOP_INSET);
-  const double s = renderer().charset(LargeRed).scale();
+  EXPECT_EQ(title->y, world.constants().TOP_INSET);
+  const double s = world.renderer().charset(LargeRed).scale();
   // T E S S A R U N E with T and R on their set advances, -14 between characters.
   const double width = (120 + 118 + 113 + 113 + 136 + 100 + 136 + 130 + 118 - 8 * 14) * s;
   EXPECT_NEAR(title->lineWidth(1), width, kEps);
@@ -113,9 +114,10 @@ TEST_F(TextRendererTest, TitleIsCentredUnderTheTopInset) {
 
 TEST_F(TextRendererTest, TextIsADisplayObject) {
   UiWorld world(assets());
-  auto text = makeText(SmallYellowBody, 50, 60, "AB", HOrigin::LEFT, VOrigin::TOP, LineAlign::LEFT);
+  auto text =
+      makeText(world.renderer(), SmallYellowBody, 50, 60, "AB", HOrigin::LEFT, VOrigin::TOP, LineAlign::LEFT);
   EXPECT_EQ(text->parent(), &world.rt().stage());  // until inserted elsewhere
-  const double s = renderer().charset(SmallYellowBody).scale();
+  const double s = world.renderer().charset(SmallYellowBody).scale();
   EXPECT_NEAR(text->width(), (82 + 82) * s, kEps);
   EXPECT_NEAR(text->height(), 147 * s, kEps);  // B is the taller drawn glyph
 
@@ -138,7 +140,8 @@ TEST_F(TextRendererTest, TextIsADisplayObject) {
 
 TEST_F(TextRendererTest, ChangeTextLaysOutOnlyWhenTheTextChanges) {
   UiWorld world(assets());
-  auto text = makeText(SmallYellowHead, 0, 0, "12", HOrigin::LEFT, VOrigin::TOP, LineAlign::LEFT);
+  auto text =
+      makeText(world.renderer(), SmallYellowHead, 0, 0, "12", HOrigin::LEFT, VOrigin::TOP, LineAlign::LEFT);
   const auto layouts = text->layoutCount();
   text->changeText("12");
   EXPECT_EQ(text->layoutCount(), layouts);
@@ -152,9 +155,9 @@ TEST_F(TextRendererTest, ChangeTextLaysOutOnlyWhenTheTextChanges) {
 
 TEST_F(TextRendererTest, UpdateGlyphsSwapsInPlace) {
   UiWorld world(assets());
-  const Charset& cs = renderer().charset(SmallYellowHead);
-  auto clock =
-      makeText(SmallYellowHead, 160, 400, "00:00", HOrigin::CENTER, VOrigin::CENTER, LineAlign::LEFT, 320);
+  const Charset& cs = world.renderer().charset(SmallYellowHead);
+  auto clock = makeText(world.renderer(), SmallYellowHead, 160, 400, "00:00", HOrigin::CENTER,
+                        VOrigin::CENTER, LineAlign::LEFT, 320);
   std::vector<double> xs;
   for (const auto& g : clock->glyphImages()) xs.push_back(g->x);
   const auto layouts = clock->layoutCount();
@@ -176,8 +179,9 @@ TEST_F(TextRendererTest, UpdateGlyphsSwapsInPlace) {
 // A blank draws no glyph, so a same-length text holding one cannot be swapped glyph for glyph.
 TEST_F(TextRendererTest, UpdateGlyphsWithABlankLaysOutAnew) {
   UiWorld world(assets());
-  const Charset& cs = renderer().charset(SmallYellowHead);
-  auto text = makeText(SmallYellowHead, 0, 0, "AB", HOrigin::LEFT, VOrigin::TOP, LineAlign::LEFT);
+  const Charset& cs = world.renderer().charset(SmallYellowHead);
+  auto text =
+      makeText(world.renderer(), SmallYellowHead, 0, 0, "AB", HOrigin::LEFT, VOrigin::TOP, LineAlign::LEFT);
   text->updateGlyphs("C ");
   ASSERT_EQ(text->glyphCount(), 1u);
   EXPECT_EQ(text->glyphImages()[0]->frame, cs.frameOf('C'));
@@ -189,8 +193,9 @@ TEST_F(TextRendererTest, UpdateGlyphsWithABlankLaysOutAnew) {
 
 TEST_F(TextRendererTest, LineWidthPerLine) {
   UiWorld world(assets());
-  const double s = renderer().charset(SmallYellowBody).scale();
-  auto text = makeText(SmallYellowBody, 0, 0, "AB|A", HOrigin::LEFT, VOrigin::TOP, LineAlign::CENTER);
+  const double s = world.renderer().charset(SmallYellowBody).scale();
+  auto text = makeText(world.renderer(), SmallYellowBody, 0, 0, "AB|A", HOrigin::LEFT, VOrigin::TOP,
+                       LineAlign::CENTER);
   EXPECT_EQ(text->lineCount(), 2);
   EXPECT_NEAR(text->lineWidth(1), 164 * s, kEps);
   EXPECT_NEAR(text->lineWidth(2), 82 * s, kEps);
@@ -200,48 +205,49 @@ TEST_F(TextRendererTest, LineWidthPerLine) {
 
 TEST_F(TextRendererTest, DeleteForgetsAndTakesItOffTheDisplay) {
   UiWorld world(assets());
-  const auto before = renderer().liveTextCount();
-  auto text = makeText(SmallYellowBody, 0, 0, "HELLO", HOrigin::LEFT, VOrigin::TOP, LineAlign::LEFT);
-  EXPECT_EQ(renderer().liveTextCount(), before + 1);
-  renderer().deleteBitmapText(text);
-  EXPECT_EQ(renderer().liveTextCount(), before);
+  const auto before = world.renderer().liveTextCount();
+  auto text = makeText(world.renderer(), SmallYellowBody, 0, 0, "HELLO", HOrigin::LEFT, VOrigin::TOP,
+                       LineAlign::LEFT);
+  EXPECT_EQ(world.renderer().liveTextCount(), before + 1);
+  world.renderer().deleteBitmapText(text);
+  EXPECT_EQ(world.renderer().liveTextCount(), before);
   EXPECT_EQ(text->parent(), nullptr);
   EXPECT_EQ(text->numChildren(), 0u);
-  text->removeSelf();                 // callers do both: harmless
-  renderer().deleteBitmapText(text);  // and twice
-  text->changeText("AGAIN");          // a deleted text stays empty
+  text->removeSelf();                       // callers do both: harmless
+  world.renderer().deleteBitmapText(text);  // and twice
+  text->changeText("AGAIN");                // a deleted text stays empty
   EXPECT_EQ(text->numChildren(), 0u);
-  EXPECT_EQ(renderer().liveTextCount(), before);
+  EXPECT_EQ(world.renderer().liveTextCount(), before);
 }
 
 TEST_F(TextRendererTest, AProbeDeletesItsTextWhenItGoes) {
   UiWorld world(assets());
-  const auto before = renderer().liveTextCount();
+  const auto before = world.renderer().liveTextCount();
   std::shared_ptr<BitmapText> kept;
   double width = 0;
   {
-    const TextProbe probe(renderer(), makeText(renderer(), SmallYellowBody, 0, 0, "HELLO", HOrigin::LEFT,
-                                               VOrigin::TOP, LineAlign::LEFT));
+    const TextProbe probe(world.renderer(), makeText(world.renderer(), SmallYellowBody, 0, 0, "HELLO",
+                                                     HOrigin::LEFT, VOrigin::TOP, LineAlign::LEFT));
     width = probe->width();
     kept = std::dynamic_pointer_cast<BitmapText>(world.rt().stage().children().back());
     ASSERT_TRUE(kept);
     EXPECT_EQ(kept.get(), probe.operator->());
-    EXPECT_EQ(renderer().liveTextCount(), before + 1);
+    EXPECT_EQ(world.renderer().liveTextCount(), before + 1);
   }
   EXPECT_GT(width, 0);
-  EXPECT_EQ(renderer().liveTextCount(), before);
+  EXPECT_EQ(world.renderer().liveTextCount(), before);
   EXPECT_TRUE(kept->released());
   EXPECT_EQ(kept->parent(), nullptr);
 }
 
 TEST_F(TextRendererTest, UnknownStyleAndMissingFont) {
   UiWorld world(assets());
-  EXPECT_THROW(
-      renderer().newBitmapText("Comic", 0, 0, "A", HOrigin::LEFT, VOrigin::TOP, LineAlign::LEFT, 0, 0, 0),
-      std::invalid_argument);
-  EXPECT_THROW(renderer().defineCharset("Broken", "fonts/absent", "fonts/absent", "AB", 10),
+  EXPECT_THROW(world.renderer().newBitmapText("Comic", 0, 0, "A", HOrigin::LEFT, VOrigin::TOP,
+                                              LineAlign::LEFT, 0, 0, 0),
+               std::invalid_argument);
+  EXPECT_THROW(world.renderer().defineCharset("Broken", "fonts/absent", "fonts/absent", "AB", 10),
                std::runtime_error);
-  EXPECT_FALSE(renderer().hasStyle("Broken"));
+  EXPECT_FALSE(world.renderer().hasStyle("Broken"));
 }
 
 }  // namespace

@@ -11,8 +11,10 @@
 #include "platform/backend.hpp"
 #include "shell/constants.hpp"
 #include "shell/day.hpp"
-#include "shell/stdreq.hpp"
-#include "ui/startup_hooks.hpp"
+#include "ui/artwork.hpp"
+#include "ui/backgrounds.hpp"
+#include "ui/formatting.hpp"
+#include "ui/graphic_sheets.hpp"
 #include "ui/text_renderer.hpp"
 #include "ui/text_styles.hpp"
 
@@ -180,11 +182,10 @@ const std::string& sharedFixtureAssets() {
 }
 
 UiWorld::UiWorld(const std::string& assetsDir, WorldOptions options) {
-  shell::resetShared();
   shell::LayoutInputs layout;
   layout.width = options.contentWidth;
   layout.height = options.contentHeight;
-  shell::loadConstants(shell::Settings{}, layout);
+  constants_ = shell::makeConstants(shell::Settings{}, layout);
 
   platform::RuntimeOptions ro;
   ro.clock = platform::Clock::makeVirtual(options.startEpochSeconds);
@@ -195,29 +196,71 @@ UiWorld::UiWorld(const std::string& assetsDir, WorldOptions options) {
   ro.renderEveryFrame = false;
   ro.device.identifier = "test-device";
   rt_ = platform::makeHeadlessRuntime(std::move(ro));
-  shell::attachRuntime(rt_.get());
+  dbug_ = shell::Dbug(constants_.TEST, rt_->clock());
 
-  shell::Globals& globals = shell::stdReq().globals;
-  createTextRenderer(*rt_, globals);
-  createImageSheetRegistry(*rt_, globals);
+  globals_.textRenderer = makeTextRenderer(*rt_, constants_);
+  globals_.gsi = makeImageSheets(*rt_, constants_, dbug_);
   if (options.todaysPuzzleHeld) {
-    globals.anagram = platform::Json{{"id", shell::todayId(rt_->clock())}};
+    globals_.anagram = platform::Json{{"id", shell::todayId(rt_->clock())}};
   }
   const std::string soundPath = assetsDir + "/nav_sounds/button.wav";
   if (fs::exists(soundPath)) {
-    if (auto sound = rt_->audio().load(soundPath)) globals.Sounds = shell::SoundMap{{"button", sound}};
+    if (auto sound = rt_->audio().load(soundPath)) {
+      globals_.Sounds.emplace();
+      globals_.Sounds->set(shell::SoundId::button, std::move(sound));
+    }
   }
   rt_->audio().onPlay = [this](const platform::Sound&, double) { ++soundsPlayed_; };
 }
 
 UiWorld::~UiWorld() {
-  shell::attachRuntime(nullptr);
-  shell::resetShared();
+  globals_ = shell::Globals{};  // the renderer and the sheets before the engine they draw on
   rt_.reset();
 }
 
-TextRenderer& UiTest::renderer() { return *shell::stdReq().globals.textRenderer; }
-const shell::Constants& UiTest::constants() { return shell::stdReq().constants; }
+ButtonParts UiWorld::buttonParts() {
+  std::shared_ptr<platform::Sound> tap;
+  if (globals_.Sounds) tap = globals_.Sounds->get(shell::SoundId::button);
+  return ButtonParts{sheets(), rt_->timers(), rt_->stage(), constants_.palette.DARK_RED, rt_->audio(), tap};
+}
+
+std::shared_ptr<platform::Group> UiWorld::background(double width, double height) {
+  return makeBackground(sheets(), width, height, constants_.BACKGROUND_TILE_SIZE,
+                        constants_.palette.BACKGROUND_LETTER_FILL, globals_.rng);
+}
+
+std::shared_ptr<platform::Group> UiWorld::popupBackground(double width, double height) {
+  return makePopupBackground(width, height, constants_.BACKGROUND_TILE_SIZE * 0.8,
+                             constants_.palette.YELLOW_BACKGROUND, constants_.palette.LIGHT_ORANGE);
+}
+
+bool UiWorld::scroller(double y, ScrollerHolder& holder, int key,
+                       const std::optional<std::string>& difficulty) {
+  return makeScroller(renderer(), rt_->area().width, getScrollerText(rt_->clock()), y, holder, key,
+                      difficulty);
+}
+
+FlagEntry UiWorld::flagEntry(const std::string& code, const std::string& name, const std::string& count,
+                             double x, double y, TextList* texts, const std::string& style,
+                             std::optional<double> space) {
+  if (!space) space = rt_->area().actualWidth() - 2 * constants_.EDGE_GAP;
+  return makeFlagEntry(sheets(), renderer(), constants_.HAND_BUTTON_SIZE, code, name, count, x, y, texts,
+                       style, *space);
+}
+
+FlagEntry UiWorld::flagEntry(const std::string& code, const std::string& name, double count, double x,
+                             double y, TextList* texts, const std::string& style,
+                             std::optional<double> space) {
+  return flagEntry(code, name, plainNumber(count), x, y, texts, style, space);
+}
+
+SolutionRow UiWorld::solutionButton(const SolutionRecord& solution, double y, DefinitionOpener open) {
+  const SolutionRowMetrics metrics{rt_->area().width, constants_.SOLUTION_TILE_SIZE,
+                                   constants_.HAND_BUTTON_SIZE};
+  return makeSolutionButton(sheets(), metrics, solution, y, std::move(open), [this] { return newDayDue(); });
+}
+
+bool UiWorld::newDayDue() const { return shell::needToDownload(globals_.anagram, rt_->clock()); }
 
 void UiWorld::tap(double x, double y) {
   rt_->touch({platform::TouchPhase::began, x, y, 0});

@@ -1,7 +1,7 @@
 // Test support for the presentation kit: fixture image sheets and fonts written into a temp folder
 // (JSON descriptions and solid-colour PNGs with the game's frame names and sizes), and a world
-// with a headless Runtime on a virtual clock, the shared constants, the text renderer and the
-// image-sheet registry, as start-up makes them.
+// with a headless Runtime on a virtual clock and what the widgets are made with: the constants, the
+// text renderer and the image-sheet registry as start-up makes them, and the shared state.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -14,11 +14,18 @@
 
 #include "platform/runtime.hpp"
 #include "shell/constants.hpp"
+#include "shell/dbug.hpp"
+#include "shell/globals.hpp"
 #include "test_support.hpp"
+#include "ui/button.hpp"
+#include "ui/flag_entry.hpp"
+#include "ui/scroller.hpp"
+#include "ui/solution_button.hpp"
 
 namespace tr::ui {
+class GraphicSheets;
 class TextRenderer;
-}
+}  // namespace tr::ui
 
 namespace tr::ui::testing {
 
@@ -49,7 +56,7 @@ struct WorldOptions {
   double contentWidth = 320, contentHeight = 480;
   int pixelWidth = 320, pixelHeight = 480;
   double startEpochSeconds = 1711022400;  // 2024-03-21 12:00:00 UTC
-  bool todaysPuzzleHeld = true;           // else needToDownload() is true
+  bool todaysPuzzleHeld = true;           // else a new day's puzzle is due
 };
 
 class UiWorld {
@@ -57,12 +64,37 @@ class UiWorld {
   UiWorld(const std::string& assetsDir, WorldOptions options = {});
   ~UiWorld();
   platform::Runtime& rt() { return *rt_; }
+  const shell::Constants& constants() const { return constants_; }
+  shell::Dbug& dbug() { return dbug_; }
+  shell::Globals& globals() { return globals_; }
+  TextRenderer& renderer() { return *globals_.textRenderer; }
+  GraphicSheets& sheets() { return *globals_.gsi; }
+  // The game's button parts: these sheets, the runtime's timers and stage, DARK_RED, the button sound.
+  ButtonParts buttonParts();
+  // A new day's puzzle is due (no puzzle of today held): what the screens' buttons ask.
+  bool newDayDue() const;
   int soundsPlayed() const { return soundsPlayed_; }
   void tap(double x, double y);  // a finger down and up at content (x, y)
+
+  // The widgets as the screens make them: with this world's sheets, renderer, constants, content
+  // size and generator (rows as wide as the content less an edge gap on either side).
+  std::shared_ptr<platform::Group> background(double width, double height);
+  std::shared_ptr<platform::Group> popupBackground(double width, double height);
+  bool scroller(double y, ScrollerHolder& holder, int key, const std::optional<std::string>& difficulty);
+  FlagEntry flagEntry(const std::string& code, const std::string& name, const std::string& count, double x,
+                      double y, TextList* texts, const std::string& style = SmallYellowBody,
+                      std::optional<double> space = std::nullopt);
+  FlagEntry flagEntry(const std::string& code, const std::string& name, double count, double x, double y,
+                      TextList* texts, const std::string& style = SmallYellowBody,
+                      std::optional<double> space = std::nullopt);
+  SolutionRow solutionButton(const SolutionRecord& solution, double y, DefinitionOpener open);
 
  private:
   TempDir documents_;  // what the world writes goes here, never next to the assets
   std::unique_ptr<platform::Runtime> rt_;
+  shell::Constants constants_;
+  shell::Dbug dbug_;
+  shell::Globals globals_;
   int soundsPlayed_ = 0;
 };
 
@@ -70,8 +102,6 @@ class UiWorld {
 class UiTest : public ::testing::Test {
  protected:
   static std::string assets() { return sharedFixtureAssets(); }
-  static TextRenderer& renderer();
-  static const shell::Constants& constants();
 };
 
 }  // namespace tr::ui::testing

@@ -6,7 +6,6 @@
 #include <set>
 
 #include "platform/runtime.hpp"
-#include "shell/stdreq.hpp"
 #include "ui/backgrounds.hpp"
 #include "ui/button.hpp"
 #include "ui/flag_entry.hpp"
@@ -42,13 +41,13 @@ TEST_F(WidgetsTest, BackgroundTilesCoverTheAreaCentred) {
   const GridCase cases[] = {
       {320, 480, 16, 24, 0, 0}, {330, 480, 17, 24, -5, 0}, {270, 479, 14, 24, -5, -0.5}};
   for (const GridCase& c : cases) {
-    auto bg = makeBackground(c.width, c.height);
+    auto bg = world.background(c.width, c.height);
     ASSERT_EQ(bg->numChildren(), static_cast<std::size_t>(1 + c.columns * c.rows)) << c.width;
     auto* fill = dynamic_cast<platform::RectShape*>(bg->children()[0].get());
     ASSERT_TRUE(fill);
     EXPECT_EQ(fill->width, c.width);
     EXPECT_EQ(fill->anchorX, 0);
-    EXPECT_EQ(fill->fill.b, constants().COLORS.at("BACKGROUND_LETTER_FILL").b);
+    EXPECT_EQ(fill->fill.b, world.constants().COLORS.at("BACKGROUND_LETTER_FILL").b);
 
     std::set<std::pair<double, double>> corners;
     std::set<std::string> keys;
@@ -58,7 +57,7 @@ TEST_F(WidgetsTest, BackgroundTilesCoverTheAreaCentred) {
       EXPECT_EQ(tile->width, 20);
       EXPECT_EQ(tile->anchorX, 0);
       EXPECT_EQ(tile->anchorY, 0);
-      EXPECT_EQ(tile->sheet, shell::stdReq().globals.gsi->sheetImage("BACKGROUND_LETTER_TILES"));
+      EXPECT_EQ(tile->sheet, world.sheets().sheetImage("BACKGROUND_LETTER_TILES"));
       corners.insert({tile->x, tile->y});
     }
     EXPECT_EQ(corners.size(), static_cast<std::size_t>(c.columns * c.rows));  // one tile per cell
@@ -75,8 +74,8 @@ TEST_F(WidgetsTest, BackgroundLettersAreRandomEachCall) {
       f.push_back(static_cast<platform::Image&>(*g.children()[i]).frame);
     return f;
   };
-  auto a = frames(*makeBackground(320, 480));
-  auto b = frames(*makeBackground(320, 480));
+  auto a = frames(*world.background(320, 480));
+  auto b = frames(*world.background(320, 480));
   EXPECT_NE(a, b);
   EXPECT_GT(std::set<int>(a.begin(), a.end()).size(), 20u);  // 384 draws from 26 letters
 }
@@ -87,18 +86,18 @@ TEST_F(WidgetsTest, PopupGridLinesAreCentredOnTheArea) {
   EXPECT_EQ(popupGridLines(50, 16), (std::vector<double>{9, 25, 41}));
   EXPECT_EQ(popupGridLines(32, 16), (std::vector<double>{0, 16, 32}));  // both edges count
 
-  auto bg = makePopupBackground(100, 50);
+  auto bg = world.popupBackground(100, 50);
   ASSERT_EQ(bg->numChildren(), 1u + 7 + 3);
   auto* paper = dynamic_cast<platform::RectShape*>(bg->children()[0].get());
   ASSERT_TRUE(paper);
-  EXPECT_EQ(paper->fill.r, constants().COLORS.at("YELLOW_BACKGROUND").r);
+  EXPECT_EQ(paper->fill.r, world.constants().COLORS.at("YELLOW_BACKGROUND").r);
   auto* first = dynamic_cast<platform::LineShape*>(bg->children()[1].get());
   ASSERT_TRUE(first);
   EXPECT_EQ(first->points[0].x, 2);
   EXPECT_EQ(first->points[0].y, 0);
   EXPECT_EQ(first->points[1].y, 50);
   EXPECT_EQ(first->strokeWidth, 1);
-  EXPECT_EQ(first->stroke.g, constants().COLORS.at("LIGHT_ORANGE").g);
+  EXPECT_EQ(first->stroke.g, world.constants().COLORS.at("LIGHT_ORANGE").g);
   auto* across = dynamic_cast<platform::LineShape*>(bg->children()[8].get());
   ASSERT_TRUE(across);
   EXPECT_EQ(across->points[0].y, 9);
@@ -132,18 +131,19 @@ TEST_F(WidgetsTest, ScrollerLineStartsWithTheDateCentredAndEndsWhereItBegan) {
   WorldOptions o;
   o.startEpochSeconds = 1711022400 + 12 * 3600 - 30;  // 30 s before midnight of 21 March
   UiWorld world(assets(), o);
-  const auto textsBefore = renderer().liveTextCount();
+  const auto textsBefore = world.renderer().liveTextCount();
   ScrollerHolder holder;
-  EXPECT_TRUE(makeScroller(40, holder, 1, std::string("MEDIUM")));
-  EXPECT_EQ(renderer().liveTextCount(), textsBefore + 1);  // the measuring texts are gone
+  EXPECT_TRUE(world.scroller(40, holder, 1, std::string("MEDIUM")));
+  EXPECT_EQ(world.renderer().liveTextCount(), textsBefore + 1);  // the measuring texts are gone
   ASSERT_EQ(holder.count(1), 1u);
   const ScrollerLine& line = holder[1];
 
   // Rebuild the expected text from its parts.
   auto width = [&](const std::string& t) {
-    auto probe = makeText(SmallYellowHead, 0, 0, t, HOrigin::LEFT, VOrigin::TOP, LineAlign::CENTER);
+    auto probe =
+        makeText(world.renderer(), SmallYellowHead, 0, 0, t, HOrigin::LEFT, VOrigin::TOP, LineAlign::CENTER);
     const double w = probe->lineWidth(1);
-    renderer().deleteBitmapText(probe);
+    world.renderer().deleteBitmapText(probe);
     return w;
   };
   const std::string date = "21{ MARCH 2024 GMT";
@@ -173,7 +173,7 @@ TEST_F(WidgetsTest, ScrollerAtFiveHoursAndOneSecond) {
   o.startEpochSeconds = 1711022400 + 12 * 3600 - 18001;
   UiWorld world(assets(), o);
   ScrollerHolder holder;
-  makeScroller(40, holder, 2, std::nullopt);
+  world.scroller(40, holder, 2, std::nullopt);
   const std::string& t = holder[2].text->text();
   EXPECT_NE(t.find(" TIME UNTIL NEXT ANAGRAM: 6 HOURS "), std::string::npos);
   EXPECT_NE(t.find(" DIFFICULTY: AVERAGE"), std::string::npos);
@@ -200,7 +200,7 @@ class ButtonTest : public WidgetsTest {
 
 TEST_F(ButtonTest, OneStateTapFlashesThenActs) {
   int calls = 0;
-  auto b = makeButton(view_.get(), "hint", 100, 200, 40, 40, [&] { ++calls; });
+  auto b = makeButton(world_->buttonParts(), view_.get(), "hint", 100, 200, 40, 40, [&] { ++calls; });
   EXPECT_EQ(b->getPosition().x, 100);
   EXPECT_EQ(b->getPosition().w, 40);
   EXPECT_EQ(b->getPosition().r, 6);
@@ -228,7 +228,8 @@ TEST_F(ButtonTest, OneStateTapFlashesThenActs) {
 
 TEST_F(ButtonTest, TwoStatesSwapAndCallTheTappedStatesAction) {
   std::vector<std::string> calls;
-  auto b = makeButton(view_.get(), "soundon", 50, 50, 40, 40, [&] { calls.push_back("off"); },
+  auto b = makeButton(world_->buttonParts(), view_.get(), "soundon", 50, 50, 40, 40,
+                      [&] { calls.push_back("off"); },
                       {"soundoff", [&] { calls.push_back("on"); }, std::nullopt, {}});
   EXPECT_EQ(b->image2()->alpha, 0);
   tapAt(50, 50);
@@ -250,7 +251,8 @@ TEST_F(ButtonTest, TwoStatesSwapAndCallTheTappedStatesAction) {
 
 TEST_F(ButtonTest, OffStartsInTheSecondState) {
   std::vector<std::string> calls;
-  auto b = makeButton(view_.get(), "soundon", 50, 50, 40, 40, [&] { calls.push_back("first"); },
+  auto b = makeButton(world_->buttonParts(), view_.get(), "soundon", 50, 50, 40, 40,
+                      [&] { calls.push_back("first"); },
                       {"soundoff", [&] { calls.push_back("second"); }, "off", {}});
   EXPECT_EQ(b->state(), 2);
   EXPECT_EQ(b->image1()->alpha, 0);
@@ -263,7 +265,7 @@ TEST_F(ButtonTest, OffStartsInTheSecondState) {
 
 TEST_F(ButtonTest, TwoQuickTapsRunTwice) {
   int calls = 0;
-  makeButton(view_.get(), "close", 50, 50, 40, 40, [&] { ++calls; });
+  makeButton(world_->buttonParts(), view_.get(), "close", 50, 50, 40, 40, [&] { ++calls; });
   tapAt(50, 50);
   advance(30);
   tapAt(50, 50);
@@ -274,7 +276,7 @@ TEST_F(ButtonTest, TwoQuickTapsRunTwice) {
 
 TEST_F(ButtonTest, InactiveCoverIgnoresTaps) {
   int calls = 0;
-  auto b = makeButton(view_.get(), "recall", 80, 90, 40, 30, [&] { ++calls; });
+  auto b = makeButton(world_->buttonParts(), view_.get(), "recall", 80, 90, 40, 30, [&] { ++calls; });
   b->inactive();
   auto grey = b->grey();
   ASSERT_TRUE(grey);
@@ -303,7 +305,7 @@ TEST_F(ButtonTest, InactiveCoverIgnoresTaps) {
 
 TEST_F(ButtonTest, WithoutAGroupItCannotBeMadeInactive) {
   int calls = 0;
-  auto b = makeButton(nullptr, "share", 200, 300, 40, 40, [&] { ++calls; });
+  auto b = makeButton(world_->buttonParts(), nullptr, "share", 200, 300, 40, 40, [&] { ++calls; });
   EXPECT_EQ(b->image1()->parent(), &world_->rt().stage());
   b->inactive();
   EXPECT_FALSE(b->isInactive());
@@ -319,7 +321,7 @@ TEST_F(ButtonTest, TapsAreIgnoredWhileTheMakerSaysSo) {
   ButtonOptions options;
   options.ignoreTaps = [&] { return ignore; };
   auto b = makeButton(
-      view_.get(), "close", 50, 50, 40, 40, [&] { ++calls; }, options);
+      world_->buttonParts(), view_.get(), "close", 50, 50, 40, 40, [&] { ++calls; }, options);
   tapAt(50, 50);
   advance(200);
   EXPECT_EQ(calls, 0);
@@ -332,7 +334,8 @@ TEST_F(ButtonTest, TapsAreIgnoredWhileTheMakerSaysSo) {
 
 TEST_F(ButtonTest, AButtonLeftAloneStaysAliveWithItsView) {
   int calls = 0;
-  makeButton(view_.get(), "close", 50, 50, 40, 40, [&] { ++calls; });  // handle dropped at once
+  makeButton(world_->buttonParts(), view_.get(), "close", 50, 50, 40, 40,
+             [&] { ++calls; });  // handle dropped at once
   tapAt(50, 50);
   advance(150);
   EXPECT_EQ(calls, 1);
@@ -340,7 +343,7 @@ TEST_F(ButtonTest, AButtonLeftAloneStaysAliveWithItsView) {
 
 TEST_F(ButtonTest, CleanupCancelsThePendingAction) {
   int calls = 0;
-  auto b = makeButton(view_.get(), "close", 50, 50, 40, 40, [&] { ++calls; });
+  auto b = makeButton(world_->buttonParts(), view_.get(), "close", 50, 50, 40, 40, [&] { ++calls; });
   tapAt(50, 50);
   advance(120);  // flash over, action pending
   b->cleanup();
@@ -355,7 +358,7 @@ TEST_F(ButtonTest, ADiscardedViewCancelsThePendingAction) {
   int calls = 0;
   std::weak_ptr<Button> weak;
   {
-    auto b = makeButton(view_.get(), "close", 50, 50, 40, 40, [&] { ++calls; });
+    auto b = makeButton(world_->buttonParts(), view_.get(), "close", 50, 50, 40, 40, [&] { ++calls; });
     weak = b;
   }
   tapAt(50, 50);
@@ -369,7 +372,7 @@ TEST_F(ButtonTest, ADiscardedViewCancelsThePendingAction) {
 // A scene that keeps the button in its state record beyond the visit: the view going is enough.
 TEST_F(ButtonTest, AKeptButtonDoesNotActAfterItsViewIsGone) {
   int calls = 0;
-  auto b = makeButton(view_.get(), "soundon", 50, 50, 40, 40, [&] { ++calls; },
+  auto b = makeButton(world_->buttonParts(), view_.get(), "soundon", 50, 50, 40, 40, [&] { ++calls; },
                       {"soundoff", [&] { ++calls; }, std::nullopt, {}});
   tapAt(50, 50);
   advance(120);   // flash over, action pending
@@ -386,13 +389,13 @@ TEST_F(ButtonTest, AKeptButtonDoesNotActAfterItsViewIsGone) {
 TEST_F(WidgetsTest, FlagRowWithAFlag) {
   UiWorld world(assets());
   TextList texts;
-  const FlagEntry row = makeFlagEntry("US", "united states", 1234, 160, 100, &texts);
+  const FlagEntry row = world.flagEntry("US", "united states", 1234, 160, 100, &texts);
   ASSERT_EQ(texts.size(), 1u);
   EXPECT_EQ(texts[0], row.label);
   EXPECT_EQ(row.label->text(), "UNITED STATES 1,234");
   EXPECT_EQ(row.label->styleName(), SmallYellowBody);
   ASSERT_TRUE(row.flag);
-  EXPECT_EQ(row.flag->sheet, shell::stdReq().globals.gsi->sheetImage("FLAGS"));
+  EXPECT_EQ(row.flag->sheet, world.sheets().sheetImage("FLAGS"));
   EXPECT_EQ(row.flag->width, 18);
   EXPECT_EQ(row.flag->anchorX, 0);
 
@@ -415,7 +418,7 @@ TEST_F(WidgetsTest, FlagRowWithoutAFlagIsItsLabelCentred) {
   UiWorld world(assets());
   TextList texts;
   const FlagEntry row =
-      makeFlagEntry("zz", "Nowhere", std::string("12345"), 160, 100, &texts, SmallBlackBody);
+      world.flagEntry("zz", "Nowhere", std::string("12345"), 160, 100, &texts, SmallBlackBody);
   EXPECT_FALSE(row.flag);
   EXPECT_EQ(row.label->text(), "NOWHERE 12,345");
   EXPECT_EQ(row.width(), row.label->width());
@@ -440,7 +443,7 @@ platform::Bounds inkOf(const FlagEntry& row) {
 // phones) too, and the pitch is the same whatever the letters shown.
 TEST_F(WidgetsTest, StackedFlagRowsCoverTheirFlagAndKeepOnePitch) {
   UiWorld world(assets());
-  auto& gsi = *shell::stdReq().globals.gsi;
+  auto& gsi = world.sheets();
   struct Row {
     const char* code;
     const char* name;
@@ -458,7 +461,7 @@ TEST_F(WidgetsTest, StackedFlagRowsCoverTheirFlagAndKeepOnePitch) {
       double y = 100;
       for (const Row& r : rows) {
         const FlagEntry row =
-            makeFlagEntry(gsi, renderer(), flagSize, r.code, r.name, r.count, 160, y, &texts, style);
+            makeFlagEntry(gsi, world.renderer(), flagSize, r.code, r.name, r.count, 160, y, &texts, style);
         const platform::Bounds ink = inkOf(row);
         EXPECT_GE(ink.yMin, y - kEps) << r.name;
         EXPECT_LE(ink.yMax, y + row.height() + kEps) << r.name;
@@ -482,7 +485,7 @@ TEST_F(WidgetsTest, FlagRowTooWideForItsSpaceShrinksItsLabel) {
     std::optional<double> space;  // absent: the content width less the edge gaps
     double expectedSpace;
   };
-  const double edge = constants().EDGE_GAP;
+  const double edge = world.constants().EDGE_GAP;
   const Case cases[] = {
       {"gb", longName, std::nullopt, 320 - 2 * edge},
       {"zz", longName, std::nullopt, 320 - 2 * edge},  // no flag: the label alone
@@ -492,7 +495,8 @@ TEST_F(WidgetsTest, FlagRowTooWideForItsSpaceShrinksItsLabel) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.code + " " + c.name);
     TextList texts;
-    const FlagEntry row = makeFlagEntry(c.code, c.name, 1234567, 160, 100, &texts, SmallYellowBody, c.space);
+    const FlagEntry row =
+        world.flagEntry(c.code, c.name, 1234567, 160, 100, &texts, SmallYellowBody, c.space);
     EXPECT_TRUE(row.label->text().ends_with(" 1,234,567")) << row.label->text();  // nothing cut off
     EXPECT_EQ(row.label->glyphCount(),
               row.label->text().size() - std::count(c.name.begin(), c.name.end(), ' ') - 1);
@@ -506,22 +510,22 @@ TEST_F(WidgetsTest, FlagRowTooWideForItsSpaceShrinksItsLabel) {
     EXPECT_LE(ink.yMax, 100 + row.height() + kEps);
   }
   TextList texts;
-  const FlagEntry fits = makeFlagEntry("fr", "france", 12, 160, 100, &texts);
+  const FlagEntry fits = world.flagEntry("fr", "france", 12, 160, 100, &texts);
   EXPECT_EQ(fits.label->xScale, 1);
 }
 
 TEST_F(WidgetsTest, FlagRowNeedsATextList) {
   UiWorld world(assets());
-  EXPECT_DEATH(makeFlagEntry("us", "X", 1, 0, 0, nullptr), "Must have textObjects stash");
+  EXPECT_DEATH(world.flagEntry("us", "X", 1, 0, 0, nullptr), "Must have textObjects stash");
 }
 
 // ---- solution rows
 
 TEST_F(WidgetsTest, SolutionRowGeometry) {
   UiWorld world(assets());
-  const double S = constants().SOLUTION_TILE_SIZE, H = constants().HAND_BUTTON_SIZE;
+  const double S = world.constants().SOLUTION_TILE_SIZE, H = world.constants().HAND_BUTTON_SIZE;
   ASSERT_GT(S, 0);
-  const SolutionRow row = makeSolutionButton({"ANGLERS", "(NOUN) people who fish", 12}, 0, 200, {});
+  const SolutionRow row = world.solutionButton({"ANGLERS", "(NOUN) people who fish", 12}, 200, {});
   EXPECT_NEAR(row.height(), S * 1.4, kEps);
   EXPECT_EQ(row.sol, "ANGLERS");
   const double m = 0.4 * S, left = 160 - 7 * S / 2;
@@ -556,12 +560,12 @@ TEST_F(WidgetsTest, SolutionRowTapOpensTheDefinition) {
   auto open = [&](const std::string& w, const std::optional<std::string>& s, const std::string& d) {
     opened.push_back({w, s, d});
   };
-  const SolutionRow counted = makeSolutionButton({"ANGLERS", "(NOUN) fishers", 1234}, 0, 100, open);
-  const SolutionRow local = makeSolutionButton({"LARGENS", "(VERB) grows", -1}, 0, 200, open);
+  const SolutionRow counted = world.solutionButton({"ANGLERS", "(NOUN) fishers", 1234}, 100, open);
+  const SolutionRow local = world.solutionButton({"LARGENS", "(VERB) grows", -1}, 200, open);
   world.rt().stage().insert(counted.getGroup());
   world.rt().stage().insert(local.getGroup());
 
-  world.tap(160, 100 + constants().SOLUTION_TILE_SIZE / 2);  // over a tile
+  world.tap(160, 100 + world.constants().SOLUTION_TILE_SIZE / 2);  // over a tile
   ASSERT_EQ(opened.size(), 1u);
   EXPECT_EQ(opened[0].word, "ANGLERS");
   EXPECT_EQ(opened[0].subhead, "completed with this; 1,234.");
@@ -572,8 +576,8 @@ TEST_F(WidgetsTest, SolutionRowTapOpensTheDefinition) {
   EXPECT_EQ(opened[1].word, "LARGENS");
   EXPECT_EQ(opened[1].subhead, std::nullopt);
 
-  shell::stdReq().globals.anagram.reset();  // a new day's puzzle is due
-  world.tap(160, 100 + constants().SOLUTION_TILE_SIZE / 2);
+  world.globals().anagram.reset();  // a new day's puzzle is due
+  world.tap(160, 100 + world.constants().SOLUTION_TILE_SIZE / 2);
   EXPECT_EQ(opened.size(), 2u);
 }
 

@@ -104,7 +104,7 @@ void GameScene::create(platform::Group& view, const nlohmann::json&) {
   const auto& c = ctx_.constants;
   view_->rack = std::make_unique<Rack>(
       view, ctx_.runtime.area().actualWidth(), ctx_.runtime.area().actualHeight() - c.RACK_CENTER_Y,
-      c.RACK_PLACE_SIZE, c.PLAYING_TILE_SIZE, c.COLORS.at("DARK_RED"), c.COLORS.at("ORANGE"));
+      c.RACK_PLACE_SIZE, c.PLAYING_TILE_SIZE, c.palette.DARK_RED, c.palette.ORANGE);
 }
 
 void GameScene::createBorders(platform::Group& view) {
@@ -155,13 +155,14 @@ void GameScene::createBar(platform::Group& view) {
   view_->hint = makeBarButton(view, "hint", 1, [this] { hintAction(); });
   view_->hintCover = makeHintCover(ctx_, view_->scope, view, view_->hint->getPosition());
   std::optional<std::string> sound;
-  if (ctx_.globals.settings)
-    if (auto v = ctx_.globals.settings->sRead("sound"); v && v->is_string()) sound = v->get<std::string>();
+  if (ctx_.globals.settingsStore)
+    if (auto v = ctx_.globals.settingsStore->sRead("sound"); v && v->is_string())
+      sound = v->get<std::string>();
   platform::Audio& audio = ctx_.runtime.audio();
   if (!sound || *sound == "on") audio.setVolume(0, 1);
   if (sound == "off") audio.setVolume(0, 0);
   auto writeSound = [this](const char* value) {
-    if (ctx_.globals.settings) ctx_.globals.settings->sWrite("sound", value);
+    if (ctx_.globals.settingsStore) ctx_.globals.settingsStore->sWrite("sound", value);
   };
   view_->sound = makeBarButton(
       view, "soundon", 2,
@@ -289,8 +290,8 @@ void GameScene::startScrollerCycle() {
   Visit& v = *visit_;
   const int slot = v.scrollers.count(1) == 0 ? 1 : 2;
   const int other = slot == 1 ? 2 : 1;
-  ui::makeScroller(ctx_.texts(), ctx_.width(), ui::getScrollerText(), view_->bottomOfHeader, v.scrollers,
-                   slot, puzzle_ ? puzzle_->difficulty : std::nullopt);
+  ui::makeScroller(ctx_.texts(), ctx_.width(), ui::getScrollerText(ctx_.runtime.clock()),
+                   view_->bottomOfHeader, v.scrollers, slot, puzzle_ ? puzzle_->difficulty : std::nullopt);
   v.scrollers.erase(other);
   // Each line's text and tween belong to a scope of their own: the new line's ends the old one's,
   // which deletes the old text.
@@ -310,11 +311,11 @@ void GameScene::rackFull() {
   visit_->playReady = true;
   view_->timer->invisible();
   view_->playButton->visible();
-  visit_->countDownChannel = playSound(ctx_.runtime.audio(), sharedSound(ctx_, "countDown"), 1,
-                                       [this, visit = visit_.get()](bool completed) {
-                                         // Only the visit that started it, and only when it ran out.
-                                         if (completed && visit_.get() == visit) bounceTiles();
-                                       });
+  visit_->countDownChannel =
+      playSound(ctx_, shell::SoundId::countDown, 1, [this, visit = visit_.get()](bool completed) {
+        // Only the visit that started it, and only when it ran out.
+        if (completed && visit_.get() == visit) bounceTiles();
+      });
   if (visit_->countDownChannel == 0) visit_->countDownChannel.reset();
 }
 
@@ -342,7 +343,7 @@ void GameScene::checkAnswer() {
   trace("checkAnswer " + *answer + (right ? " right" : " wrong"));
   platform::Audio& audio = ctx_.runtime.audio();
   if (!right) {
-    playSound(audio, sharedSound(ctx_, "wrongBuzzer"), 1);
+    playSound(ctx_, shell::SoundId::wrongBuzzer, 1);
     bounceTiles();
     return;
   }
@@ -351,7 +352,7 @@ void GameScene::checkAnswer() {
   if (visit_->board) visit_->board->freeze();
   view_->hintCover->stop();
   view_->playButton->grey();
-  playSound(audio, sharedSound(ctx_, "rightBuzzer"), 1);
+  playSound(ctx_, shell::SoundId::rightBuzzer, 1);
   ctx_.globals.solution = *answer;
   for (ui::Button* b : {view_->hint.get(), view_->sound.get(), view_->shuffle.get(), view_->recall.get()})
     b->inactive();
@@ -361,7 +362,7 @@ void GameScene::checkAnswer() {
     ctx_.globals.didComplete->sWrite(std::to_string(puzzle_->id), 1);
   }
   view_->timer->update();
-  visit_->scope.keep(server::downloadResults([this] {
+  visit_->scope.keep(server::downloadResults(ctx_.api, [this] {
     ctx_.runtime.scenes().gotoScene("sceneResults2", {{"ad", true}, {"ft", true}});
   }));
 }
@@ -369,10 +370,10 @@ void GameScene::checkAnswer() {
 void GameScene::hintAction() {
   if (!puzzle_ || !puzzle_->hint) return;  // without a hint the button only clicks
   if (ctx_.globals.hintReady.value_or(false)) {
-    makeHintPopup(ctx_.runtime, *puzzle_->hint);
+    makeHintPopup(ctx_, *puzzle_->hint);
     return;
   }
-  auto buzzer = sharedSound(ctx_, "wrongBuzzer");
+  auto buzzer = sharedSound(ctx_, shell::SoundId::wrongBuzzer);
   if (buzzer) playSound(ctx_.runtime.audio(), buzzer, 0.3, {}, buzzer->durationMs() / 2);
 }
 
@@ -389,9 +390,8 @@ void GameScene::key(const std::string& name) {
   }
 }
 
-void registerGameScene(platform::Runtime& runtime, TraceFn trace) {
-  runtime.scenes().registerScene("sceneGame",
-                                 std::make_shared<GameScene>(sceneContext(runtime), std::move(trace)));
+void registerGameScene(const SceneContext& ctx, TraceFn trace) {
+  ctx.runtime.scenes().registerScene("sceneGame", std::make_shared<GameScene>(ctx, std::move(trace)));
 }
 
 }  // namespace tr::scenes

@@ -82,6 +82,6 @@ class GameScene : public platform::Scene {
 };
 
 // Registers `sceneGame` (replacing any stand-in); `trace` hears the play (the driver's trace).
-void registerGameScene(platform::Runtime& runtime, TraceFn trace = {});
+void registerGameScene(const SceneContext& ctx, TraceFn trace = {});
 
 }  // namespace tr::scenes

@@ -58,10 +58,10 @@ class HintCoverImpl final : public HintCover {
     if (percentage_ <= 0) {
       ctx_.globals.hintReady = true;
       removeCover();
-      playSound(ctx_.runtime.audio(), sharedSound(ctx_, "sonar2"), kReadyVolume);
+      playSound(ctx_, shell::SoundId::sonar2, kReadyVolume);
       return;
     }
-    if (percentage_ < kHintSteps) playSound(ctx_.runtime.audio(), sharedSound(ctx_, "sonar1"), kTickVolume);
+    if (percentage_ < kHintSteps) playSound(ctx_, shell::SoundId::sonar1, kTickVolume);
     auto next = coverShape(hintCoverPolygon(button_, percentage_));
     if (!groupAlive_.expired()) {
       // The new cover takes the old one's place in the drawing order, under anything added since.

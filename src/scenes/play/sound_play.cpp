@@ -16,10 +16,13 @@ int playSound(platform::Audio& audio, const std::shared_ptr<platform::Sound>& so
   return *channel;
 }
 
-std::shared_ptr<platform::Sound> sharedSound(const SceneContext& ctx, const std::string& name) {
-  if (!ctx.globals.Sounds) return nullptr;
-  auto it = ctx.globals.Sounds->find(name);
-  return it == ctx.globals.Sounds->end() ? nullptr : it->second;
+std::shared_ptr<platform::Sound> sharedSound(const SceneContext& ctx, shell::SoundId id) {
+  return ctx.globals.Sounds ? ctx.globals.Sounds->get(id) : nullptr;
+}
+
+int playSound(const SceneContext& ctx, shell::SoundId id, double volume,
+              std::function<void(bool completed)> after, std::optional<double> durationMs) {
+  return playSound(ctx.runtime.audio(), sharedSound(ctx, id), volume, std::move(after), durationMs);
 }
 
 }  // namespace tr::scenes

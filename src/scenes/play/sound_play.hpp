@@ -16,7 +16,11 @@ namespace tr::scenes {
 int playSound(platform::Audio& audio, const std::shared_ptr<platform::Sound>& sound, double volume,
               std::function<void(bool completed)> after = {},
               std::optional<double> durationMs = std::nullopt);
-// A sound of `globals.Sounds` by name (a missing one plays nothing).
-std::shared_ptr<platform::Sound> sharedSound(const SceneContext& ctx, const std::string& name);
+// A sound of `globals.Sounds` (null, which plays nothing, when it is not loaded).
+std::shared_ptr<platform::Sound> sharedSound(const SceneContext& ctx, shell::SoundId id);
+// `play(id, volume)`: that sound as playSound plays it.
+int playSound(const SceneContext& ctx, shell::SoundId id, double volume,
+              std::function<void(bool completed)> after = {},
+              std::optional<double> durationMs = std::nullopt);
 
 }  // namespace tr::scenes

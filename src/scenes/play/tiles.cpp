@@ -36,8 +36,10 @@ TileBoard::TileBoard(const SceneContext& ctx, platform::Scope& visit, platform::
       highlightLayer_(highlightLayer),
       rack_(rack),
       hooks_(std::move(hooks)) {
-  bounce_ = std::make_unique<ThrottledSound>(visit_, "Bounce", 0.2, sharedSound(ctx_, "tileBounce"), 400);
-  tileSound_ = std::make_unique<ThrottledSound>(visit_, "Tile", 0.5, sharedSound(ctx_, "tileCollision"), 400);
+  bounce_ = std::make_unique<ThrottledSound>(visit_, "Bounce", 0.2,
+                                             sharedSound(ctx_, shell::SoundId::tileBounce), 400);
+  tileSound_ = std::make_unique<ThrottledSound>(visit_, "Tile", 0.5,
+                                                sharedSound(ctx_, shell::SoundId::tileCollision), 400);
   visit_.onContact([this](const platform::Contact& c) { contact(c); });
 }
 
@@ -159,8 +161,7 @@ void TileBoard::place(Tile& tile, const RackPlace& p) {
   rack_.setPosition(p.position, tile.character, tile.id);
   placementOrder_.push_back(tile.id);
   tile.image->name = std::string("tile ") + tile.character + " placed " + std::to_string(p.position);
-  platform::Audio& audio = visit_.runtime().audio();
-  playSound(audio, sharedSound(ctx_, "tileCollision"), 1);
+  playSound(ctx_, shell::SoundId::tileCollision, 1);
   trace("place " + std::to_string(p.position) + " tile " + std::to_string(tile.id) + " " + tile.character);
   if (rack_.full()) {
     trace("rack full " + rack_.getAnswer().value_or(""));
@@ -203,7 +204,7 @@ void TileBoard::lift(Tile& tile, const platform::TouchEvent& e) {
   tile.highlight = highlightLayer_.add<platform::RectShape>(lifted, lifted, 10);
   tile.highlight->x = tile.x();
   tile.highlight->y = tile.y();
-  tile.highlight->fill = ctx_.constants.COLORS.at("DARK_RED");
+  tile.highlight->fill = ctx_.constants.palette.DARK_RED;
   tile.highlight->alpha = 0.1;
   tile.moving = false;
   tile.fingerMoved = false;

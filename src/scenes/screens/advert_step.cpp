@@ -18,8 +18,8 @@ bool countsAsGame(const nlohmann::json& params) {
 }
 
 int gamesPlayed(const SceneContext& ctx) {
-  if (!ctx.globals.settings) return 0;
-  const auto stored = ctx.globals.settings->sRead("gamesPlayed");
+  if (!ctx.globals.settingsStore) return 0;
+  const auto stored = ctx.globals.settingsStore->sRead("gamesPlayed");
   if (!stored) return 0;
   double value = -1;
   if (stored->is_number()) {
@@ -36,7 +36,7 @@ int gamesPlayed(const SceneContext& ctx) {
 bool runAdvertStep(const SceneContext& ctx, const nlohmann::json& params) {
   if (!countsAsGame(params)) return false;
   const int count = gamesPlayed(ctx);
-  if (ctx.globals.settings) ctx.globals.settings->sWrite("gamesPlayed", count + 1);
+  if (ctx.globals.settingsStore) ctx.globals.settingsStore->sWrite("gamesPlayed", count + 1);
   if (count < kGamesBeforeAdverts) return false;
   const std::string placement = resultsPlacementId(ctx);
   if (!ctx.globals.adverts || !ctx.globals.adverts->isLoaded(placement)) return false;

@@ -126,10 +126,11 @@ std::shared_ptr<platform::ImageSheet> CountdownScene::logo() {
   return logoSheet_;
 }
 
-void registerCountdownScene(platform::Runtime& runtime) {
-  auto* held = runtime.scenes().has("sceneCountdown") ? runtime.scenes().scene("sceneCountdown") : nullptr;
+void registerCountdownScene(const SceneContext& ctx) {
+  platform::SceneManager& scenes = ctx.runtime.scenes();
+  auto* held = scenes.has("sceneCountdown") ? scenes.scene("sceneCountdown") : nullptr;
   if (dynamic_cast<CountdownScene*>(held)) return;
-  runtime.scenes().registerScene("sceneCountdown", std::make_shared<CountdownScene>(sceneContext(runtime)));
+  scenes.registerScene("sceneCountdown", std::make_shared<CountdownScene>(ctx));
 }
 
 }  // namespace tr::scenes

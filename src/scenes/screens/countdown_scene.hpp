@@ -50,6 +50,6 @@ class CountdownScene : public platform::Scene {
 };
 
 // Registers `sceneCountdown` (replacing a stand-in under that name).
-void registerCountdownScene(platform::Runtime& runtime);
+void registerCountdownScene(const SceneContext& ctx);
 
 }  // namespace tr::scenes

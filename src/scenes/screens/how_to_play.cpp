@@ -6,13 +6,13 @@
 namespace tr::scenes {
 
 bool howToPlayDue(const SceneContext& ctx) {
-  auto& settings = ctx.globals.settings;
-  if (!settings) return false;
-  const auto seen = settings->sRead(kHowToPlayKey);
+  auto& store = ctx.globals.settingsStore;
+  if (!store) return false;
+  const auto seen = store->sRead(kHowToPlayKey);
   if (seen) return shell::storeValueText(*seen) == "0";
   if (!ctx.settings.howToPlayCard) return false;
-  if (settings->sRead("gamesPlayed")) {
-    settings->sWrite(kHowToPlayKey, 1);  // played before the card existed
+  if (store->sRead("gamesPlayed")) {
+    store->sWrite(kHowToPlayKey, 1);  // played before the card existed
     return false;
   }
   return true;
@@ -21,7 +21,7 @@ bool howToPlayDue(const SceneContext& ctx) {
 void showHowToPlay(const SceneContext& ctx, std::function<void()> then) {
   shell::Globals* globals = &ctx.globals;
   makeTextPopup(ctx.runtime, kHowToPlayTitle, kHowToPlayText, [globals, then = std::move(then)] {
-    if (globals->settings) globals->settings->sWrite(kHowToPlayKey, 1);
+    if (globals->settingsStore) globals->settingsStore->sWrite(kHowToPlayKey, 1);
     if (then) then();
   });
 }

@@ -37,7 +37,8 @@ void LoadingScene::proceed() {
   ctx_.globals.doNotCall = kLoadingDoNotCallTicks;
   showStatus("DOWNLOADING TODAY'S ANAGRAM...");
   visit_->after(server::kFirstRequestDelayMs, [this] {
-    visit_->keep(server::downloadAnagram([this](const std::string& message) { showStatus(message); }));
+    visit_->keep(server::downloadAnagram(ctx_.api, ctx_.runtime.scenes(),
+                                         [this](const std::string& message) { showStatus(message); }));
   });
 }
 
@@ -58,10 +59,10 @@ void LoadingScene::showStatus(const std::string& text) {
                              ui::VOrigin::CENTER, ui::LineAlign::LEFT, 0.8 * width)));
 }
 
-void openLoadingScene(platform::Runtime& runtime) {
-  if (!runtime.scenes().has("sceneLoading"))
-    runtime.scenes().registerScene("sceneLoading", std::make_shared<LoadingScene>(sceneContext(runtime)));
-  runtime.scenes().gotoScene("sceneLoading");
+void openLoadingScene(const SceneContext& ctx) {
+  platform::SceneManager& scenes = ctx.runtime.scenes();
+  if (!scenes.has("sceneLoading")) scenes.registerScene("sceneLoading", std::make_shared<LoadingScene>(ctx));
+  scenes.gotoScene("sceneLoading");
 }
 
 }  // namespace tr::scenes

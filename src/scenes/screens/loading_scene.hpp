@@ -35,6 +35,6 @@ class LoadingScene : public platform::Scene {
 };
 
 // Registers `sceneLoading` (once) and opens it: start-up's last step.
-void openLoadingScene(platform::Runtime& runtime);
+void openLoadingScene(const SceneContext& ctx);
 
 }  // namespace tr::scenes

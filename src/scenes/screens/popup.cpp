@@ -33,7 +33,7 @@ std::string titleFor(const nlohmann::json& params, const std::string& type) {
 }
 
 PopupScene* popupScene(platform::Runtime& runtime) {
-  registerPopup(runtime);
+  if (!runtime.scenes().has("popup")) return nullptr;  // registered with the screens
   return dynamic_cast<PopupScene*>(runtime.scenes().scene("popup"));
 }
 
@@ -95,7 +95,7 @@ void PopupScene::build(platform::Group& view, const nlohmann::json& params) {
   closing_ = false;
   platform::Scope& visit = *visit_;
   ui::TextRenderer& texts = ctx_.texts();
-  auto own = [&](std::shared_ptr<ui::BitmapText> t) { return ui::ownText(visit, std::move(t)); };
+  auto own = [&](std::shared_ptr<ui::BitmapText> t) { return ctx_.own(visit, std::move(t)); };
 
   const double Wc = ctx_.width(), Hc = ctx_.height();
   const double Wp = 0.95 * Wc, Wi = 0.95 * Wp, Wt = 0.95 * Wi;
@@ -182,11 +182,14 @@ void PopupScene::build(platform::Group& view, const nlohmann::json& params) {
   card->anchorX = card->anchorY = 0;
   card->x = cardLeft;
   card->y = cardTop;
-  card->fill = tableColour(ctx_.constants, "YELLOW_BACKGROUND");
-  card->stroke = tableColour(ctx_.constants, "DARK_RED");
+  card->fill = ctx_.constants.palette.YELLOW_BACKGROUND;
+  card->stroke = ctx_.constants.palette.DARK_RED;
   card->strokeWidth = kCardBorder;
   card->name = "popupCard";
-  auto paper = ui::makePopupBackground(Wp - kCardBorder, cardHeight - kCardBorder);
+  const shell::Constants& c = ctx_.constants;
+  auto paper =
+      ui::makePopupBackground(Wp - kCardBorder, cardHeight - kCardBorder, c.BACKGROUND_TILE_SIZE * 0.8,
+                              c.palette.YELLOW_BACKGROUND, c.palette.LIGHT_ORANGE);
   paper->x = cardLeft + kCardBorder / 2;
   paper->y = cardTop + kCardBorder / 2;
   view.insert(paper);
@@ -215,7 +218,7 @@ void PopupScene::build(platform::Group& view, const nlohmann::json& params) {
   auto highlight = view.add<platform::RectShape>(2 * B, B, 6);
   highlight->x = ok->x;
   highlight->y = ok->y;
-  highlight->fill = tableColour(ctx_.constants, "DARK_RED");
+  highlight->fill = ctx_.constants.palette.DARK_RED;
   highlight->alpha = 0;
   highlight->name = "popupOkHighlight";
   okHighlight_ = highlight;
@@ -230,8 +233,7 @@ void PopupScene::okTapped() {
   if (closing_ || !visit_) return;
   closing_ = true;
   if (ctx_.globals.Sounds) {
-    auto it = ctx_.globals.Sounds->find("button");
-    if (it != ctx_.globals.Sounds->end()) ctx_.runtime.audio().play(it->second);
+    if (const auto& tap = ctx_.globals.Sounds->get(shell::SoundId::button)) ctx_.runtime.audio().play(tap);
   }
   if (auto h = okHighlight_.lock()) h->alpha = 0.1;
   visit_->after(kPopupOkDelayMs, [this] {
@@ -244,14 +246,14 @@ void PopupScene::okTapped() {
   });
 }
 
-void registerPopup(platform::Runtime& runtime) {
-  if (!runtime.scenes().has("popup"))
-    runtime.scenes().registerScene("popup", std::make_shared<PopupScene>(sceneContext(runtime)));
+void registerPopup(const SceneContext& ctx) {
+  if (!ctx.runtime.scenes().has("popup"))
+    ctx.runtime.scenes().registerScene("popup", std::make_shared<PopupScene>(ctx));
 }
 
-void makeHintPopup(platform::Runtime& runtime, const std::string& text) {
-  noteHintOpened(sceneContext(runtime));
-  openPopup(runtime, {{"popupType", "hint"}, {"text", text}});
+void makeHintPopup(const SceneContext& ctx, const std::string& text) {
+  noteHintOpened(ctx);
+  openPopup(ctx.runtime, {{"popupType", "hint"}, {"text", text}});
 }
 
 void makeDefPopup(platform::Runtime& runtime, const std::string& word,

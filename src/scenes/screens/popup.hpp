@@ -13,13 +13,15 @@ class Runtime;
 
 namespace tr::scenes {
 
+struct SceneContext;
+
 inline constexpr double kPopupFadeMs = 100;
 
 // Registers the overlay scene under "popup" (once).
-void registerPopup(platform::Runtime& runtime);
+void registerPopup(const SceneContext& ctx);
 
 // The puzzle's hint. OK hides the overlay.
-void makeHintPopup(platform::Runtime& runtime, const std::string& text);
+void makeHintPopup(const SceneContext& ctx, const std::string& text);
 // A solution's definition: the word as title, an optional subhead, the definition with its word
 // class highlighted. OK hides the overlay.
 void makeDefPopup(platform::Runtime& runtime, const std::string& word,

@@ -13,8 +13,8 @@ bool isRealDevice(const std::string& platformName) {
   return platformName == "iPhone OS" || platformName == "Android";
 }
 
-std::optional<std::string> readText(shell::Store& settings, const std::string& key) {
-  auto value = settings.sRead(key);
+std::optional<std::string> readText(shell::Store& store, const std::string& key) {
+  auto value = store.sRead(key);
   if (!value || value->is_null()) return std::nullopt;
   std::string text = shell::storeValueText(*value);
   if (text.empty()) return std::nullopt;
@@ -26,18 +26,19 @@ void sendRegistration(const SceneContext& ctx, const std::string& pushId) {
   platform::Runtime& rt = ctx.runtime;
   shell::Globals& globals = ctx.globals;
   platform::RequestHandle request = server::addDeviceToPushList(
-      pushId, rt.device().identifier, rt.device().platformName, shell::tzOffset(rt.device(), rt.clock()),
-      shell::minutes(rt.clock()), [&globals, pushId] {
-        if (globals.settings) globals.settings->sWrite(kPushIdAcknowledgedKey, pushId);
+      ctx.api, pushId, rt.device().identifier, rt.device().platformName,
+      shell::tzOffset(rt.device(), rt.clock()), shell::minutes(rt.clock()), [&globals, pushId] {
+        if (globals.settingsStore) globals.settingsStore->sWrite(kPushIdAcknowledgedKey, pushId);
       });
   // The registration belongs to the device, not to the screen that started it: it runs to its
-  // end whichever scene is shown by then (its callback only touches the process-lived settings).
+  // end whichever scene is shown by then (its callback only touches the settings store, which lives as long
+  // as the game).
   request.detach();
 }
 
 void onIdentifiers(const SceneContext& ctx, const shell::PushIdentifiers& ids) {
-  if (!ctx.globals.settings || ids.pushId.empty()) return;
-  ctx.globals.settings->sWrite(kPushIdKey, ids.pushId);
+  if (!ctx.globals.settingsStore || ids.pushId.empty()) return;
+  ctx.globals.settingsStore->sWrite(kPushIdKey, ids.pushId);
   if (!isRealDevice(ctx.runtime.device().platformName)) return;
   sendRegistration(ctx, ids.pushId);
 }
@@ -53,7 +54,7 @@ void askPermissionThenIdentifiers(const SceneContext& ctx) {
   SceneContext copy = ctx;
   makeTextPopup(ctx.runtime, kPleaseTitle, kPleaseText, [copy] {
     if (copy.globals.pushClient) copy.globals.pushClient->registerForNotifications();
-    if (copy.globals.settings) copy.globals.settings->sWrite(kRegisterForNotificationsKey, 1);
+    if (copy.globals.settingsStore) copy.globals.settingsStore->sWrite(kRegisterForNotificationsKey, 1);
     requestIdentifiers(copy);
   });
 }
@@ -67,14 +68,14 @@ bool notSubscribed(const std::optional<platform::Json>& record) {
 }  // namespace
 
 void runPushStep(const SceneContext& ctx, bool ft) {
-  if (!ctx.globals.settings) return;
-  shell::Store& settings = *ctx.globals.settings;
+  if (!ctx.globals.settingsStore) return;
+  shell::Store& store = *ctx.globals.settingsStore;
   const std::string& platformName = ctx.runtime.device().platformName;
-  const std::optional<std::string> pushId = readText(settings, kPushIdKey);
+  const std::optional<std::string> pushId = readText(store, kPushIdKey);
 
   if (!pushId) {
     if (platformName == "iPhone OS") {
-      if (!settings.sRead(kRegisterForNotificationsKey)) {
+      if (!store.sRead(kRegisterForNotificationsKey)) {
         askPermissionThenIdentifiers(ctx);
       } else {
         requestIdentifiers(ctx);
@@ -86,7 +87,7 @@ void runPushStep(const SceneContext& ctx, bool ft) {
   }
 
   // Registered, but the server has not taken this identifier yet: try again, quietly.
-  if (isRealDevice(platformName) && readText(settings, kPushIdAcknowledgedKey) != pushId)
+  if (isRealDevice(platformName) && readText(store, kPushIdAcknowledgedKey) != pushId)
     sendRegistration(ctx, *pushId);
 
   if (ft && notSubscribed(ctx.globals.pushPlayerRecord))

@@ -61,8 +61,8 @@ void ResultsScene::create(platform::Group& view, const nlohmann::json&) {
   frame_ = std::make_unique<platform::Scope>(ctx_.runtime);
   const shell::Constants& c = ctx_.constants;
   view.insert(ui::makeBackground(ctx_.sheets(), ctx_.width(), ctx_.height(), c.BACKGROUND_TILE_SIZE,
-                                 tableColour(ctx_.constants, "BACKGROUND_LETTER_FILL"), ctx_.rng()));
-  auto title = ui::ownText(*frame_, ui::makeTitle(ui::MedRed, "RESULTS"));
+                                 ctx_.constants.palette.BACKGROUND_LETTER_FILL, ctx_.rng()));
+  auto title = ctx_.own(*frame_, ui::makeTitle(ctx_.texts(), c, ctx_.width(), ui::MedRed, "RESULTS"));
   view.insert(title);
   titleBottom_ = c.TOP_INSET + title->height();
   holder_ = view.add<platform::Group>();  // the results view goes here, below the buttons
@@ -118,7 +118,7 @@ void ResultsScene::refresh() {
   refresh_->inactive();
   // Held by the scene, not the visit: leaving does not call it off, and a record that arrives
   // after the screen was left is there for the next visit.
-  refreshRequest_ = server::downloadResults([this] {
+  refreshRequest_ = server::downloadResults(ctx_.api, [this] {
     if (!frame_) return;  // not shown: the next show builds from the new record
     showView();
     if (refresh_) refresh_->active();
@@ -135,6 +135,7 @@ void ResultsScene::openYesterday() {
     if (auto b = button.lock()) b->active();
   };
   frame_->keep(server::downloadYesterday(
+                   ctx_.api,
                    [this, activate] {
                      activate();
                      ctx_.runtime.scenes().gotoScene("sceneYesterday");
@@ -151,13 +152,13 @@ std::unique_ptr<ResultsView> ResultsScene::makeResultsScrollView() {
   const bool fromServer = record.fromServer;
   const shell::Constants& c = ctx_.constants;
   const double Wc = ctx_.width(), Hc = ctx_.height();
-  const platform::Color yellow = tableColour(ctx_.constants, "YELLOW_LETTER_TEXT");
+  const platform::Color yellow = ctx_.constants.palette.YELLOW_LETTER_TEXT;
 
   auto view = std::make_unique<ResultsView>(ctx_.runtime);
   platform::Group& group = *view->group_;
-  auto head = ui::ownText(
-      view->scope_, ui::makeText(ctx_.texts(), ui::SmallYellowHead, Wc / 2, titleBottom_, headline(record),
-                                 ui::HOrigin::CENTER, ui::VOrigin::TOP, ui::LineAlign::CENTER));
+  auto head = ctx_.own(view->scope_,
+                       ui::makeText(ctx_.texts(), ui::SmallYellowHead, Wc / 2, titleBottom_, headline(record),
+                                    ui::HOrigin::CENTER, ui::VOrigin::TOP, ui::LineAlign::CENTER));
   group.insert(head);
   const double ruleY = textBottom(*head) + kRuleGap;
   addLine(group, {{0, ruleY}, {Wc, ruleY}}, yellow, 1, "rule");
@@ -198,7 +199,7 @@ std::unique_ptr<ResultsView> ResultsScene::makeResultsScrollView() {
 
 void ResultsScene::addTimeChart(ResultsView& view, ScreenList& list, const server::Results& record) {
   platform::Group& group = list.group();
-  const platform::Color yellow = tableColour(ctx_.constants, "YELLOW_LETTER_TEXT");
+  const platform::Color yellow = ctx_.constants.palette.YELLOW_LETTER_TEXT;
   const ChartGeometry g =
       chartGeometry(smoothTimes(record.times), record.under, ctx_.width(), ctx_.height(), list.y);
   addLine(group, {{g.right, g.baselineY}, {g.baselineLeft, g.baselineY}}, yellow, 1, "chartBaseline");
@@ -206,7 +207,7 @@ void ResultsScene::addTimeChart(ResultsView& view, ScreenList& list, const serve
   for (const ChartTick& tick : g.ticks) {
     addLine(group, {{tick.x, g.baselineY - kTickReach}, {tick.x, g.baselineY + kTickReach}}, yellow, 1,
             "chartTick");
-    auto label = ui::ownText(
+    auto label = ctx_.own(
         view.scope_, ui::makeText(ctx_.texts(), ui::SmallYellowBody, tick.x, g.baselineY + kTickLabelGap,
                                   tick.label, ui::HOrigin::CENTER, ui::VOrigin::TOP, ui::LineAlign::CENTER));
     group.insert(label);
@@ -215,7 +216,7 @@ void ResultsScene::addTimeChart(ResultsView& view, ScreenList& list, const serve
   addLine(group, g.curve, yellow, 1, "chartCurve");
   if (g.marker) {
     addLine(group, {{g.marker->x, g.marker->top}, {g.marker->x, g.marker->bottom}},
-            tableColour(ctx_.constants, "DARK_RED"), 2, "chartMarker");
+            ctx_.constants.palette.DARK_RED, 2, "chartMarker");
   }
   list.y += g.height + labelHeight + kTickLabelGap;
 }
@@ -250,8 +251,8 @@ void ResultsScene::addActionRows(ResultsView& view, ScreenList& list) {
                       : ctx_.button(&group, rows[i].image, buttonX, y, B, B, rows[i].action);
     view.actions_.push_back(button);
     auto label =
-        ui::ownText(view.scope_, ui::makeText(ctx_.texts(), ui::SmallYellowTiny, labelX, y, rows[i].label,
-                                              ui::HOrigin::LEFT, ui::VOrigin::CENTER, ui::LineAlign::LEFT));
+        ctx_.own(view.scope_, ui::makeText(ctx_.texts(), ui::SmallYellowTiny, labelX, y, rows[i].label,
+                                           ui::HOrigin::LEFT, ui::VOrigin::CENTER, ui::LineAlign::LEFT));
     group.insert(label);
   }
   if (!canShare(services_.share.get())) view.actions_[1]->inactive();

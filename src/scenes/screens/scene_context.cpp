@@ -1,22 +1,16 @@
 #include "scenes/screens/scene_context.hpp"
 
 #include "shell/day.hpp"
-#include "shell/stdreq.hpp"
 #include "ui/backgrounds.hpp"
 #include "ui/make_text.hpp"
 
 namespace tr::scenes {
 
-SceneContext sceneContext(platform::Runtime& runtime) {
-  const shell::StdReq req = shell::stdReq();
-  return SceneContext{runtime, req.constants, req.settings, req.globals, req.dbug};
-}
-
 bool SceneContext::newDayDue() const { return shell::needToDownload(globals.anagram, runtime.clock()); }
 
 std::shared_ptr<platform::Group> SceneContext::background() const {
   return ui::makeBackground(sheets(), width(), height(), constants.BACKGROUND_TILE_SIZE,
-                            constants.COLORS.at("BACKGROUND_LETTER_FILL"), rng());
+                            constants.palette.BACKGROUND_LETTER_FILL, rng());
 }
 
 std::shared_ptr<ui::BitmapText> SceneContext::title(platform::Scope& scope, const std::string& style,
@@ -33,7 +27,15 @@ std::shared_ptr<ui::Button> SceneContext::button(platform::Group* group, const s
       return shell::needToDownload(globals.anagram, runtime.clock());
     };
   }
-  return ui::makeButton(group, image, x, y, width, height, std::move(action), std::move(options));
+  return ui::makeButton(buttonParts(), group, image, x, y, width, height, std::move(action),
+                        std::move(options));
+}
+
+ui::ButtonParts SceneContext::buttonParts() const {
+  std::shared_ptr<platform::Sound> tap;
+  if (globals.Sounds) tap = globals.Sounds->get(shell::SoundId::button);
+  return ui::ButtonParts{sheets(),        runtime.timers(), runtime.stage(), constants.palette.DARK_RED,
+                         runtime.audio(), std::move(tap)};
 }
 
 std::shared_ptr<ui::BitmapText> SceneContext::own(platform::Scope& scope,

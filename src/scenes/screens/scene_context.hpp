@@ -1,11 +1,14 @@
 // What a scene or a component uses, handed to it when it is made rather than reached for: the
-// runtime, the constants, the shared state, the presentation kit and the debug channels.
+// runtime, the constants and the deployment settings, the shared state, the debug channels and
+// the game server's API. The game object owns all of them and makes the one context it hands
+// down; the context owns nothing.
 #pragma once
 
 #include <random>
 
 #include "platform/runtime.hpp"
 #include "platform/scope.hpp"
+#include "server/protocol.hpp"
 #include "shell/constants.hpp"
 #include "shell/dbug.hpp"
 #include "shell/fatal.hpp"
@@ -22,6 +25,7 @@ struct SceneContext {
   const shell::Settings& settings;
   shell::Globals& globals;
   shell::Dbug& dbug;
+  const server::ServerApi& api;
 
   ui::TextRenderer& texts() const {
     if (!globals.textRenderer) shell::stopProgram("No text renderer");
@@ -48,9 +52,9 @@ struct SceneContext {
                                      ui::ButtonOptions options = {}) const;
   // Any text of the visit, the same way.
   std::shared_ptr<ui::BitmapText> own(platform::Scope& scope, std::shared_ptr<ui::BitmapText> text) const;
+  // What a button of the game is made with: the image sheets, the runtime's timers and stage, the
+  // press flash in DARK_RED and the `button` sound.
+  ui::ButtonParts buttonParts() const;
 };
-
-// The context of the process's shared modules (stdReq) on this runtime.
-SceneContext sceneContext(platform::Runtime& runtime);
 
 }  // namespace tr::scenes

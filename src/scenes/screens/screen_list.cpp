@@ -23,8 +23,8 @@ constexpr double kHandWidth = 1.6;   // hands
 }  // namespace
 
 std::shared_ptr<ui::BitmapText> ScreenList::line(const std::string& style, const std::string& text) {
-  auto t = ui::ownText(scope_, ui::makeText(ctx_.texts(), style, ctx_.width() / 2, y, text,
-                                            ui::HOrigin::CENTER, ui::VOrigin::TOP, ui::LineAlign::CENTER));
+  auto t = ctx_.own(scope_, ui::makeText(ctx_.texts(), style, ctx_.width() / 2, y, text, ui::HOrigin::CENTER,
+                                         ui::VOrigin::TOP, ui::LineAlign::CENTER));
   group_.insert(t);
   y = std::max(y, textBottom(*t));
   return t;
@@ -66,7 +66,7 @@ void ScreenList::countryBlock(const server::Standings& record, double handHeight
     y += entry.height();
     entries.push_back(std::move(entry));
   }
-  for (auto& label : labels) ui::ownText(scope_, label);
+  for (auto& label : labels) ctx_.own(scope_, label);
 
   // The hand stands left of the widest entry, level with the second when there is one.
   double widest = 0;
@@ -102,9 +102,10 @@ void ScreenList::countryBlock(const server::Standings& record, double handHeight
       if (auto a = weak.lock()) a->isHitTestable = true;
     };
     self->isHitTestable = false;
-    scope->keep(server::getCountryResultsList(
-                    server::ParamValue(*id), [rt, takeTaps] { makeFlagsPopup(*rt, takeTaps); }, takeTaps),
-                kCountryRequestKey);
+    scope->keep(
+        server::getCountryResultsList(
+            ctx.api, server::ParamValue(*id), [rt, takeTaps] { makeFlagsPopup(*rt, takeTaps); }, takeTaps),
+        kCountryRequestKey);
     return true;
   };
 }

@@ -9,19 +9,19 @@
 
 namespace tr::scenes {
 
-void registerScreens(platform::Runtime& runtime, ScreenServices services) {
-  registerPopup(runtime);
+void registerScreens(const SceneContext& ctx, ScreenServices services) {
+  platform::Runtime& runtime = ctx.runtime;
+  registerPopup(ctx);
   if (!services.pushStep) {
     // The game's set-up hands in the push step; tests that do not want it get nothing.
     services.pushStep = [](bool /*ft*/) {};
   }
-  const SceneContext ctx = sceneContext(runtime);
   if (!runtime.scenes().has("sceneResults2"))
     runtime.scenes().registerScene("sceneResults2", std::make_shared<ResultsScene>(ctx, std::move(services)));
   if (!runtime.scenes().has("sceneYesterday"))
     runtime.scenes().registerScene("sceneYesterday", std::make_shared<YesterdayScene>(ctx));
-  registerCountdownScene(runtime);
-  registerStatsScene(runtime);
+  registerCountdownScene(ctx);
+  registerStatsScene(ctx);
 }
 
 }  // namespace tr::scenes

@@ -13,6 +13,8 @@ class StorePopup;
 
 namespace tr::scenes {
 
+struct SceneContext;
+
 // The outside components the results scene hands work to; any may be absent (then its row does
 // nothing, and the share button is greyed).
 struct ScreenServices {
@@ -24,6 +26,6 @@ struct ScreenServices {
 };
 
 // `popup`, `sceneResults2`, `sceneYesterday`, `sceneCountdown`, `sceneStats` (once each).
-void registerScreens(platform::Runtime& runtime, ScreenServices services = {});
+void registerScreens(const SceneContext& ctx, ScreenServices services = {});
 
 }  // namespace tr::scenes

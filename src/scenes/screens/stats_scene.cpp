@@ -63,8 +63,8 @@ void StatsScene::create(platform::Group& view, const nlohmann::json&) {
   frame_ = std::make_unique<platform::Scope>(ctx_.runtime);
   const shell::Constants& c = ctx_.constants;
   view.insert(ui::makeBackground(ctx_.sheets(), ctx_.width(), ctx_.height(), c.BACKGROUND_TILE_SIZE,
-                                 tableColour(c, "BACKGROUND_LETTER_FILL"), ctx_.rng()));
-  auto title = ui::ownText(*frame_, ui::makeTitle(ui::MedRed, "STATISTICS"));
+                                 c.palette.BACKGROUND_LETTER_FILL, ctx_.rng()));
+  auto title = ctx_.own(*frame_, ui::makeTitle(ctx_.texts(), c, ctx_.width(), ui::MedRed, "STATISTICS"));
   view.insert(title);
   titleBottom_ = c.TOP_INSET + title->height();
   holder_ = view.add<platform::Group>();
@@ -167,8 +167,8 @@ void StatsScene::addChart(platform::Group& group, double& y, const shell::Histor
   const double W = ctx_.width();
   const double chartW = W * kChartWidth, chartH = ctx_.height() * kChartHeight;
   const double left = (W - chartW) / 2;
-  const platform::Color yellow = tableColour(ctx_.constants, "YELLOW_LETTER_TEXT");
-  const platform::Color red = tableColour(ctx_.constants, "DARK_RED");
+  const platform::Color yellow = ctx_.constants.palette.YELLOW_LETTER_TEXT;
+  const platform::Color red = ctx_.constants.palette.DARK_RED;
   std::int64_t longest = 1;
   for (std::int64_t t : stats.lastTimes) longest = std::max(longest, std::min(t, kChartScaleCap));
   const bool clipped = std::any_of(stats.lastTimes.begin(), stats.lastTimes.end(),
@@ -202,9 +202,9 @@ void StatsScene::addChart(platform::Group& group, double& y, const shell::Histor
   y = baseline + 4 + latest->height();
 }
 
-void registerStatsScene(platform::Runtime& runtime) {
-  if (!runtime.scenes().has(kStatsScene))
-    runtime.scenes().registerScene(kStatsScene, std::make_shared<StatsScene>(sceneContext(runtime)));
+void registerStatsScene(const SceneContext& ctx) {
+  if (!ctx.runtime.scenes().has(kStatsScene))
+    ctx.runtime.scenes().registerScene(kStatsScene, std::make_shared<StatsScene>(ctx));
 }
 
 }  // namespace tr::scenes

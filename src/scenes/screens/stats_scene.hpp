@@ -60,6 +60,6 @@ class StatsScene : public platform::Scene {
 };
 
 // Registers `sceneStats` (once).
-void registerStatsScene(platform::Runtime& runtime);
+void registerStatsScene(const SceneContext& ctx);
 
 }  // namespace tr::scenes

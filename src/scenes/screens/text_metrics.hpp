@@ -1,4 +1,4 @@
-// Small readers the screens share: where a text's drawn glyphs end, and a colour of the table.
+// Small readers the screens share: where a text's drawn glyphs end.
 #pragma once
 
 #include <string>
@@ -13,12 +13,6 @@ namespace tr::scenes {
 inline double textBottom(const ui::BitmapText& text) {
   const platform::Bounds extent = text.glyphExtent();
   return extent.empty() ? text.y : text.y + extent.yMax;
-}
-
-// A colour of `COLORS` by name; white for a name the table lacks.
-inline platform::Color tableColour(const shell::Constants& constants, const std::string& name) {
-  auto it = constants.COLORS.find(name);
-  return it == constants.COLORS.end() ? platform::Color{1, 1, 1, 1} : it->second;
 }
 
 }  // namespace tr::scenes

@@ -19,8 +19,8 @@ void YesterdayScene::create(platform::Group& view, const nlohmann::json&) {
   frame_ = std::make_unique<platform::Scope>(ctx_.runtime);
   const shell::Constants& c = ctx_.constants;
   view.insert(ui::makeBackground(ctx_.sheets(), ctx_.width(), ctx_.height(), c.BACKGROUND_TILE_SIZE,
-                                 tableColour(c, "BACKGROUND_LETTER_FILL"), ctx_.rng()));
-  auto title = ui::ownText(*frame_, ui::makeTitle(ui::MedRed, "YESTERDAY"));
+                                 c.palette.BACKGROUND_LETTER_FILL, ctx_.rng()));
+  auto title = ctx_.own(*frame_, ui::makeTitle(ctx_.texts(), c, ctx_.width(), ui::MedRed, "YESTERDAY"));
   view.insert(title);
   titleBottom_ = c.TOP_INSET + title->height();
   holder_ = view.add<platform::Group>();  // the view goes here, below the close button

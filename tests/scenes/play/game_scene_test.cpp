@@ -28,17 +28,16 @@ const char* kResults =
 class GameSceneTest : public ::testing::Test {
  protected:
   explicit GameSceneTest(std::string puzzle = testing::puzzleJson())
-      : world(testing::WorldOptions{.registerScenes = [this](platform::Runtime& rt) {
-          registerScreens(rt);
-          registerGameScene(rt, [this](const std::string& line) { traced.push_back(line); });
+      : world(testing::WorldOptions{.registerScenes = [this](const SceneContext& ctx) {
+          registerScreens(ctx);
+          registerGameScene(ctx, [this](const std::string& line) { traced.push_back(line); });
         }}) {
     world.server().script({Reply{envelope(puzzle)}});
     world.launch();
     world.runUntil(1500);
     world.rt().audio().onPlay = [this](const platform::Sound& s, double volume) {
       std::string name = s.path();
-      for (const auto& [key, sound] : *world.globals().Sounds)
-        if (sound.get() == &s) name = key;  // by its name in `Sounds`
+      if (auto id = world.globals().Sounds->idOf(s)) name = shell::soundKey(*id);  // by its name in `Sounds`
       played.push_back(name + " " + std::to_string(volume).substr(0, 4));
     };
   }
@@ -220,7 +219,7 @@ TEST_F(GameSceneTest, AVisitLeavesNoTimerTweenTextOrListenerBehind) {
   auto counts = [this] {
     return Counts{rt().timers().pending(),
                   rt().transitions().running(),
-                  sceneContext(rt()).texts().liveTextCount(),
+                  world.ctx().texts().liveTextCount(),
                   rt().frames().count(),
                   rt().physics().bodyCount(),
                   rt().physics().contactListenerCount(),
@@ -294,7 +293,7 @@ TEST_F(GameSceneTest, ASuspendLetsGoOfAHeldTileWhereItIs) {
   world.runUntil(world.nowMs() + 50);
   EXPECT_TRUE(t.body);
   EXPECT_FALSE(t.highlight);
-  EXPECT_EQ(t.image->width, sceneContext(rt()).constants.PLAYING_TILE_SIZE);
+  EXPECT_EQ(t.image->width, world.ctx().constants.PLAYING_TILE_SIZE);
   EXPECT_NEAR(t.x(), x0 + 25, 1);
   EXPECT_NEAR(t.y(), y0 + 10, 1);
   const double x1 = t.x();
@@ -303,7 +302,7 @@ TEST_F(GameSceneTest, ASuspendLetsGoOfAHeldTileWhereItIs) {
 }
 
 TEST_F(GameSceneTest, TheStoredSoundSettingAppliesAtCreateAndTheButtonSwapsIt) {
-  world.globals().settings->sWrite("sound", "off");
+  world.globals().settingsStore->sWrite("sound", "off");
   rt().scenes().gotoScene("sceneGame");  // a new visit reads the setting
   world.runUntil(world.nowMs() + 100);
   EXPECT_EQ(rt().audio().volume(0), 0);
@@ -314,7 +313,7 @@ TEST_F(GameSceneTest, TheStoredSoundSettingAppliesAtCreateAndTheButtonSwapsIt) {
   world.runUntil(world.nowMs() + 200);
   EXPECT_EQ(rt().audio().volume(0), 1);
   EXPECT_EQ(sound.state(), 1);
-  EXPECT_EQ(world.globals().settings->sRead("sound"), platform::Json("on"));
+  EXPECT_EQ(world.globals().settingsStore->sRead("sound"), platform::Json("on"));
 }
 
 TEST_F(GameSceneTest, TheScrollerIsRebuiltEvery45SecondsUnderTheTiles) {

@@ -35,9 +35,10 @@ class AdvertWorld {
           trace.push_back(std::to_string(std::lround(now())) + " " + line);
         });
     globals_.adverts = client;
+    api_.emplace(server::makeServerApi(*rt_, settings_, constants_, globals_, dbug_));
   }
 
-  scenes::SceneContext ctx() { return {*rt_, constants_, settings_, globals_, dbug_}; }
+  scenes::SceneContext ctx() { return {*rt_, constants_, settings_, globals_, dbug_, *api_}; }
   void show() {
     scenes::prepareInterstitial(ctx(), [this](const std::string& line) { deviceLog.push_back(line); });
   }
@@ -74,6 +75,7 @@ class AdvertWorld {
   shell::Globals globals_;
   shell::Dbug dbug_;
   std::unique_ptr<platform::Runtime> rt_;
+  std::optional<server::ServerApi> api_;  // no server behind it: the adverts send no request
 };
 
 TEST(Interstitial, FirstShowInitialisesAndALoadFollowsOnlyTheInitReport) {

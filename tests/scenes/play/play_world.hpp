@@ -30,7 +30,7 @@ class PlayWorld {
     };
   }
 
-  scenes::SceneContext ctx() { return scenes::sceneContext(world.rt()); }
+  const scenes::SceneContext& ctx() { return world.ctx(); }
   void advance(double ms) { world.runUntil(world.nowMs() + ms); }
 
   static std::string fixed(double v) {

@@ -8,7 +8,6 @@
 
 #include "game_world.hpp"
 #include "scenes/screens/scene_context.hpp"
-#include "shell/stdreq.hpp"
 
 namespace tr::scenes {
 namespace {
@@ -27,7 +26,7 @@ class TileBoardTest : public ::testing::Test {
     world.launch();
     world.runUntil(1500);  // the puzzle is in; the stand-in game scene is up
     platform::Runtime& rt = world.rt();
-    ctx = std::make_unique<SceneContext>(sceneContext(rt));
+    ctx = std::make_unique<SceneContext>(world.ctx());
     const auto& c = ctx->constants;
     view = rt.stage().add<platform::Group>();
     scope = std::make_unique<platform::Scope>(rt);

@@ -11,7 +11,6 @@
 #include "game_world.hpp"
 #include "platform/input.hpp"
 #include "scenes/screens/screens.hpp"
-#include "shell/stdreq.hpp"
 #include "ui/bitmap_text.hpp"
 
 namespace tr::testing {
@@ -28,9 +27,9 @@ struct RecordingScene : platform::Scene {
 class Countdown : public ::testing::Test {
  protected:
   Countdown()
-      : world_(WorldOptions{false, [this](platform::Runtime& rt) {
-                              rt.scenes().registerScene("sceneResults2", results_);
-                              scenes::registerScreens(rt);
+      : world_(WorldOptions{false, [this](const scenes::SceneContext& ctx) {
+                              ctx.runtime.scenes().registerScene("sceneResults2", results_);
+                              scenes::registerScreens(ctx);
                             }}) {
     world_.server().script({Reply{envelope(puzzleJson())}});
     world_.launch();
@@ -68,7 +67,7 @@ class Countdown : public ::testing::Test {
     world_.runUntil(world_.nowMs() + 200);  // the button's flash and action
   }
   void tapClose() {
-    const shell::Constants& k = shell::stdReq().constants;
+    const shell::Constants& k = world_.ctx().constants;
     const double B = k.BAR_BUTTON_SIZE;
     tap(rt().area().width - k.RIGHT_INSET - k.EDGE_GAP - B / 2, k.TOP_INSET + B / 2);
   }
@@ -149,7 +148,7 @@ TEST_F(Countdown, LaysOutRowsAboutTheCentre) {
   openAt(3725);
   const double W = rt().area().width, H = rt().area().height;
   const double kTrim = 5;  // well under a row's spacing (H / 10)
-  const shell::Constants& k = shell::stdReq().constants;
+  const shell::Constants& k = world_.ctx().constants;
   const auto* title = shown("COUNTDOWN");
   ASSERT_TRUE(title);
   const double titleHeight = dynamic_cast<const ui::BitmapText&>(*title).height();

@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 
 #include "game_world.hpp"
-#include "shell/stdreq.hpp"
 
 namespace tr::testing {
 namespace {

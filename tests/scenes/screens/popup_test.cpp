@@ -8,7 +8,6 @@
 #include "scenes/screens/popup_scene.hpp"
 #include "scenes/screens/word_class.hpp"
 #include "screen_world.hpp"
-#include "shell/stdreq.hpp"
 
 namespace tr::testing {
 namespace {
@@ -246,7 +245,7 @@ TEST_F(Popup, ModalTouchesDoNotReachTheSceneBelow) {
   };
   s.tap(5, 5);
   EXPECT_EQ(taps, 1);
-  scenes::makeHintPopup(s.rt(), "THEY CAST LINES");
+  scenes::makeHintPopup(s.ctx(), "THEY CAST LINES");
   s.runFor(200);
   EXPECT_EQ(textStrings(overlay()), (std::vector<std::string>{"HINT", "THEY CAST LINES"}));
   s.tap(5, 5);                                          // outside the card

@@ -15,7 +15,6 @@
 #include "server/protocol.hpp"
 #include "shell/services.hpp"
 #include "shell/startup.hpp"
-#include "shell/stdreq.hpp"
 
 namespace tr::testing {
 namespace {
@@ -27,7 +26,7 @@ using scenes::kRegisterForNotificationsKey;
 class PushWorld {
  public:
   explicit PushWorld(const std::string& platformName, std::optional<std::int64_t> utcOffset = 3600)
-      : world_(WorldOptions{false, [](platform::Runtime& rt) { scenes::registerScreens(rt); },
+      : world_(WorldOptions{false, [](const scenes::SceneContext& ctx) { scenes::registerScreens(ctx); },
                             platform::letterbox(270, 480, 540, 960), platformName, utcOffset}) {
     world_.globals().anagram = puzzleRecord(kTodayId);  // no download at launch
     world_.launch();
@@ -39,7 +38,7 @@ class PushWorld {
 
   // One run of the step, then time for popups to fade, identifiers to come and requests to settle.
   void visit(bool ft = true) {
-    scenes::runPushStep(scenes::sceneContext(rt()), ft);
+    scenes::runPushStep(world_.ctx(), ft);
     world_.runUntil(world_.nowMs() + 500);
   }
   bool shows(const std::string& text) const {
@@ -55,12 +54,12 @@ class PushWorld {
     world_.runUntil(world_.nowMs() + 500);
   }
   std::optional<std::string> setting(const std::string& key) {
-    auto v = world_.globals().settings->sRead(key);
+    auto v = world_.globals().settingsStore->sRead(key);
     if (!v) return std::nullopt;
     return shell::storeValueText(*v);
   }
   void write(const std::string& key, const platform::Json& value) {
-    world_.globals().settings->sWrite(key, value);
+    world_.globals().settingsStore->sWrite(key, value);
   }
   std::vector<std::string> registrations() const {
     std::vector<std::string> out;

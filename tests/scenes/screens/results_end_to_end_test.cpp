@@ -12,7 +12,6 @@
 #include "platform/runtime.hpp"
 #include "scenes/screens/results_scene.hpp"
 #include "screen_world.hpp"
-#include "shell/stdreq.hpp"
 
 namespace tr::testing {
 namespace {
@@ -43,7 +42,6 @@ class EndToEnd : public ::testing::Test {
   void TearDown() override {
     driver_.reset();
     setup_.reset();
-    shell::resetShared();
     fs::remove_all(dir_);
   }
   void run(const std::string& line) { driver_->run(line); }
@@ -71,7 +69,7 @@ TEST_F(EndToEnd, SolveSeeOwnTimeRefreshOpenADefinitionAndClose) {
   run("settle 5000");
   run("advance 1000");
   ASSERT_EQ(rt().scenes().currentSceneName(), "sceneGame") << out_.str();
-  const auto& anagram = shell::stdReq().globals.anagram;
+  const auto& anagram = setup_->game()->globals().anagram;
   ASSERT_TRUE(anagram);
   const std::string word = anagram->value("s1", "");
   ASSERT_EQ(word.size(), 7u);

@@ -12,7 +12,6 @@
 #include "records.hpp"
 #include "scenes/screens/popup_scene.hpp"
 #include "screen_world.hpp"
-#include "shell/stdreq.hpp"
 
 namespace tr::testing {
 namespace {
@@ -141,7 +140,7 @@ TEST(ResultsScreen, StylesAndPlaces) {
   EXPECT_LT(hb.xMax, widest->box.xMin);
   EXPECT_NEAR(hb.height() / hb.width(), 3.5 / 1.6, 0.01);
   // The action rows' labels are left-aligned beside their buttons, 1.5 buttons apart.
-  const double B = shell::stdReq().constants.BAR_BUTTON_SIZE;
+  const double B = s.ctx().constants.BAR_BUTTON_SIZE;
   const ShownText* invite = findText(texts, kRows[0]);
   const ShownText* review = findText(texts, kRows[2]);
   EXPECT_NEAR(invite->box.xMin, 1.4 * B, 1);
@@ -300,7 +299,7 @@ TEST(ResultsScreen, AdvertCountAcrossVisitsFromEachEntryPoint) {
     ScreenWorldOptions options;
     options.platformName = platformName;
     ScreenWorld s(options);
-    const shell::Constants& c = shell::stdReq().constants;
+    const shell::Constants& c = s.ctx().constants;
     auto adverts = std::make_shared<LoadedAdverts>();
     adverts->loaded = platformName == "Android" ? c.GOOGLE_AD_ID : c.IOS_AD_ID;
     s.globals().adverts = adverts;
@@ -325,7 +324,8 @@ TEST(ResultsScreen, AdvertCountAcrossVisitsFromEachEntryPoint) {
     for (std::size_t i = 0; i < visits.size(); ++i) {
       s.rt().scenes().gotoScene("sceneResults2", visits[i].params);
       s.runFor(100);
-      EXPECT_EQ(s.globals().settings->sRead("gamesPlayed"), Json(visits[i].countAfter)) << platformName << i;
+      EXPECT_EQ(s.globals().settingsStore->sRead("gamesPlayed"), Json(visits[i].countAfter))
+          << platformName << i;
       if (visits[i].advert) ++shown;
       ASSERT_EQ(adverts->shown.size(), shown) << platformName << i;
     }
@@ -335,7 +335,7 @@ TEST(ResultsScreen, AdvertCountAcrossVisitsFromEachEntryPoint) {
     s.rt().scenes().gotoScene("sceneResults2");
     s.runFor(100);
     EXPECT_EQ(adverts->shown.size(), shown);
-    EXPECT_EQ(s.globals().settings->sRead("gamesPlayed"), Json(7));
+    EXPECT_EQ(s.globals().settingsStore->sRead("gamesPlayed"), Json(7));
   }
 }
 
@@ -343,17 +343,17 @@ TEST(ResultsScreen, GamesPlayedThatIsNotAWholeNumberCountsAsZero) {
   for (const Json& bad : {Json("abc"), Json("3.5"), Json(-2), Json(2.5), Json("-1"), Json(""), Json(true)}) {
     ScreenWorld s;
     s.globals().results = fallbackRecord();
-    s.globals().settings->sWrite("gamesPlayed", bad);
+    s.globals().settingsStore->sWrite("gamesPlayed", bad);
     s.rt().scenes().gotoScene("sceneResults2", {{"ad", true}, {"ft", true}});
     s.runFor(100);
-    EXPECT_EQ(s.globals().settings->sRead("gamesPlayed"), Json(1)) << bad.dump();
+    EXPECT_EQ(s.globals().settingsStore->sRead("gamesPlayed"), Json(1)) << bad.dump();
   }
   ScreenWorld s;
   s.globals().results = fallbackRecord();
-  s.globals().settings->sWrite("gamesPlayed", "12");  // as it reads back after a restart
+  s.globals().settingsStore->sWrite("gamesPlayed", "12");  // as it reads back after a restart
   s.rt().scenes().gotoScene("sceneResults2", {{"ad", true}, {"ft", true}});
   s.runFor(100);
-  EXPECT_EQ(s.globals().settings->sRead("gamesPlayed"), Json(13));
+  EXPECT_EQ(s.globals().settingsStore->sRead("gamesPlayed"), Json(13));
 }
 
 TEST(ResultsScreen, PushStepRuns2000MsAfterTheDidPhaseEvenAfterLeaving) {
@@ -408,7 +408,7 @@ TEST(ResultsScreen, ActionRowsHandTheirWorkToTheShareStoreAndSocialComponents) {
       s.tapCentre(*buttons[row]->image1());
       s.runFor(300);
     }
-    const shell::Constants& c = shell::stdReq().constants;
+    const shell::Constants& c = s.ctx().constants;
     std::vector<std::string> expected = {"social login",
                                          "social dialog requests message=You should download this game! to="};
     if (canShare) {

@@ -1,6 +1,5 @@
 #include "screen_world.hpp"
 
-#include "shell/stdreq.hpp"
 #include "ui/text_renderer.hpp"
 
 namespace tr::testing {
@@ -67,17 +66,15 @@ ScreenWorld::ScreenWorld(ScreenWorldOptions options) {
   WorldOptions wo;
   wo.area = options.area;
   wo.platformName = options.platformName;
-  wo.registerScenes = [services = options.services](platform::Runtime& rt) {
-    scenes::registerScreens(rt, services ? services(rt) : quietServices());
+  wo.registerScenes = [services = options.services](const scenes::SceneContext& ctx) {
+    scenes::registerScreens(ctx, services ? services(ctx.runtime) : quietServices());
   };
   world_ = std::make_unique<GameWorld>(wo);
   if (options.holdPuzzle) globals().anagram = puzzleRecord(kTodayId);
   world_->launch();
-  rt().audio().onPlay = [sounds = sounds_](const platform::Sound& sound, double) {
-    auto& globals = shell::stdReq().globals;
+  rt().audio().onPlay = [sounds = sounds_, &globals = globals()](const platform::Sound& sound, double) {
     if (!globals.Sounds) return;
-    for (const auto& [name, s] : *globals.Sounds)
-      if (s.get() == &sound) sounds->push_back(name);
+    if (auto id = globals.Sounds->idOf(sound)) sounds->push_back(shell::soundKey(*id));
   };
   world_->runUntil(0);
 }
@@ -92,6 +89,6 @@ void ScreenWorld::tapCentre(const platform::DisplayObject& object) {
   tap((b.xMin + b.xMax) / 2, (b.yMin + b.yMax) / 2);
 }
 
-std::size_t ScreenWorld::liveTexts() { return shell::stdReq().globals.textRenderer->liveTextCount(); }
+std::size_t ScreenWorld::liveTexts() { return globals().textRenderer->liveTextCount(); }
 
 }  // namespace tr::testing

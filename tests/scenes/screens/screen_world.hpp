@@ -45,6 +45,7 @@ class ScreenWorld {
   GameWorld& world() { return *world_; }
   platform::Runtime& rt() { return world_->rt(); }
   shell::Globals& globals() { return world_->globals(); }
+  const scenes::SceneContext& ctx() const { return world_->ctx(); }
   void runFor(double ms) { world_->runUntil(world_->nowMs() + ms); }
   void tap(double x, double y);
   void tapCentre(const platform::DisplayObject& object);

@@ -14,7 +14,6 @@
 #include "scenes/screens/results_scene.hpp"
 #include "scenes/screens/stats_button.hpp"
 #include "screen_world.hpp"
-#include "shell/stdreq.hpp"
 
 namespace tr::testing {
 namespace {
@@ -35,13 +34,13 @@ std::string figure(ScreenWorld& s, const std::string& label) {
 }
 
 std::optional<std::string> gamesPlayed(ScreenWorld& s) {
-  auto v = s.globals().settings->sRead("gamesPlayed");
+  auto v = s.globals().settingsStore->sRead("gamesPlayed");
   return v ? std::optional<std::string>(shell::storeValueText(*v)) : std::nullopt;
 }
 
 TEST(StatsScreen, FiguresFromTheHistory) {
   ScreenWorld s;
-  shell::History& h = scenes::playerHistory(scenes::sceneContext(s.rt()));
+  shell::History& h = scenes::playerHistory(s.ctx());
   h.recordSolved(kTodayId - 3 * kDay, 400, "ANGLERS", kTodayId);
   h.recordStarted(kTodayId - 2 * kDay, kTodayId);
   h.recordSolved(kTodayId - kDay, 65, "ANGLERS", kTodayId);
@@ -149,8 +148,8 @@ TEST(StatsScreen, TheRecordedSolveUsesTheResultsTimeOrElseTheClock) {
     g.didComplete->sWrite(key, 1);
     g.solution = "ANGLERS";
     g.results = row.results;
-    scenes::syncHistory(scenes::sceneContext(s.rt()));
-    const auto e = scenes::playerHistory(scenes::sceneContext(s.rt())).entry(kTodayId);
+    scenes::syncHistory(s.ctx());
+    const auto e = scenes::playerHistory(s.ctx()).entry(kTodayId);
     ASSERT_TRUE(e);
     EXPECT_TRUE(e->solved);
     EXPECT_EQ(e->seconds, row.seconds);
@@ -160,8 +159,8 @@ TEST(StatsScreen, TheRecordedSolveUsesTheResultsTimeOrElseTheClock) {
 
 TEST(StatsScreen, OpeningTheHintMarksTheDay) {
   ScreenWorld s;
-  scenes::makeHintPopup(s.rt(), "A HINT");
-  const auto e = scenes::playerHistory(scenes::sceneContext(s.rt())).entry(kTodayId);
+  scenes::makeHintPopup(s.ctx(), "A HINT");
+  const auto e = scenes::playerHistory(s.ctx()).entry(kTodayId);
   ASSERT_TRUE(e);
   EXPECT_TRUE(e->hintOpened);
   EXPECT_FALSE(e->solved);
@@ -187,9 +186,9 @@ TEST(HowToPlay, WhenTheCardIsDue) {
     ScreenWorld s;
     shell::Settings settings;
     settings.howToPlayCard = row.cardOn;
-    const shell::StdReq req = shell::stdReq();
-    const scenes::SceneContext ctx{s.rt(), req.constants, settings, req.globals, req.dbug};
-    auto& store = *s.globals().settings;
+    const scenes::SceneContext& game = s.ctx();
+    const scenes::SceneContext ctx{s.rt(), game.constants, settings, game.globals, game.dbug, game.api};
+    auto& store = *s.globals().settingsStore;
     store.clear();
     if (row.seen) store.sWrite(scenes::kHowToPlayKey, *row.seen);
     if (row.gamesPlayed) store.sWrite("gamesPlayed", *row.gamesPlayed);
@@ -203,16 +202,16 @@ TEST(HowToPlay, WhenTheCardIsDue) {
 TEST(HowToPlay, ClosingTheCardMarksItSeenThenGoesOn) {
   ScreenWorld s;
   bool wentOn = false;
-  scenes::showHowToPlay(scenes::sceneContext(s.rt()), [&] { wentOn = true; });
+  scenes::showHowToPlay(s.ctx(), [&] { wentOn = true; });
   s.runFor(200);
   ASSERT_EQ(s.rt().scenes().overlayName(), "popup");
-  EXPECT_FALSE(s.globals().settings->sRead(scenes::kHowToPlayKey));
+  EXPECT_FALSE(s.globals().settingsStore->sRead(scenes::kHowToPlayKey));
   const auto ok = findNamed(s.rt().stage(), "ok2");
   ASSERT_FALSE(ok.empty());
   s.tapCentre(*ok[0]);
   s.runFor(300);
   EXPECT_TRUE(wentOn);
-  EXPECT_EQ(s.globals().settings->sRead(scenes::kHowToPlayKey), Json(1));
+  EXPECT_EQ(s.globals().settingsStore->sRead(scenes::kHowToPlayKey), Json(1));
 }
 
 TEST(ShortResult, Texts) {

@@ -7,7 +7,6 @@
 
 #include "records.hpp"
 #include "screen_world.hpp"
-#include "shell/stdreq.hpp"
 
 namespace tr::testing {
 namespace {
@@ -110,7 +109,7 @@ TEST(YesterdayScreen, WithoutARecordTheFrameAloneAndCloseStillWorks) {
   };
   ScreenWorld s(options);
   s.globals().results = fallbackRecord();
-  s.globals().settings->sWrite("gamesPlayed", 7);
+  s.globals().settingsStore->sWrite("gamesPlayed", 7);
   const std::size_t before = s.liveTexts();
   openYesterday(s, std::nullopt);
   EXPECT_EQ(sceneTexts(s), std::vector<std::string>{"YESTERDAY"});
@@ -118,8 +117,8 @@ TEST(YesterdayScreen, WithoutARecordTheFrameAloneAndCloseStillWorks) {
   s.tapCentre(*yesterdayScene(s).closeButton()->image1());
   s.runFor(2500);
   EXPECT_EQ(s.rt().scenes().currentSceneName(), "sceneResults2");
-  EXPECT_EQ(s.globals().settings->sRead("gamesPlayed"), Json(7));  // not counted
-  EXPECT_EQ(*pleas, std::vector<bool>{false});                     // ft false
+  EXPECT_EQ(s.globals().settingsStore->sRead("gamesPlayed"), Json(7));  // not counted
+  EXPECT_EQ(*pleas, std::vector<bool>{false});                          // ft false
   // Back from a visit with a record: its texts are gone too.
   openYesterday(s, yesterdayRecord());
   s.tapCentre(*yesterdayScene(s).closeButton()->image1());

@@ -1,11 +1,12 @@
-#include "ui/startup_hooks.hpp"
+#include "ui/artwork.hpp"
 
 #include <algorithm>
 #include <string>
 #include <vector>
 
 #include "platform/runtime.hpp"
-#include "shell/stdreq.hpp"
+#include "shell/constants.hpp"
+#include "shell/dbug.hpp"
 #include "ui/graphic_sheets.hpp"
 #include "ui/text_renderer.hpp"
 #include "ui/text_styles.hpp"
@@ -16,56 +17,55 @@ namespace {
 
 constexpr int kDeferredDecodeFrames = 60;  // two seconds at 30 frames a second
 
-std::string imageSheetDir(const platform::Runtime& runtime) {
-  return joinPath(runtime.files().assetsDir(), shell::stdReq().constants.IMAGE_SHEET_DIR);
+std::string imageSheetDir(const platform::Runtime& runtime, const shell::Constants& constants) {
+  return joinPath(runtime.files().assetsDir(), constants.IMAGE_SHEET_DIR);
 }
 
 }  // namespace
 
-void prefetchArtwork(platform::Runtime& runtime) {
+void prefetchArtwork(platform::Runtime& runtime, const shell::Constants& constants) {
   // The same paths the text renderer and the registry load, so the decodes are found again.
   std::vector<std::string> glyphSheets;
   for (const TextStyleSpec& spec : textStyleSpecs()) {
-    const std::string path =
-        joinPath(runtime.files().assetsDir(), glyphSheetFile(shell::stdReq().constants.FONTS_DIR, spec));
+    const std::string path = joinPath(runtime.files().assetsDir(), glyphSheetFile(constants.FONTS_DIR, spec));
     if (std::find(glyphSheets.begin(), glyphSheets.end(), path) == glyphSheets.end())
       glyphSheets.push_back(path);
   }
   runtime.prefetchImageSheets(glyphSheets, false);
   std::vector<std::string> imageSheets;
   for (const SheetFile& sheet : GraphicSheets::gameSheets()) {
-    if (!sheet.deferred) imageSheets.push_back(joinPath(imageSheetDir(runtime), sheet.file));
+    if (!sheet.deferred) imageSheets.push_back(joinPath(imageSheetDir(runtime, constants), sheet.file));
   }
   runtime.prefetchImageSheets(imageSheets, true);
 }
 
-void createTextRenderer(platform::Runtime& runtime, shell::Globals& globals) {
-  const shell::Constants& c = shell::stdReq().constants;
+std::shared_ptr<TextRenderer> makeTextRenderer(platform::Runtime& runtime, const shell::Constants& c) {
   TextRendererOptions options;
   options.loader = runtimeLoader(runtime);
   options.assetsDir = runtime.files().assetsDir();
   options.stage = &runtime.stage();
   options.unscaledGlyphWidth = c.SOURCE_WIDTH;
   options.unscaledGlyphHeight = c.SOURCE_HEIGHT;
-  globals.textRenderer = std::make_shared<TextRenderer>(std::move(options));
-  registerTextStyles(*globals.textRenderer, runtime.area().actualWidth(), c.FONTS_DIR);
+  auto renderer = std::make_shared<TextRenderer>(std::move(options));
+  registerTextStyles(*renderer, runtime.area().actualWidth(), c.FONTS_DIR);
+  return renderer;
 }
 
-void createImageSheetRegistry(platform::Runtime& runtime, shell::Globals& globals) {
-  shell::StdReq req = shell::stdReq();
-  globals.gsi = GraphicSheets::create(runtimeLoader(runtime), imageSheetDir(runtime), &runtime.stage());
-  for (const std::string& problem : globals.gsi->loadProblems())
-    req.dbug.wwprint(problem, shell::Channel::top);
+std::shared_ptr<GraphicSheets> makeImageSheets(platform::Runtime& runtime, const shell::Constants& constants,
+                                               const shell::Dbug& dbug) {
+  std::shared_ptr<GraphicSheets> sheets =
+      GraphicSheets::create(runtimeLoader(runtime), imageSheetDir(runtime, constants), &runtime.stage());
+  for (const std::string& problem : sheets->loadProblems()) dbug.wwprint(problem, shell::Channel::top);
   // The deferred sheets are first shown after a game: two seconds into the game scene (its first
   // frames and physics steps are past by then), decode them on a worker thread, so the first flag
   // or hand shown does not wait for the file.
-  if (!globals.gsi->deferredSheetPaths().empty()) {
+  if (!sheets->deferredSheetPaths().empty()) {
     struct Watch {
       platform::ListenerId id = 0;
       int gameFrames = 0;
     };
     auto watch = std::make_shared<Watch>();
-    std::weak_ptr<GraphicSheets> registry = globals.gsi;
+    std::weak_ptr<GraphicSheets> registry = sheets;
     watch->id = runtime.frames().add([&runtime, watch, registry](double) {
       if (runtime.scenes().currentSceneName() != "sceneGame") return;
       if (++watch->gameFrames < kDeferredDecodeFrames) return;
@@ -73,6 +73,7 @@ void createImageSheetRegistry(platform::Runtime& runtime, shell::Globals& global
       runtime.frames().remove(watch->id);
     });
   }
+  return sheets;
 }
 
 }  // namespace tr::ui
