@@ -73,6 +73,7 @@ class SdlBackend : public Backend {
   SdlBackend() = default;
   bool openVideo(const BackendOptions& options, std::string* error);
   bool openAudio(std::string* error);
+  void startOpeningAudio();
   double pixelsPerWindowUnit() const;
   std::optional<WindowSize> usableArea() const;
   double displayScale() const;  // window pixels per phone pixel, from the display's DPI
@@ -95,6 +96,11 @@ class SdlBackend : public Backend {
   std::string windowSizeFile_;  // where a size the player chose is kept
   // Decodes started by prefetchImages, by path; loadTexture takes its entry out.
   sdl::PrefetchedImages prefetched_;
+  struct OpenedAudio {
+    std::unique_ptr<MixerDevice> device;
+    std::string error;
+  };
+  std::future<OpenedAudio> audioOpening_;  // the sound device, opening while the window is made
 };
 
 std::unique_ptr<Backend> SdlBackend::create(const BackendOptions& options, std::string* error) {
@@ -124,6 +130,7 @@ bool SdlBackend::openVideo(const BackendOptions& options, std::string* error) {
     return false;
   }
 
+  startOpeningAudio();
   phone_ = {options.pixelWidth, options.pixelHeight};
   windowSizeFile_ = options.windowSizeFile;
   WindowSize size = firstWindowSize(options);
@@ -208,8 +215,29 @@ ContentArea SdlBackend::inWindow(const ContentArea& area) const {
   return letterbox(area.width, area.height, w, h);
 }
 
+void SdlBackend::startOpeningAudio() {
+#ifndef __EMSCRIPTEN__
+  // Finding that there is no sound server or card can take a tenth of a second: it runs on a
+  // thread of its own while the window and its renderer are made. The driver hint's entry exists
+  // before the thread starts, so that the thread only changes its value, which nothing here reads.
+  SDL_SetHint(SDL_HINT_AUDIODRIVER, "");
+  audioOpening_ = std::async(std::launch::async, [] {
+    OpenedAudio opened;
+    opened.device = MixerDevice::open(false, &opened.error);
+    return opened;
+  });
+#endif
+}
+
 bool SdlBackend::openAudio(std::string* error) {
-  std::unique_ptr<MixerDevice> device = MixerDevice::open(false, error);
+  std::unique_ptr<MixerDevice> device;
+  if (audioOpening_.valid()) {
+    OpenedAudio opened = audioOpening_.get();
+    device = std::move(opened.device);
+    if (!device) setError(error, opened.error);
+  } else {
+    device = MixerDevice::open(false, error);
+  }
   if (!device) return false;
   if (!device->fallbackReason().empty()) {
     SDL_Log("no sound device (%s): playing on the dummy driver", device->fallbackReason().c_str());
@@ -221,6 +249,7 @@ bool SdlBackend::openAudio(std::string* error) {
 }
 
 SdlBackend::~SdlBackend() {
+  if (audioOpening_.valid()) audioOpening_.get();  // a window that failed: its device closes first
   prefetched_.discard();
   audio_.reset();
   drawer_.reset();
