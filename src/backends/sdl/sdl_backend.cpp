@@ -4,6 +4,7 @@
 #include <SDL.h>
 #include <SDL_image.h>
 
+#include <algorithm>
 #include <cmath>
 #include <future>
 #include <memory>
@@ -311,11 +312,17 @@ std::vector<BackendEvent> SdlBackend::pollEvents(const ContentArea& area) {
   // Only the normal size is kept: a maximised or fullscreen window is not the size to open at.
   constexpr Uint32 kNotNormal = SDL_WINDOW_FULLSCREEN | SDL_WINDOW_FULLSCREEN_DESKTOP | SDL_WINDOW_MAXIMIZED |
                                 SDL_WINDOW_MINIMIZED | SDL_WINDOW_HIDDEN;
-  if (resized && window_ && !(SDL_GetWindowFlags(window_) & kNotNormal)) {
+  if (resized && window_) {
     // Kept once per batch of events: dragging a corner sends many.
     int w = 0, h = 0;
     SDL_GetWindowSize(window_, &w, &h);
-    sdl::writeWindowSize(windowSizeFile_, phone_, {w, h});
+    // SDL's flags show a fullscreen of its own, not one the window manager chose.
+    std::optional<WindowSize> display;
+    SDL_Rect bounds;
+    if (SDL_GetDisplayBounds(std::max(0, SDL_GetWindowDisplayIndex(window_)), &bounds) == 0)
+      display = WindowSize{bounds.w, bounds.h};
+    if (sdl::isNormalSize({w, h}, SDL_GetWindowFlags(window_) & kNotNormal, display))
+      sdl::writeWindowSize(windowSizeFile_, phone_, {w, h});
   }
   const bool hidden = window_ && (SDL_GetWindowFlags(window_) & (SDL_WINDOW_MINIMIZED | SDL_WINDOW_HIDDEN));
   if (window_ && (exposed || (repaintDue_ && !hidden))) {
