@@ -2,7 +2,8 @@
 // sheets, side by side in one run: each program is started afresh several times at each screen
 // size, in turns, and timed from just before it is spawned to its first frame on screen (the
 // first SDL_RenderPresent, reported by the first_present shim, so no program is changed for it).
-// Prints the medians and each game's ratio to the bare program.
+// Prints the medians and each game's ratio to the bare program; "bare-first" is the bare program
+// loading only the sheets the loading screen draws, for what is left of the game's own cost.
 //
 // The game runs as a returning player: a warm-up run per game and size makes its data folder (the
 // embedded server's database, the stores) and the first-launch card is marked seen, so every
@@ -44,7 +45,8 @@ namespace fs = std::filesystem;
 
 struct Program {
   std::string name;
-  std::string path;  // empty: the bare program
+  std::string path;          // empty: the bare program
+  bool firstScreen = false;  // the bare program with only the sheets the loading screen draws
 };
 
 struct Size {
@@ -58,9 +60,10 @@ std::int64_t monotonicNs() {
       .count();
 }
 
-// The sheet images the game loads before its first frame on the main branch: the glyph sheets
-// (no resolution variants) and the image sheets not deferred, at the variant for this screen.
-std::vector<std::string> startSheets(const std::string& assets, Size size) {
+// The sheet images the game loaded before its first frame until the loading screen's came first:
+// the glyph sheets (no resolution variants) and the image sheets not deferred, at the variant for
+// this screen. `firstScreen`: only those the loading screen draws (the glyphs, the background).
+std::vector<std::string> startSheets(const std::string& assets, Size size, bool firstScreen) {
   std::vector<std::string> files;
   for (const tr::ui::TextStyleSpec& spec : tr::ui::textStyleSpecs()) {
     const std::string f = assets + "/" + tr::ui::glyphSheetFile("fonts", spec) + ".png";
@@ -70,7 +73,7 @@ std::vector<std::string> startSheets(const std::string& assets, Size size) {
   const auto area = tr::platform::letterbox(content.width, content.height, size.width, size.height);
   const int best = tr::platform::chooseImageVariant(area.scale).factor;
   for (const tr::ui::SheetFile& sheet : tr::ui::GraphicSheets::gameSheets()) {
-    if (sheet.deferred) continue;
+    if (sheet.deferred || (firstScreen && sheet.later)) continue;
     for (const tr::platform::ImageVariant& v : tr::platform::kImageVariants) {
       if (v.factor > best) continue;
       const std::string f = tr::platform::variantPath(assets + "/image_sheets/" + sheet.file, v);
@@ -212,13 +215,14 @@ int main(int argc, char** argv) {
   }
   if (bare.empty() || shim.empty() || programs.empty()) return usage();
   programs.insert(programs.begin(), Program{"bare", ""});
+  programs.push_back(Program{"bare-first", "", true});
 
   const fs::path work = fs::temp_directory_path() / ("tessarune-startup-" + std::to_string(getpid()));
   fs::create_directories(work);
   auto argsFor = [&](const Program& p, Size size, std::size_t index) {
     if (p.path.empty()) {
       std::vector<std::string> a = {bare, std::to_string(size.width), std::to_string(size.height), renderer};
-      for (const std::string& f : startSheets(assets, size)) a.push_back(f);
+      for (const std::string& f : startSheets(assets, size, p.firstScreen)) a.push_back(f);
       return a;
     }
     const fs::path data = work / (std::to_string(index) + "-" + size.text());
@@ -229,6 +233,7 @@ int main(int argc, char** argv) {
   bool failed = false;
   for (const Size size : sizes) {
     for (std::size_t i = 1; i < programs.size(); ++i) {  // the warm-up: the data folder, the page cache
+      if (programs[i].path.empty()) continue;
       const auto args = argsFor(programs[i], size, i);
       if (timeFirstFrame(args, shim, (work / "warmup.log").string()) < 0) {
         std::cerr << programs[i].name << " did not draw a first frame at " << size.text() << ":\n"
@@ -261,6 +266,7 @@ int main(int argc, char** argv) {
       std::printf("%-10s %-8s %7.1f ms (%.1f-%.1f)", size.text().c_str(), programs[i].name.c_str(),
                   median(ms[i]), *lo, *hi);
       if (i > 0) std::printf("  %.2fx bare", median(ms[i]) / bareMs);
+      if (programs[i].firstScreen) std::printf("  (only the loading screen's sheets)");
       std::printf("\n");
     }
   }

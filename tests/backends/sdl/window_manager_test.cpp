@@ -4,6 +4,7 @@
 #include <SDL.h>
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <poll.h>
 #include <signal.h>
 #include <spawn.h>
 #include <sys/wait.h>
@@ -12,6 +13,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <functional>
 #include <optional>
 #include <string>
@@ -82,17 +84,20 @@ class WindowManager : public ::testing::Test {
     ASSERT_GT(xvfb_, 0);
     std::string number;
     char c;
-    while (read(fds[0], &c, 1) == 1 && c != '\n') number += c;
+    pollfd given{fds[0], POLLIN, 0};
+    while (poll(&given, 1, 10'000) == 1 && read(fds[0], &c, 1) == 1 && c != '\n') number += c;
     close(fds[0]);
     ASSERT_FALSE(number.empty()) << "Xvfb gave no display";
     display_ = ":" + number;
     setenv("DISPLAY", display_.c_str(), 1);
-    wm_ = spawn({"openbox", "--sm-disable"});
+    // The manager has set itself up once it runs its start-up command; a window mapped before that
+    // may never be shown (SDL then waits for it for ever).
+    const std::string ready = dir_.file("wm-ready");
+    wm_ = spawn({"openbox", "--sm-disable", "--startup", "touch " + ready});
     ASSERT_GT(wm_, 0);
-    // The manager is up once it answers for itself.
     bool up = false;
-    for (int i = 0; i < 500 && !up; ++i) {
-      up = std::system("wmctrl -m >/dev/null 2>&1") == 0;
+    for (int i = 0; i < 1000 && !up; ++i) {
+      up = std::filesystem::exists(ready) && std::system("timeout 10 wmctrl -m >/dev/null 2>&1") == 0;
       if (!up) std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }
     ASSERT_TRUE(up) << "openbox did not start";
@@ -129,7 +134,7 @@ SDL_Window* newestWindow() {
 
 // The X window of this process's newest window, as the window manager knows it.
 std::string xid() {
-  const std::string command = "xdotool search --pid " + std::to_string(getpid()) + " 2>/dev/null";
+  const std::string command = "timeout 10 xdotool search --pid " + std::to_string(getpid()) + " 2>/dev/null";
   std::string last;
   if (FILE* out = popen(command.c_str(), "r")) {
     char line[64];
@@ -201,12 +206,12 @@ TEST_F(WindowManager, OnlyTheNormalSizeIsKept) {
     for (const Step& step : c.steps) {
       std::string command = step.command;
       for (std::size_t at; (at = command.find("%w")) != std::string::npos;) command.replace(at, 2, id);
-      ASSERT_EQ(std::system((command + " >/dev/null 2>&1").c_str()), 0) << command;
+      ASSERT_EQ(std::system(("timeout 10 " + command + " >/dev/null 2>&1").c_str()), 0) << command;
       ASSERT_TRUE(pumpUntil(*backend, area, [&] { return step.done(window); })) << command;
     }
     // Closed from the window manager, as the player closes it.
     bool quit = false;
-    ASSERT_EQ(std::system(("wmctrl -i -c " + id).c_str()), 0);
+    ASSERT_EQ(std::system(("timeout 10 wmctrl -i -c " + id).c_str()), 0);
     ASSERT_TRUE(pumpUntil(
         *backend, area, [&] { return quit; }, &quit));
     backend.reset();
