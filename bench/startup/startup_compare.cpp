@@ -263,7 +263,7 @@ int main(int argc, char** argv) {
     for (std::size_t i = 0; i < programs.size(); ++i) {
       if (ms[i].empty()) continue;
       const auto [lo, hi] = std::minmax_element(ms[i].begin(), ms[i].end());
-      std::printf("%-10s %-8s %7.1f ms (%.1f-%.1f)", size.text().c_str(), programs[i].name.c_str(),
+      std::printf("%-10s %-10s %7.1f ms (%.1f-%.1f)", size.text().c_str(), programs[i].name.c_str(),
                   median(ms[i]), *lo, *hi);
       if (i > 0) std::printf("  %.2fx bare", median(ms[i]) / bareMs);
       if (programs[i].firstScreen) std::printf("  (only the loading screen's sheets)");
