@@ -69,7 +69,13 @@ void createImageSheetRegistry(platform::Runtime& runtime, shell::Globals& global
   later->id = runtime.frames().add([&runtime, later, registry = std::weak_ptr(globals.gsi)](double) {
     if (std::exchange(later->firstFrame, false)) return;  // the first frame is drawn after its listeners
     auto gsi = registry.lock();
-    if (!gsi || !gsi->loadNextLater()) runtime.frames().remove(later->id);
+    const std::size_t logged = gsi ? gsi->loadProblems().size() : 0;
+    if (!gsi || !gsi->loadNextLater()) {
+      runtime.frames().remove(later->id);
+      return;
+    }
+    for (std::size_t i = logged; i < gsi->loadProblems().size(); ++i)
+      shell::stdReq().dbug.wwprint(gsi->loadProblems()[i], shell::Channel::top);
   });
   // The deferred sheets are first shown after a game: two seconds into the game scene (its first
   // frames and physics steps are past by then), decode them on a worker thread, so the first flag
