@@ -12,6 +12,7 @@ packages=(
   geoip-database libgeoip-dev
   desktop-file-utils appstream
   xvfb xauth tzdata
+  openbox wmctrl xdotool  # a window manager and its remote controls: the saved window size's tests
   # sd_notify; systemd-analyze and man for the unit's check; promtool (in prometheus) for /metrics
   libsystemd-dev systemd man-db prometheus
   clang libclang-rt-dev

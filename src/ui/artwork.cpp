@@ -1,7 +1,9 @@
 #include "ui/artwork.hpp"
 
 #include <algorithm>
+#include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/runtime.hpp"
@@ -56,6 +58,25 @@ std::shared_ptr<GraphicSheets> makeImageSheets(platform::Runtime& runtime, const
   std::shared_ptr<GraphicSheets> sheets =
       GraphicSheets::create(runtimeLoader(runtime), imageSheetDir(runtime, constants), &runtime.stage());
   for (const std::string& problem : sheets->loadProblems()) dbug.wwprint(problem, shell::Channel::top);
+  // The sheets the first screen does not draw from become textures once it is on screen, one a
+  // frame (their pixels have been decoding on worker threads meanwhile).
+  // (The listener is called through copies: what it keeps between frames lives on the heap.)
+  struct Later {
+    platform::ListenerId id = 0;
+    bool firstFrame = true;
+  };
+  auto later = std::make_shared<Later>();
+  later->id = runtime.frames().add([&runtime, &dbug, later, registry = std::weak_ptr(sheets)](double) {
+    if (std::exchange(later->firstFrame, false)) return;  // the first frame is drawn after its listeners
+    auto gsi = registry.lock();
+    const std::size_t logged = gsi ? gsi->loadProblems().size() : 0;
+    if (!gsi || !gsi->loadNextLater()) {
+      runtime.frames().remove(later->id);
+      return;
+    }
+    for (std::size_t i = logged; i < gsi->loadProblems().size(); ++i)
+      dbug.wwprint(gsi->loadProblems()[i], shell::Channel::top);
+  });
   // The deferred sheets are first shown after a game: two seconds into the game scene (its first
   // frames and physics steps are past by then), decode them on a worker thread, so the first flag
   // or hand shown does not wait for the file.

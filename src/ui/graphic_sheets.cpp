@@ -1,14 +1,16 @@
 #include "ui/graphic_sheets.hpp"
 
+#include <algorithm>
+
 namespace tr::ui {
 
 const std::vector<SheetFile>& GraphicSheets::gameSheets() {
   static const std::vector<SheetFile> sheets = {
       {"BACKGROUND_LETTER_TILES", "background_letter_tiles"},
-      {"PLAYING_TILES", "playing_tiles"},
-      {"BUTTONS", "buttons"},
+      {"PLAYING_TILES", "playing_tiles", false, true},
+      {"BUTTONS", "buttons", false, true},
       {"BUTTONS2", "buttons2", true},
-      {"BUTTONS3", "buttons3"},
+      {"BUTTONS3", "buttons3", false, true},
       {"FLAGS", "flags", true},
   };
   return sheets;
@@ -30,8 +32,11 @@ std::shared_ptr<GraphicSheets> GraphicSheets::create(ImageSheetLoader loader,
       continue;
     }
     for (const std::string& name : loaded.info->frameNames()) gsi->map_.emplace(name, sheet.key);
-    if (sheet.deferred) {
-      gsi->deferred_[sheet.key] = base;
+    if (sheet.deferred || sheet.later) {
+      if (sheet.deferred)
+        gsi->deferred_[sheet.key] = base;
+      else
+        gsi->later_.emplace_back(sheet.key, base);
       gsi->sheetInfo_.emplace(sheet.key, std::move(*loaded.info));
       continue;
     }
@@ -53,7 +58,7 @@ std::shared_ptr<platform::Image> GraphicSheets::getImage(const std::string& name
   auto keyIt = map_.find(name);
   if (keyIt == map_.end()) throw ImageNotFound(name);
   const std::string& key = keyIt->second;
-  if (deferred_.count(key)) loadDeferred(key);
+  loadDeferred(key);
 
   auto imageIt = sheetImage_.find(key);
   auto infoIt = sheetInfo_.find(key);
@@ -80,11 +85,21 @@ std::shared_ptr<platform::Image> GraphicSheets::getImage(const std::string& name
 }
 
 void GraphicSheets::loadDeferred(const std::string& key) const {
-  auto it = deferred_.find(key);
+  std::string base;
+  // One try: a sheet that will not load fails its lookups from then on.
+  if (auto it = deferred_.find(key); it != deferred_.end()) {
+    base = it->second;
+    deferred_.erase(it);
+  } else if (auto later =
+                 std::find_if(later_.begin(), later_.end(), [&](const auto& k) { return k.first == key; });
+             later != later_.end()) {
+    base = later->second;
+    later_.erase(later);
+  } else {
+    return;
+  }
   auto infoIt = sheetInfo_.find(key);
-  if (it == deferred_.end() || infoIt == sheetInfo_.end()) return;
-  const std::string base = it->second;
-  deferred_.erase(it);  // one try: a sheet that will not load fails its lookups from then on
+  if (infoIt == sheetInfo_.end()) return;
   std::string error;
   std::shared_ptr<platform::ImageSheet> image;
   if (loader_) image = loader_(base, infoIt->second.getSheet(), true, &error);
@@ -101,6 +116,13 @@ std::vector<std::string> GraphicSheets::deferredSheetPaths() const {
   return paths;
 }
 
+bool GraphicSheets::loadNextLater() {
+  if (later_.empty()) return false;
+  const std::string key = later_.front().first;  // a copy: loading takes the entry out
+  loadDeferred(key);
+  return true;
+}
+
 std::optional<std::string> GraphicSheets::sheetKeyOf(const std::string& name) const {
   auto it = map_.find(name);
   if (it == map_.end()) return std::nullopt;
@@ -113,7 +135,7 @@ const SheetInfo* GraphicSheets::sheetInfo(const std::string& key) const {
 }
 
 std::shared_ptr<const platform::ImageSheet> GraphicSheets::sheetImage(const std::string& key) const {
-  if (deferred_.count(key)) loadDeferred(key);
+  loadDeferred(key);
   auto it = sheetImage_.find(key);
   return it == sheetImage_.end() ? nullptr : it->second;
 }

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <fstream>
 
 #include "platform/runtime.hpp"
@@ -86,6 +87,47 @@ TEST_F(GraphicSheetsTest, BrokenInstallationMessages) {
             "Problem getting graphics data for (BADINDEX,zero)");
   EXPECT_EQ(messageOf([&] { gsi->getImage("past", 10, 10); }),
             "Image (past) not found on sheetKey (BADINDEX) index (99)");
+}
+
+// A later sheet's image waits for loadNextLater (one a call, in the order given) or for the first
+// request for one of its frames; either way it is read once, and a broken one is reported then.
+TEST_F(GraphicSheetsTest, LaterSheetsLoadOneACallOrWhenAskedFor) {
+  TempDir files;
+  const std::string dir = files.file("");
+  testing::writeSheet(dir, "first", {{"f", 10, 10, {}}}, false);
+  testing::writeSheet(dir, "one", {{"o", 10, 10, {}}}, false);
+  testing::writeSheet(dir, "two", {{"t", 10, 10, {}}}, false);
+  testing::writeSheet(dir, "broken", {{"b", 10, 10, {}}}, false);
+  std::filesystem::remove(dir + "/broken.png");
+  UiWorld world(assets());
+  std::vector<std::string> read;
+  ImageSheetLoader recording = [&, inner = runtimeLoader(world.rt())](const std::string& path,
+                                                                      platform::SheetDescription d,
+                                                                      bool variants, std::string* error) {
+    read.push_back(std::filesystem::path(path).filename().string());
+    return inner(path, std::move(d), variants, error);
+  };
+  auto gsi = GraphicSheets::create(recording, dir, &world.rt().stage(),
+                                   {{"FIRST", "first"},
+                                    {"ONE", "one", false, true},
+                                    {"TWO", "two", false, true},
+                                    {"BROKEN", "broken", false, true}});
+  EXPECT_EQ(read, (std::vector<std::string>{"first"}));
+  EXPECT_EQ(gsi->sheetKeyOf("t"), "TWO");  // its frames are known at once
+  platform::Group group;
+  EXPECT_TRUE(gsi->getImage("t", 10, 10, &group));  // asked for before its turn
+  EXPECT_EQ(read, (std::vector<std::string>{"first", "two"}));
+  EXPECT_TRUE(gsi->loadNextLater());
+  EXPECT_EQ(read, (std::vector<std::string>{"first", "two", "one"}));
+  EXPECT_TRUE(gsi->sheetImage("ONE"));
+  EXPECT_TRUE(gsi->loadProblems().empty());
+  EXPECT_TRUE(gsi->loadNextLater());
+  EXPECT_EQ(gsi->loadProblems().size(), 1u);
+  EXPECT_FALSE(gsi->loadNextLater());
+  EXPECT_EQ(messageOf([&] { gsi->getImage("b", 10, 10, &group); }),
+            "Problem getting graphics data for (BROKEN)");
+  EXPECT_EQ(read, (std::vector<std::string>{"first", "two", "one", "broken"}));  // tried once only
+  EXPECT_TRUE(gsi->deferredSheetPaths().empty());
 }
 
 TEST_F(GraphicSheetsTest, TheVariantFollowsTheDeviceScale) {

@@ -89,8 +89,6 @@ TEST(ArtworkPrefetch, NamesExactlyTheFilesStartUpLoads) {
     globals.textRenderer = makeTextRenderer(*rt, constants);
     globals.gsi = makeImageSheets(*rt, constants, dbug);
 
-    EXPECT_EQ(std::set<std::string>(prefetched.begin(), prefetched.end()),
-              std::set<std::string>(loaded.begin(), loaded.end()));
     // Three glyph sheets and four image sheets, once each: the flags and the hands wait for the game.
     EXPECT_EQ(prefetched.size(), 3u + 4u);
     auto sheetsLoaded = [&] {
@@ -99,7 +97,21 @@ TEST(ArtworkPrefetch, NamesExactlyTheFilesStartUpLoads) {
       });
     };
     auto isFlags = [](const std::string& p) { return p.find("/image_sheets/flags") != std::string::npos; };
+    // Before the first frame only what the loading screen draws: the glyphs and the background.
+    EXPECT_EQ(loaded.size(), 3u + 1u);
+    EXPECT_EQ(sheetsLoaded(), 1);
+    EXPECT_NE(loaded.back().find("/image_sheets/background_letter_tiles"), std::string::npos);
+    rt->pass();  // the first frame
+    EXPECT_EQ(sheetsLoaded(), 1);
+    // Then one a frame, each the file decoded ahead.
+    for (int expected = 2; expected <= 4; ++expected) {
+      rt->advance(34);
+      EXPECT_EQ(sheetsLoaded(), expected);
+    }
+    rt->advance(34);
     EXPECT_EQ(sheetsLoaded(), 4);
+    EXPECT_EQ(std::set<std::string>(prefetched.begin(), prefetched.end()),
+              std::set<std::string>(loaded.begin(), loaded.end()));
     EXPECT_EQ(std::count_if(loaded.begin(), loaded.end(), isFlags), 0);
     EXPECT_TRUE(globals.gsi->loadProblems().empty());
 

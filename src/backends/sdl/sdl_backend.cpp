@@ -4,6 +4,7 @@
 #include <SDL.h>
 #include <SDL_image.h>
 
+#include <algorithm>
 #include <cmath>
 #include <future>
 #include <memory>
@@ -58,6 +59,7 @@ class SdlBackend : public Backend {
   SdlBackend() = default;
   bool openVideo(const BackendOptions& options, std::string* error);
   bool openAudio(std::string* error);
+  void startOpeningAudio();
   double pixelsPerWindowUnit() const;
   std::optional<WindowSize> usableArea() const;
   double displayScale() const;  // window pixels per phone pixel, from the display's DPI
@@ -80,6 +82,11 @@ class SdlBackend : public Backend {
   std::string windowSizeFile_;  // where a size the player chose is kept
   // Decodes started by prefetchImages, by path; loadTexture takes its entry out.
   sdl::PrefetchedImages prefetched_;
+  struct OpenedAudio {
+    std::unique_ptr<MixerDevice> device;
+    std::string error;
+  };
+  std::future<OpenedAudio> audioOpening_;  // the sound device, opening while the window is made
 };
 
 std::unique_ptr<Backend> SdlBackend::create(const BackendOptions& options, std::string* error) {
@@ -109,6 +116,7 @@ bool SdlBackend::openVideo(const BackendOptions& options, std::string* error) {
     return false;
   }
 
+  startOpeningAudio();
   phone_ = {options.pixelWidth, options.pixelHeight};
   windowSizeFile_ = options.windowSizeFile;
   WindowSize size = firstWindowSize(options);
@@ -193,8 +201,29 @@ ContentArea SdlBackend::inWindow(const ContentArea& area) const {
   return letterbox(area.width, area.height, w, h);
 }
 
+void SdlBackend::startOpeningAudio() {
+#ifndef __EMSCRIPTEN__
+  // Finding that there is no sound server or card can take a tenth of a second: it runs on a
+  // thread of its own while the window and its renderer are made. The driver hint's entry exists
+  // before the thread starts, so that the thread only changes its value, which nothing here reads.
+  SDL_SetHint(SDL_HINT_AUDIODRIVER, "");
+  audioOpening_ = std::async(std::launch::async, [] {
+    OpenedAudio opened;
+    opened.device = MixerDevice::open(false, &opened.error);
+    return opened;
+  });
+#endif
+}
+
 bool SdlBackend::openAudio(std::string* error) {
-  std::unique_ptr<MixerDevice> device = MixerDevice::open(false, error);
+  std::unique_ptr<MixerDevice> device;
+  if (audioOpening_.valid()) {
+    OpenedAudio opened = audioOpening_.get();
+    device = std::move(opened.device);
+    if (!device) setError(error, opened.error);
+  } else {
+    device = MixerDevice::open(false, error);
+  }
   if (!device) return false;
   if (!device->fallbackReason().empty()) {
     SDL_Log("no sound device (%s): playing on the dummy driver", device->fallbackReason().c_str());
@@ -206,6 +235,7 @@ bool SdlBackend::openAudio(std::string* error) {
 }
 
 SdlBackend::~SdlBackend() {
+  if (audioOpening_.valid()) audioOpening_.get();  // a window that failed: its device closes first
   prefetched_.discard();
   audio_.reset();
   drawer_.reset();
@@ -267,11 +297,17 @@ std::vector<BackendEvent> SdlBackend::pollEvents(const ContentArea& area) {
   // Only the normal size is kept: a maximised or fullscreen window is not the size to open at.
   constexpr Uint32 kNotNormal = SDL_WINDOW_FULLSCREEN | SDL_WINDOW_FULLSCREEN_DESKTOP | SDL_WINDOW_MAXIMIZED |
                                 SDL_WINDOW_MINIMIZED | SDL_WINDOW_HIDDEN;
-  if (resized && window_ && !(SDL_GetWindowFlags(window_) & kNotNormal)) {
+  if (resized && window_) {
     // Kept once per batch of events: dragging a corner sends many.
     int w = 0, h = 0;
     SDL_GetWindowSize(window_, &w, &h);
-    sdl::writeWindowSize(windowSizeFile_, phone_, {w, h});
+    // SDL's flags show a fullscreen of its own, not one the window manager chose.
+    std::optional<WindowSize> display;
+    SDL_Rect bounds;
+    if (SDL_GetDisplayBounds(std::max(0, SDL_GetWindowDisplayIndex(window_)), &bounds) == 0)
+      display = WindowSize{bounds.w, bounds.h};
+    if (sdl::isNormalSize({w, h}, SDL_GetWindowFlags(window_) & kNotNormal, display))
+      sdl::writeWindowSize(windowSizeFile_, phone_, {w, h});
   }
   const bool hidden = window_ && (SDL_GetWindowFlags(window_) & (SDL_WINDOW_MINIMIZED | SDL_WINDOW_HIDDEN));
   if (window_ && (exposed || (repaintDue_ && !hidden))) {

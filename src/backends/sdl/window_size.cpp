@@ -44,6 +44,11 @@ WindowSize minimumWindow(WindowSize content, double scale, std::optional<WindowS
   return {std::max(m.width, 1), std::max(m.height, 1)};
 }
 
+bool isNormalSize(WindowSize window, bool maximisedOrFullscreen, std::optional<WindowSize> display) {
+  if (maximisedOrFullscreen) return false;
+  return !display || window.width < display->width || window.height < display->height;
+}
+
 std::optional<WindowSize> readWindowSize(const std::string& path, WindowSize phone) {
   if (path.empty()) return std::nullopt;
   std::ifstream in(path);

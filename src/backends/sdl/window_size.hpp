@@ -30,6 +30,11 @@ WindowSize scaled(WindowSize size, double scale);
 // pixel per content unit (the artwork's base size), times the DPI scale, within `usable`.
 WindowSize minimumWindow(WindowSize content, double scale, std::optional<WindowSize> usable);
 
+// Whether a window of `window` is one to open at next time: not while it is maximised or
+// fullscreen, nor when it covers the whole display, which is how a fullscreen the window manager
+// chose (not the program) shows.
+bool isNormalSize(WindowSize window, bool maximisedOrFullscreen, std::optional<WindowSize> display);
+
 // The remembered window size for this phone size, from `path`; nullopt when there is none, it was
 // kept for another phone size, or the file is not ours.
 std::optional<WindowSize> readWindowSize(const std::string& path, WindowSize phone);

@@ -167,6 +167,16 @@ TEST(WindowSize, DenserDisplaysGetMorePixelsAndAReadableLeast) {
   EXPECT_EQ(sdl::minimumWindow({320, 569}, 1, std::nullopt), (sdl::WindowSize{320, 569}));
 }
 
+TEST(WindowSize, OnlyANormalWindowsSizeIsOneToOpenAt) {
+  const sdl::WindowSize display{1280, 1024};
+  EXPECT_TRUE(sdl::isNormalSize({400, 700}, false, display));
+  EXPECT_TRUE(sdl::isNormalSize({1280, 1005}, false, display));   // as tall as it may be, but not all of it
+  EXPECT_FALSE(sdl::isNormalSize({400, 700}, true, display));     // maximised or fullscreen by SDL's flags
+  EXPECT_FALSE(sdl::isNormalSize({1280, 1024}, false, display));  // a window manager's fullscreen
+  EXPECT_FALSE(sdl::isNormalSize({1300, 1100}, false, display));
+  EXPECT_TRUE(sdl::isNormalSize({1280, 1024}, false, std::nullopt));  // nothing known of the display
+}
+
 TEST(WindowSize, TheChosenSizeIsKeptPerPhoneSize) {
   TempDir dir;
   const std::string file = dir.file("window_size");
