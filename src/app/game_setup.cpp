@@ -263,6 +263,23 @@ bool GameSetup::start(std::string* error) {
     if (error) *error = std::string("cannot start the game: ") + e.what();
     return false;
   }
+  // A resized window or a turned phone: the layout metrics and the text sizes for the new area,
+  // before the runtime shows the current scene again.
+  rt_.addLayoutListener([&rt = rt_, textWidth = rt_.area().actualWidth()]() mutable {
+    shell::LayoutInputs layout;
+    layout.width = rt.area().actualWidth();
+    layout.height = rt.area().actualHeight();
+    const platform::Insets& safe = rt.device().safeArea;
+    layout.topInset = safe.top;
+    layout.leftInset = safe.left;
+    layout.bottomInset = safe.bottom;
+    layout.rightInset = safe.right;
+    const shell::Settings settings = shell::stdReq().settings;  // a copy: loading replaces them
+    shell::loadConstants(settings, layout);
+    if (auto& texts = shell::stdReq().globals.textRenderer)
+      ui::rescaleTextStyles(*texts, textWidth, layout.width);
+    textWidth = layout.width;
+  });
   return true;
 }
 

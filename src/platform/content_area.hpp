@@ -2,6 +2,8 @@
 // with bars on the spare sides (letterbox).
 #pragma once
 
+#include <functional>
+
 #include "platform/geometry.hpp"
 
 namespace tr::platform {
@@ -22,5 +24,15 @@ struct ContentArea {
 };
 
 ContentArea letterbox(double contentWidth, double contentHeight, int pixelWidth, int pixelHeight);
+
+struct ContentSize {
+  double width = 320, height = 480;  // content units
+};
+// The content area the game lays itself out in on a screen of so many pixels (the game's rule).
+using ContentRule = std::function<ContentSize(int pixelWidth, int pixelHeight)>;
+
+// Whether a screen showing `a` would be laid out differently from one showing `b`: another
+// content size or another visible size around it (the letterbox bars are drawn on too).
+bool laysOutDifferently(const ContentArea& a, const ContentArea& b);
 
 }  // namespace tr::platform
