@@ -33,11 +33,26 @@ function freePort() {
   });
 }
 
-// The game server on loopback serving the site; `clock` starts its clock at that moment.
-async function startServer({ at = port, db = `${work}/game.sqlite`, clock } = {}) {
-  const args = ['serve', '--listen', `127.0.0.1:${at}`, '--db', `sqlite:${db}`, '--web', SITE, '--threads', '2', '--workers', '4'];
-  if (clock) args.push('--clock', clock);
-  const child = spawn(SERVER, args, { stdio: ['ignore', 'inherit', 'inherit'] });
+// The game server on loopback serving the site.
+async function startServer() {
+  const child = spawn(SERVER, ['serve', '--listen', `127.0.0.1:${port}`, '--db', `sqlite:${work}/game.sqlite`,
+                               '--web', SITE, '--threads', '2', '--workers', '4'], { stdio: ['ignore', 'inherit', 'inherit'] });
+  return serving(child, port);
+}
+
+// The game as scripts/play-web.sh serves it (the server's own database in `data`, its clock from
+// `clock`), with what this run built.
+async function playWeb(at, data, clock) {
+  const child = spawn('bash', [path.join(ROOT, 'scripts/play-web.sh')], {
+    stdio: ['ignore', 'inherit', 'inherit'],
+    env: { ...process.env, BUILD: 'no', LISTEN: `127.0.0.1:${at}`, TESSARUNE_WEB_DATA: data, CLOCK: clock,
+           TESSARUNE_SERVER: SERVER, WEB_SITE: SITE },
+  });
+  return serving(child, at);
+}
+
+// `child` once it answers on `at`.
+async function serving(child, at) {
   for (let i = 0; i < 200; i++) {
     try {
       const r = await fetch(`http://127.0.0.1:${at}/`);
@@ -395,6 +410,15 @@ async function shot(p, name) {
   await p.page.screenshot({ path: path.join(OUT, name) });
 }
 
+// The seconds the countdown screen shows to the next puzzle (HOURS: h MINUTES: m SECONDS: s).
+async function countdownLeft(p) {
+  const t = await texts(p);
+  const value = label => Number(t[t.indexOf(label) + 1]);
+  const [h, m, s] = ['HOURS:', 'MINUTES:', 'SECONDS:'].map(value);
+  assert.ok([h, m, s].every(Number.isInteger), 'no countdown among ' + t.join(' | '));
+  return h * 3600 + m * 60 + s;
+}
+
 // The close button of the screen shown (results, countdown...).
 async function closeButton(p) {
   return (await objects(p)).find(o => o.visible && /^close\d?$/.test(o.frame || o.name || ''));
@@ -402,12 +426,12 @@ async function closeButton(p) {
 
 test('a phone plays a whole day by touch: the puzzle, the results, the countdown, midnight and the next day',
      { timeout: 240000 }, async () => {
-  // The page's clock and the server's start at the same moment and both run on in real time; the
-  // page's clock is moved on to midnight as the desktop script's advance does. The server has no
-  // way to be moved on while it runs, so it is started again on the same database with its
-  // --clock just past midnight before the page gets there.
-  const start = '2026-07-14T23:50:00Z', db = `${work}/day.sqlite`, at = await freePort();
-  let dayServer = await startServer({ at, db, clock: start });
+  // Served by scripts/play-web.sh with CLOCK: the page's clock and the server's start at the same
+  // moment and both run on in real time; the page's clock is moved on to midnight as the desktop
+  // script's advance does. The server has no way to be moved on while it runs, so it is started
+  // again on the same database with its --clock just past midnight before the page gets there.
+  const start = '2026-07-14T23:50:00Z', data = `${work}/day`, db = `${data}/game.sqlite`, at = await freePort();
+  let dayServer = await playWeb(at, data, start);
   try {
     const p = await open(390, 844, 3, { query: `?trace&nosw&clock=${start}`, at });
     await sceneShown(p.page, 'sceneGame');
@@ -423,22 +447,27 @@ test('a phone plays a whole day by touch: the puzzle, the results, the countdown
     await touchAt(p.page, ...(b => [b.x + b.width / 2, b.y + b.height / 2])(await closeButton(p)));
     await sceneShown(p.page, 'sceneCountdown');
     await p.page.waitForTimeout(500);
-    const countdown = (await texts(p)).join(' | ');
-    assert.match(countdown, /\b00:0\d:\d\d\b|\b0?9 MINUTES|\d\d:\d\d/, countdown);
+    // The countdown shows the time to midnight by the page's clock (to a second or two: the page
+    // runs on while the test reads it).
+    const midnight = Date.parse('2026-07-15T00:00:00Z') / 1000;
+    const left = await countdownLeft(p);
+    const expected = midnight - await pageNow(p, start);
+    assert.ok(Math.abs(left - expected) <= 2, `the countdown says ${left} s, the clock ${expected} s`);
+    assert.ok(expected > 300 && expected < 600, String(expected));
     await shot(p, 'day-3-countdown.png');
 
-    // To two seconds before midnight, a minute of the page's clock at a time.
-    const midnight = Date.parse('2026-07-15T00:00:00Z') / 1000;
+    // To a minute before midnight, a minute of the page's clock at a time; the server meets the
+    // new day first; then to ten seconds before midnight (the page runs on while it is looked at).
     for (let now = await pageNow(p, start); now < midnight - 62; now = await pageNow(p, start))
       await command(p, 'advance 60000');
-    await command(p, `advance ${Math.max(0, Math.round((midnight - 2 - await pageNow(p, start)) * 1000))}`);
-    await p.page.waitForTimeout(200);  // a frame drawn
-    const lastSeconds = (await texts(p)).join(' | ');
-    await shot(p, 'day-4-countdown-before-midnight.png');
-    assert.equal(await p.page.evaluate(() => Module.trScenes.at(-1)[1]), 'sceneCountdown', lastSeconds);
-
     await stopServer(dayServer);
-    dayServer = await startServer({ at, db, clock: '2026-07-15T00:00:03Z' });
+    dayServer = await playWeb(at, data, '2026-07-15T00:00:01Z');
+    await command(p, `advance ${Math.max(0, Math.round((midnight - 10 - await pageNow(p, start)) * 1000))}`);
+    const lastSeconds = await countdownLeft(p);
+    assert.ok(lastSeconds <= 11 && lastSeconds >= 4, `${lastSeconds} s before midnight`);  // shown once a second
+    assert.equal(await p.page.evaluate(() => Module.trScenes.at(-1)[1]), 'sceneCountdown');
+    await shot(p, 'day-4-countdown-before-midnight.png');
+
     // Through midnight a second at a time, with the page's own time between for the downloads.
     const gamesBefore = await timesShown(p.page, 'sceneGame');
     for (let i = 0; i < 120 && await timesShown(p.page, 'sceneGame') === gamesBefore; i++) {
