@@ -14,6 +14,7 @@ struct Host {
   platform::Runtime* runtime = nullptr;
   std::function<void(const std::string&)> command;
   std::string scene;
+  std::string overlay;
   bool hidden = false;
   double lastRealMs = -1;                 // the page's time at the last step (a virtual clock follows it)
   int canvasWidth = 0, canvasHeight = 0;  // the canvas's backing store at the last step
@@ -130,6 +131,16 @@ void step(void*) {
           (Module.trScenes = Module.trScenes || []).push([ performance.now(), UTF8ToString($0) ]);
         },
         now.c_str());
+  }
+  // Overlays (the how-to-play card, popups) the same way; "" when one closes.
+  const std::string overlay = host.runtime->scenes().overlayName().value_or("");
+  if (overlay != host.overlay) {
+    host.overlay = overlay;
+    EM_ASM(
+        {
+          (Module.trOverlays = Module.trOverlays || []).push([ performance.now(), UTF8ToString($0) ]);
+        },
+        overlay.c_str());
   }
 }
 
