@@ -14,13 +14,14 @@ import fs from 'node:fs';
 import net from 'node:net';
 import os from 'node:os';
 import path from 'node:path';
-import { chromium } from 'playwright-core';
+import { chromium, firefox } from 'playwright-core';
 
 const ROOT = path.resolve(import.meta.dirname, '../..');
 const SITE = process.env.WEB_SITE || path.join(ROOT, 'build-web/site');
 const SERVER = process.env.TESSARUNE_SERVER || path.join(ROOT, 'build/gameserver/tessarune-server');
 const OUT = process.env.WEB_TEST_OUT || fs.mkdtempSync(path.join(os.tmpdir(), 'tessarune-web-shots-'));
 const CHROMIUM = process.env.CHROMIUM || '/usr/bin/chromium';
+const FIREFOX = process.env.FIREFOX || '/usr/bin/firefox-esr';
 const WAIT = 30000;
 
 let work, port, server, browser;
@@ -205,19 +206,25 @@ async function objects(p) {
   return (await command(p, 'dump')).map(l => l.match(/ dump (\{.*\})$/)).filter(Boolean).map(m => JSON.parse(m[1]));
 }
 
-// Plays `word` by touching its loose tiles in turn, then the play button, as a player does.
+// A tap at content units: a touch on a phone, a click on a desktop page.
+async function tapAt(p, x, y) {
+  const at = await cssAt(p.page, x, y);
+  if (p.desktop) await p.page.mouse.click(at.x, at.y); else await p.page.touchscreen.tap(at.x, at.y);
+}
+
+// Plays `word` by tapping its loose tiles in turn, then the play button, as a player does.
 async function solveByTouch(p, word) {
   for (const letter of word) {
     const tile = (await restingTiles(p)).find(t => t.letter === letter);
     assert.ok(tile, `no loose ${letter} for ${word}`);
-    await touchAt(p.page, tile.x, tile.y);
+    await tapAt(p, tile.x, tile.y);
   }
   await restingTiles(p);
   assert.ok(p.lines.some(l => l.includes(word)), `the rack never read ${word}:\n` + p.lines.filter(l => /rack|place/.test(l)).join('\n'));
   // The play button, shown once the rack is full.
   const play = (await objects(p)).find(o => o.frame === 'play1' || o.frame === 'play2');
   assert.ok(play, 'no play button');
-  await touchAt(p.page, play.x + play.width / 2, play.y + play.height / 2);
+  await tapAt(p, play.x + play.width / 2, play.y + play.height / 2);
 }
 
 // How many times a scene has been shown on this page so far.
@@ -542,4 +549,29 @@ test('turning the phone lays the game out again, and turning it back', { timeout
   assert.equal(reshown(), shown + 2);
   assert.ok(!p.lines.some(l => l.startsWith('pageerror')), p.lines.join('\n'));
   await p.ctx.close();
+});
+
+// Debian's Firefox ESR through WebDriver BiDi (playwright's "moz-" channels): its own protocol
+// (Juggler) needs playwright's patched Firefox, which is not installed. No touch there: the mouse.
+test('Firefox ESR plays the day by mouse: the puzzle, the results, the server counting it', { timeout: 120000 }, async t => {
+  if (!fs.existsSync(FIREFOX)) return t.skip(`no Firefox ESR at ${FIREFOX}`);
+  const ff = await firefox.launch({ channel: 'moz-firefox-esr', executablePath: FIREFOX, timeout: 60000 });
+  try {
+    const ctx = await ff.newContext({ viewport: { width: 390, height: 844 } });
+    const p = await open(390, 844, 1, { context: ctx, query: '?trace&nosw', desktop: true });
+    assert.ok(p.howToPlayShown, 'a first visit shows how to play');
+    await sceneShown(p.page, 'sceneGame');
+    const completed = () => Number((day().match(/completed: (\d+)/) || [0, 0])[1]);
+    const before = completed();
+    const answers = day().split('by word:')[1].trim().split('\n').map(l => l.trim().split(/\s+/)[0]).filter(w => /^[A-Z]{7}$/.test(w));
+    await solveByTouch(p, answers[0]);
+    await sceneShown(p.page, 'sceneResults2');
+    assert.equal(completed(), before + 1);
+    await p.page.waitForTimeout(1000);
+    await shot(p, 'firefox-results-390x844.png');
+    assert.ok(!p.lines.some(l => l.startsWith('pageerror')), p.lines.filter(l => l.startsWith('pageerror')).join('\n'));
+    await ctx.close();
+  } finally {
+    await ff.close();
+  }
 });
