@@ -54,10 +54,11 @@ std::unique_ptr<platform::Runtime> makeRuntime(const AppOptions& o, std::string*
   const auto content = shell::config::contentArea(o.screenWidth, o.screenHeight);
   ro.area = platform::letterbox(content.width, content.height, o.screenWidth, o.screenHeight);
   // A resized window is laid out for its new shape, no wider than 3:4 (a tablet held upright): the
-  // game lays itself out for upright screens, and a wider window gets bars at its sides.
+  // game lays itself out for upright screens, and a wider window shows it in a column of its middle.
   ro.contentRule = [](int w, int h) {
-    const auto c = shell::config::contentArea(std::min(w, h * 3 / 4), h);
-    return platform::ContentSize{static_cast<double>(c.width), static_cast<double>(c.height)};
+    const int column = std::min(w, h * 3 / 4);
+    const auto c = shell::config::contentArea(column, h);
+    return platform::ContentSize{static_cast<double>(c.width), static_cast<double>(c.height), column, h};
   };
   ro.device.platformName = o.platform;
   ro.device.screenPixelWidth = o.screenWidth;

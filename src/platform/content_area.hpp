@@ -27,6 +27,9 @@ ContentArea letterbox(double contentWidth, double contentHeight, int pixelWidth,
 
 struct ContentSize {
   double width = 320, height = 480;  // content units
+  // The part of the screen the game is laid out in, centred (0: all of it): a window wider than
+  // the game's layouts go shows it in a column of its middle, the rest left to the bars.
+  int pixelWidth = 0, pixelHeight = 0;
 };
 // The content area the game lays itself out in on a screen of so many pixels (the game's rule).
 using ContentRule = std::function<ContentSize(int pixelWidth, int pixelHeight)>;

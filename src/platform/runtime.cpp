@@ -228,7 +228,9 @@ void Runtime::relayout() {
   resize_.reset();
   const ContentSize content =
       contentRule_ ? contentRule_(r.pixelWidth, r.pixelHeight) : ContentSize{area_.width, area_.height};
-  const ContentArea next = letterbox(content.width, content.height, r.pixelWidth, r.pixelHeight);
+  const int w = content.pixelWidth > 0 ? std::min(content.pixelWidth, r.pixelWidth) : r.pixelWidth;
+  const int h = content.pixelHeight > 0 ? std::min(content.pixelHeight, r.pixelHeight) : r.pixelHeight;
+  const ContentArea next = letterbox(content.width, content.height, w, h);
   const Insets old = device_.safeArea;
   Insets safe;
   if (r.insetPixels) {

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdint>
 #include <filesystem>
@@ -451,6 +452,31 @@ TEST_F(RuntimeResize, ASceneComingInIsLaidOutAgainOnceItIsInAndAWaitingOneIsMade
   EXPECT_EQ(log,
             (std::vector<std::string>{"layout 45x30", "b destroy", R"(b create {} 45x30)", "a destroy"}));
   EXPECT_EQ(rt->scenes().currentSceneName(), "b");
+}
+
+TEST_F(RuntimeResize, AWindowWiderThanTheRuleTakesIsLaidOutInAColumnOfItsMiddle) {
+  RuntimeOptions ro;
+  ro.clock = Clock::makeVirtual(1'700'000'000);
+  ro.area = letterbox(30, 40, 300, 400);
+  // No wider than 3:4: a wider window shows the game in a column of that shape.
+  ro.contentRule = [](int w, int h) {
+    const int column = std::min(w, h * 3 / 4);
+    return ContentSize{30.0 * column / h, 30, column, h};
+  };
+  ro.documentsDir = (dir / "docs").string();
+  ro.assetsDir = dir.string();
+  ro.renderEveryFrame = false;
+  auto wide = makeHeadlessRuntime(std::move(ro));
+  wide->resize(900, 400);
+  wide->advance(300);
+  EXPECT_EQ(wide->area().pixelWidth, 300);
+  EXPECT_EQ(wide->area().pixelHeight, 400);
+  EXPECT_DOUBLE_EQ(wide->area().width, 22.5);
+  EXPECT_DOUBLE_EQ(wide->area().actualWidth(), 22.5) << "the layout never reaches into the bars";
+  wide->resize(240, 400);  // narrower than the limit: all of it
+  wide->advance(300);
+  EXPECT_EQ(wide->area().pixelWidth, 240);
+  EXPECT_DOUBLE_EQ(wide->area().width, 18);
 }
 
 TEST(RuntimeResizeWithoutARule, TheContentKeepsItsSizeAndIsLetterboxedAnew) {
