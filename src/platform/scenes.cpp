@@ -260,7 +260,7 @@ void SceneManager::gotoScene(const std::string& name, nlohmann::json params, Sce
 
 void SceneManager::showAgain() {
   Impl& m = *impl_;
-  if (!m.current || !m.queue.empty()) return;
+  if (!m.current || !m.queue.empty() || !m.current->scene->canShowAgain()) return;
   m.queue.push_back({m.current->name, m.current->scene->paramsToShowAgain(m.current->params), {}, true});
   m.runQueue();
 }

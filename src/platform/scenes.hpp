@@ -40,6 +40,9 @@ class Scene {
   // The parameters to show it with again for a new layout: a scene whose parameters ask for a
   // one-off step (count a game, show an advert) says which of them not to repeat.
   virtual nlohmann::json paramsToShowAgain(const nlohmann::json& params) const { return params; }
+  // False while a new visit would lose what this one is waiting for (an answer's results on their
+  // way); the scene that follows is made for the new layout anyway.
+  virtual bool canShowAgain() const { return true; }
 };
 
 struct SceneChange {
@@ -69,8 +72,8 @@ class SceneManager {
                    double fadeMs = 0, bool isModal = true);
   void hideOverlay(double fadeMs = 0);  // hide(will), fade, hide(did), destroy
   // The current scene once more, made anew for the content area as it is now (after a change
-  // under way, if one is); the overlay stays. Nothing when a scene change is waiting: that scene
-  // is made for the new area anyway.
+  // under way, if one is); the overlay stays. Nothing when a scene change is waiting (that scene
+  // is made for the new area anyway) or when the scene cannot be shown again now.
   void showAgain();
 
   std::string currentSceneName() const;  // "" before the first scene

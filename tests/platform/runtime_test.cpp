@@ -331,6 +331,8 @@ struct RecordingScene : Scene {
   Runtime* rt = nullptr;
   std::vector<std::string>* log = nullptr;
   std::string name;
+  bool waiting = false;  // on something a new visit would lose
+  bool canShowAgain() const override { return !waiting; }
   void create(Group&, const nlohmann::json& params) override {
     log->push_back(name + " create " + params.dump() + " " +
                    std::to_string(static_cast<int>(rt->area().width)) + "x" +
@@ -422,13 +424,22 @@ TEST_F(RuntimeResize, ARestedResizeLaysTheCurrentSceneOutAgainWithItsOverlayKept
   EXPECT_NEAR(rt->device().safeArea.right, 1, 1e-9);
   EXPECT_NEAR(rt->device().safeArea.top, 0, 1e-9);
 
+  // A scene waiting on something is left as it is; the area is the new one all the same.
+  log.clear();
+  static_cast<RecordingScene*>(rt->scenes().scene("a"))->waiting = true;
+  rt->resize(400, 300);
+  rt->advance(400);
+  EXPECT_EQ(log, (std::vector<std::string>{"layout 40x30"}));
+  EXPECT_EQ(rt->area().pixelWidth, 400);
+  static_cast<RecordingScene*>(rt->scenes().scene("a"))->waiting = false;
+
   // Nonsense sizes are not a layout.
   log.clear();
   rt->resize(0, 600);
   rt->resize(-5, -5);
   rt->advance(400);
   EXPECT_TRUE(log.empty());
-  EXPECT_EQ(rt->area().pixelWidth, 800);
+  EXPECT_EQ(rt->area().pixelWidth, 400);
 }
 
 TEST_F(RuntimeResize, ASceneComingInIsLaidOutAgainOnceItIsInAndAWaitingOneIsMadeForTheNewArea) {
