@@ -494,6 +494,27 @@ test('a phone plays a whole day by touch: the puzzle, the results, the countdown
     assert.match(day(db, '2026-07-15'), /completed: 1/);
     await p.page.waitForTimeout(1000);
     await shot(p, 'day-6-next-results.png');
+
+    // Yesterday's results, from their row: the first day's word.
+    const row = (await command(p, 'texts')).map(l => l.match(/^\d+ text (\S+) (\S+) YESTERDAY'S RESULTS$/)).find(Boolean);
+    assert.ok(row, 'no row for yesterday:\n' + (await texts(p)).join('\n'));
+    // Its button, left of the words.
+    const [rowX, rowY] = [Number(row[1]), Number(row[2])];
+    const button = (await objects(p)).find(o => o.visible && /^yesterday\d?$/.test(o.frame || o.name || '') &&
+                                                Math.abs(o.y + o.height / 2 - rowY) < 10 && o.x + o.width < rowX);
+    assert.ok(button, 'no button on the row for yesterday');
+    const from = p.lines.length;
+    await tapAt(p, button.x + button.width / 2, button.y + button.height / 2);
+    await sceneShown(p.page, 'sceneYesterday').catch(e => {
+      throw new Error(e.message + '\n' + p.lines.slice(from).filter(l => !/ (text|dump) /.test(l)).join('\n'));
+    });
+    await p.page.waitForTimeout(1000);
+    await shot(p, 'day-7-yesterday.png');
+    const all = await objects(p);
+    // The solution's tiles ("PN", "PO"...), left to right.
+    const solution = all.filter(o => o.visible && o.kind === 'image' && /^P[A-Z]$/.test(o.frame || '')).sort((a, b) => a.x - b.x)
+      .map(o => o.frame[1]).join('');
+    assert.equal(solution, first);
     assert.ok(!p.lines.some(l => l.startsWith('pageerror')), p.lines.filter(l => l.startsWith('pageerror')).join('\n'));
     await p.ctx.close();
   } finally {
