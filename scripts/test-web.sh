@@ -1,14 +1,15 @@
 #!/usr/bin/env bash
 # Builds the browser version (scripts/build-web.sh) and the game server, then plays the browser
-# build in Debian's Chromium against the server on loopback (tests/web, through playwright-core,
-# which drives the installed browser and downloads none). Screenshots go to $WEB_TEST_OUT.
+# build in Debian's Chromium, and in Debian's Firefox ESR through WebDriver BiDi, against the server
+# on loopback (tests/web, through playwright-core, which drives the installed browsers and
+# downloads none). Screenshots go to $WEB_TEST_OUT.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/install-deps.sh
 sudo=""
 [ "$(id -u)" -eq 0 ] || sudo="sudo"
 need=()
-for p in chromium nodejs npm; do
+for p in chromium firefox-esr nodejs npm; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || need+=("$p")
 done
 # A node from elsewhere (with its own npm) serves as well as Debian's.

@@ -40,6 +40,7 @@ void Game::start(GameServices services) {
   loadSounds();
   openStores();
   loadTextRenderer();
+  followLayout();
   startAnalytics(std::move(services.analytics));
   loadImageSheets();
   startFreshness(std::move(services.isNetwork));
@@ -70,6 +71,20 @@ void Game::loadTextRenderer() { globals_.textRenderer = ui::makeTextRenderer(run
 void Game::startAnalytics(std::shared_ptr<shell::AnalyticsClient> analytics) {
   globals_.analytics = analytics ? std::move(analytics) : shell::makeDesktopAnalytics();
   shell::startAnalytics(*globals_.analytics, settings_);
+}
+
+void Game::followLayout() {
+  // A resized window or a turned phone: the layout metrics and the text sizes for the new area,
+  // before the runtime shows the current scene again. The runtime may outlive a game it was lent to.
+  runtime_.addLayoutListener(
+      [this, alive = std::weak_ptr(alive_), textWidth = runtime_.area().actualWidth()]() mutable {
+        if (alive.expired()) return;
+        constants_ = shell::makeConstants(settings_, shell::layoutOf(runtime_));
+        globals_.SQUASH = constants_.squash;
+        const double width = runtime_.area().actualWidth();
+        if (globals_.textRenderer) ui::rescaleTextStyles(*globals_.textRenderer, textWidth, width);
+        textWidth = width;
+      });
 }
 
 void Game::loadImageSheets() { globals_.gsi = ui::makeImageSheets(runtime_, constants_, dbug_); }

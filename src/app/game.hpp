@@ -69,6 +69,7 @@ class Game {
   void loadSounds();
   void openStores();
   void loadTextRenderer();
+  void followLayout();
   void startAnalytics(std::shared_ptr<shell::AnalyticsClient> analytics);
   void loadImageSheets();
   void startFreshness(std::function<bool()> isNetwork);
@@ -86,6 +87,8 @@ class Game {
   std::function<void(const std::string&)> serviceTrace_;
   std::unique_ptr<shell::Freshness> freshness_;
   std::unique_ptr<platform::Http> pushRecordStandIn_;  // answers the start-up push record fetch
+  std::shared_ptr<int> alive_ =
+      std::make_shared<int>(0);  // the layout listener's sign that the game is there
 };
 
 }  // namespace tr::app

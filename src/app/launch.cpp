@@ -1,5 +1,6 @@
 #include "app/launch.hpp"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -41,12 +42,24 @@ std::unique_ptr<platform::Runtime> makeRuntime(const AppOptions& o, std::string*
                  ro.documentsDir.c_str());
   if (!std::filesystem::is_directory(ro.assetsDir)) return fail("no assets folder at " + ro.assetsDir);
 
+#ifdef __EMSCRIPTEN__
+  // The page's ?clock: a virtual clock from that moment, which the page moves on with real time.
+  const bool virtualClock = o.clockEpochSeconds.has_value();
+#else
   const bool virtualClock = o.headless || o.script.has_value();
+#endif
   ro.clock = virtualClock ? platform::Clock::makeVirtual(
                                 o.clockEpochSeconds.value_or(static_cast<double>(std::time(nullptr))))
                           : platform::Clock::real();
   const auto content = shell::config::contentArea(o.screenWidth, o.screenHeight);
   ro.area = platform::letterbox(content.width, content.height, o.screenWidth, o.screenHeight);
+  // A resized window is laid out for its new shape, no wider than 3:4 (a tablet held upright): the
+  // game lays itself out for upright screens, and a wider window shows it in a column of its middle.
+  ro.contentRule = [](int w, int h) {
+    const int column = std::min(w, h * 3 / 4);
+    const auto c = shell::config::contentArea(column, h);
+    return platform::ContentSize{static_cast<double>(c.width), static_cast<double>(c.height), column, h};
+  };
   ro.device.platformName = o.platform;
   ro.device.screenPixelWidth = o.screenWidth;
   ro.device.screenPixelHeight = o.screenHeight;

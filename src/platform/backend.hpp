@@ -23,10 +23,11 @@ class Texture {
 };
 
 struct BackendEvent {
-  enum class Type { touch, quit, suspend, resume, key, wheel, expose } type;
+  enum class Type { touch, quit, suspend, resume, key, wheel, expose, resize } type;
   RawTouch touch{};    // for touch events, already in content units; for the wheel, where the pointer is
   std::string key{};   // for key presses: "A".."Z", "Backspace", "Return", "Space", "Escape", "Ctrl+H"...
   double wheelDy = 0;  // for the wheel: content units to scroll, positive towards the end
+  int pixelWidth = 0, pixelHeight = 0;  // for a resize: the size the window now draws at, in pixels
 };
 
 struct BackendOptions {

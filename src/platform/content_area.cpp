@@ -1,6 +1,7 @@
 #include "platform/content_area.hpp"
 
 #include <algorithm>
+#include <cmath>
 
 namespace tr::platform {
 
@@ -19,6 +20,13 @@ ContentArea letterbox(double contentWidth, double contentHeight, int pixelWidth,
   a.offsetX = (pixelWidth - contentWidth * a.scale) / 2;
   a.offsetY = (pixelHeight - contentHeight * a.scale) / 2;
   return a;
+}
+
+bool laysOutDifferently(const ContentArea& a, const ContentArea& b) {
+  // A hundredth of a unit: the same shape at another scale gives the same layout.
+  auto differ = [](double x, double y) { return std::abs(x - y) > 0.01; };
+  return differ(a.width, b.width) || differ(a.height, b.height) || differ(a.actualWidth(), b.actualWidth()) ||
+         differ(a.actualHeight(), b.actualHeight());
 }
 
 }  // namespace tr::platform

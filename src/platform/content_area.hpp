@@ -2,6 +2,8 @@
 // with bars on the spare sides (letterbox).
 #pragma once
 
+#include <functional>
+
 #include "platform/geometry.hpp"
 
 namespace tr::platform {
@@ -22,5 +24,18 @@ struct ContentArea {
 };
 
 ContentArea letterbox(double contentWidth, double contentHeight, int pixelWidth, int pixelHeight);
+
+struct ContentSize {
+  double width = 320, height = 480;  // content units
+  // The part of the screen the game is laid out in, centred (0: all of it): a window wider than
+  // the game's layouts go shows it in a column of its middle, the rest left to the bars.
+  int pixelWidth = 0, pixelHeight = 0;
+};
+// The content area the game lays itself out in on a screen of so many pixels (the game's rule).
+using ContentRule = std::function<ContentSize(int pixelWidth, int pixelHeight)>;
+
+// Whether a screen showing `a` would be laid out differently from one showing `b`: another
+// content size or another visible size around it (the letterbox bars are drawn on too).
+bool laysOutDifferently(const ContentArea& a, const ContentArea& b);
 
 }  // namespace tr::platform

@@ -19,6 +19,8 @@ Runtime::Runtime(RuntimeOptions options, std::unique_ptr<Backend> backend, std::
       transitions_(clock_),
       sceneTransitions_(clock_),
       area_(options.area),
+      contentRule_(std::move(options.contentRule)),
+      imageScale_(options.area.scale),
       device_(std::move(options.device)),
       files_(std::move(options.documentsDir), std::move(options.assetsDir)),
       renderEveryFrame_(options.renderEveryFrame),
@@ -56,7 +58,7 @@ Runtime::~Runtime() {
 std::vector<ImageVariant> Runtime::sheetVariants(bool variants) const {
   std::vector<ImageVariant> order;
   // Without the variant on disk the next lower one still draws, only less sharply; the base last.
-  const int best = variants ? chooseImageVariant(area_.scale).factor : 1;
+  const int best = variants ? chooseImageVariant(imageScale_).factor : 1;
   for (const ImageVariant& v : kImageVariants)
     if (v.factor <= best) order.push_back(v);
   return order;
@@ -115,8 +117,12 @@ void Runtime::pass() {
       case BackendEvent::Type::expose:
         repaint_ = true;
         break;
+      case BackendEvent::Type::resize:
+        resize(ev.pixelWidth, ev.pixelHeight);
+        break;
     }
   }
+  if (resize_ && clock_.processMs() - resize_->atMs >= kRelayoutDelayMs) relayout();
   http_->poll();
   audio().deliverCompletions();
   timers_.runDue();
@@ -210,6 +216,42 @@ void Runtime::touch(const RawTouch& t) { input_->dispatch(t, clock_.processMs())
 void Runtime::key(const std::string& name) {
   // A key that presses a control on screen taps it; the others go to the key listeners.
   if (!pressShortcut(*input_, *stage_, name, clock_.processMs())) keys_.post(name);
+}
+
+void Runtime::resize(int pixelWidth, int pixelHeight, std::optional<Insets> insetPixels) {
+  if (pixelWidth <= 0 || pixelHeight <= 0) return;
+  resize_ = PendingResize{pixelWidth, pixelHeight, insetPixels, clock_.processMs()};
+}
+
+void Runtime::relayout() {
+  const PendingResize r = *resize_;
+  resize_.reset();
+  const ContentSize content =
+      contentRule_ ? contentRule_(r.pixelWidth, r.pixelHeight) : ContentSize{area_.width, area_.height};
+  const int w = content.pixelWidth > 0 ? std::min(content.pixelWidth, r.pixelWidth) : r.pixelWidth;
+  const int h = content.pixelHeight > 0 ? std::min(content.pixelHeight, r.pixelHeight) : r.pixelHeight;
+  const ContentArea next = letterbox(content.width, content.height, w, h);
+  const Insets old = device_.safeArea;
+  Insets safe;
+  if (r.insetPixels) {
+    const Insets& px = *r.insetPixels;
+    safe = {px.top / next.scale, px.left / next.scale, px.bottom / next.scale, px.right / next.scale};
+  } else {
+    const double k = area_.scale / next.scale;  // the same pixels in the new content units
+    safe = {old.top * k, old.left * k, old.bottom * k, old.right * k};
+  }
+  auto differ = [](double a, double b) { return std::abs(a - b) > 0.01; };
+  const bool laidOut = laysOutDifferently(area_, next) || differ(safe.top, old.top) ||
+                       differ(safe.left, old.left) || differ(safe.bottom, old.bottom) ||
+                       differ(safe.right, old.right);
+  area_ = next;
+  device_.safeArea = safe;
+  device_.screenPixelWidth = r.pixelWidth;
+  device_.screenPixelHeight = r.pixelHeight;
+  repaint_ = true;
+  if (!laidOut) return;
+  for (const auto& listener : layoutListeners_) listener();
+  scenes_->showAgain();
 }
 
 void Runtime::suspend() { system_.post(SystemEventType::applicationSuspend); }

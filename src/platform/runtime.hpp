@@ -5,10 +5,15 @@
 // timers, then on frame boundaries (30 a second) step transitions and physics, call the frame
 // listeners and draw. Under the virtual clock, advance() moves time to each timer's exact due time
 // and each frame boundary in turn.
+//
+// A resize (a window dragged, a phone turned) is laid out once it has rested kRelayoutDelayMs of the
+// clock: the content area is worked out again by the game's rule, the layout listeners run, and
+// the current scene is shown again with its parameters (a new visit, as a relaunch would start it).
 #pragma once
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -32,6 +37,7 @@ namespace tr::platform {
 struct RuntimeOptions {
   Clock clock = Clock::real();
   ContentArea area;
+  ContentRule contentRule;  // empty: a resize keeps the content size and letterboxes it anew
   DeviceInfo device;
   std::string documentsDir;
   std::string assetsDir;
@@ -42,6 +48,7 @@ class Runtime {
  public:
   static constexpr int kFrameRate = 30;  // frames a second
   static constexpr double kFrameMs = 1000.0 / kFrameRate;
+  static constexpr double kRelayoutDelayMs = 250;  // a resize rests this long before the layout follows
 
   Runtime(RuntimeOptions options, std::unique_ptr<Backend> backend, std::unique_ptr<Http> http);
   ~Runtime();
@@ -91,7 +98,13 @@ class Runtime {
   bool quitting() const { return quit_; }
   void touch(const RawTouch& t);      // injects a touch (the driver); dispatched at once
   void key(const std::string& name);  // a key press (driver, window): a shortcut's tap, else the listeners
-  void suspend();                     // what the OS does when the app goes to the background
+  // The screen or window is now this many pixels; `insetPixels`: its safe-area insets in pixels,
+  // when the device says (else they keep their size in pixels). Laid out once it has rested.
+  void resize(int pixelWidth, int pixelHeight, std::optional<Insets> insetPixels = std::nullopt);
+  // Runs after the content area changed the layout and before the current scene is shown again
+  // (the game works its layout metrics out again there).
+  void addLayoutListener(std::function<void()> listener) { layoutListeners_.push_back(std::move(listener)); }
+  void suspend();  // what the OS does when the app goes to the background
   void resume();
   bool screenshot(const std::string& path, std::string* error = nullptr);
 
@@ -102,6 +115,7 @@ class Runtime {
  private:
   void frame();
   bool frameNeedsDrawing();
+  void relayout();
   // The resolutions loadImageSheet tries: the variant for the device's scale, then each lower one,
   // the base image last.
   std::vector<ImageVariant> sheetVariants(bool variants) const;
@@ -115,6 +129,17 @@ class Runtime {
   KeyEvents keys_;
   FrameListeners frames_;
   ContentArea area_;
+  ContentRule contentRule_;
+  // The image variants follow the first content area: the files of one scale are what a browser
+  // downloaded, and a sheet already made is not made again for a new size.
+  double imageScale_;
+  struct PendingResize {
+    int pixelWidth, pixelHeight;
+    std::optional<Insets> insetPixels;
+    double atMs;
+  };
+  std::optional<PendingResize> resize_;
+  std::vector<std::function<void()>> layoutListeners_;
   DeviceInfo device_;
   Files files_;
   bool renderEveryFrame_;

@@ -27,6 +27,7 @@ struct SceneManager::Impl : std::enable_shared_from_this<Impl> {
     std::string name;
     nlohmann::json params;
     SceneChange change;
+    bool keepOverlay = false;  // showAgain: the same screen laid out anew
   };
   struct Change {
     std::optional<Visit> from;
@@ -83,7 +84,7 @@ struct SceneManager::Impl : std::enable_shared_from_this<Impl> {
 
   void begin(const Pending& p) {
     auto target = lookup(p.name);
-    closeOverlayNow();
+    if (!p.keepOverlay) closeOverlayNow();
     const double effectMs = p.change.timeMs;
     if (current && current->name == p.name) {
       // Again: the old visit ends completely before the new one starts, as both share one state record.
@@ -255,6 +256,13 @@ void SceneManager::gotoScene(const std::string& name, nlohmann::json params, Sce
   impl_->lookup(name);  // fails here, at the call, not later from the queue
   impl_->queue.push_back({name, std::move(params), change});
   impl_->runQueue();
+}
+
+void SceneManager::showAgain() {
+  Impl& m = *impl_;
+  if (!m.current || !m.queue.empty() || !m.current->scene->canShowAgain()) return;
+  m.queue.push_back({m.current->name, m.current->scene->paramsToShowAgain(m.current->params), {}, true});
+  m.runQueue();
 }
 
 void SceneManager::showOverlay(const std::string& name, nlohmann::json params, double fadeMs, bool isModal) {

@@ -6,6 +6,9 @@
 // destroys, creates and shows it again, so it runs its visit afresh. A gotoScene made while one is
 // under way runs after it. Opening a scene first hides the overlay.
 //
+// showAgain() is that same visit afresh for a new layout (the screen was resized): the current
+// scene with the parameters its paramsToShowAgain gives, the overlay left as it is.
+//
 // The current scene's name and view switch to B at B.create; onChange reports a change once it is
 // complete (after the did phases). Without an effect, a change runs inside gotoScene. An overlay
 // stops being modal and stops being named the moment its hide begins. An unknown scene name is a
@@ -34,6 +37,12 @@ class Scene {
   virtual void show(ScenePhase, Group& /*view*/, const nlohmann::json& /*params*/) {}
   virtual void hide(ScenePhase, Group& /*view*/) {}
   virtual void destroy(Group& /*view*/) {}
+  // The parameters to show it with again for a new layout: a scene whose parameters ask for a
+  // one-off step (count a game, show an advert) says which of them not to repeat.
+  virtual nlohmann::json paramsToShowAgain(const nlohmann::json& params) const { return params; }
+  // False while a new visit would lose what this one is waiting for (an answer's results on their
+  // way); the scene that follows is made for the new layout anyway.
+  virtual bool canShowAgain() const { return true; }
 };
 
 struct SceneChange {
@@ -62,6 +71,10 @@ class SceneManager {
   void showOverlay(const std::string& name, nlohmann::json params = nlohmann::json::object(),
                    double fadeMs = 0, bool isModal = true);
   void hideOverlay(double fadeMs = 0);  // hide(will), fade, hide(did), destroy
+  // The current scene once more, made anew for the content area as it is now (after a change
+  // under way, if one is); the overlay stays. Nothing when a scene change is waiting (that scene
+  // is made for the new area anyway) or when the scene cannot be shown again now.
+  void showAgain();
 
   std::string currentSceneName() const;  // "" before the first scene
   std::optional<std::string> overlayName() const;

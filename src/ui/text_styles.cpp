@@ -57,4 +57,10 @@ void registerTextStyles(TextRenderer& renderer, double visibleWidth, const std::
   }
 }
 
+void rescaleTextStyles(TextRenderer& renderer, double fromVisibleWidth, double toVisibleWidth) {
+  if (!(fromVisibleWidth > 0) || !(toVisibleWidth > 0)) return;
+  for (const TextStyleSpec& spec : textStyleSpecs())
+    renderer.setCharsetScale(spec.name, toVisibleWidth / fromVisibleWidth);  // the scales multiply
+}
+
 }  // namespace tr::ui

@@ -40,5 +40,7 @@ void applySmallGlyphOffsets(TextRenderer& renderer, const std::string& style);
 // The glyph sheet a style is drawn from, under the assets folder (no extension).
 std::string glyphSheetFile(const std::string& fontsDir, const TextStyleSpec& spec);
 void registerTextStyles(TextRenderer& renderer, double visibleWidth, const std::string& fontsDir = "fonts");
+// The registered styles' sizes for a new visible width (a resize), from the one they have.
+void rescaleTextStyles(TextRenderer& renderer, double fromVisibleWidth, double toVisibleWidth);
 
 }  // namespace tr::ui

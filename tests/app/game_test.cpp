@@ -12,6 +12,7 @@
 #include "support/temp_dir.hpp"
 #include "ui/graphic_sheets.hpp"
 #include "ui/text_renderer.hpp"
+#include "ui/text_styles.hpp"
 
 namespace tr::app {
 namespace {
@@ -25,8 +26,9 @@ constexpr double kLaunchEpoch = 1'752'550'200;  // 2025-07-15 03:30:00 UTC
 
 // At one pixel per content unit, so the visible size is the content size.
 std::unique_ptr<platform::Runtime> headless(const std::string& documentsDir, int contentWidth,
-                                            int contentHeight) {
+                                            int contentHeight, platform::ContentRule rule = {}) {
   platform::RuntimeOptions ro;
+  ro.contentRule = std::move(rule);
   ro.clock = platform::Clock::makeVirtual(kLaunchEpoch);
   ro.area = platform::letterbox(contentWidth, contentHeight, contentWidth, contentHeight);
   ro.device.identifier = "device-1";
@@ -111,6 +113,36 @@ TEST(Game, StartUpLoadsTheAssetsOpensTheStoresAndStartsTheClients) {
   EXPECT_EQ(game.freshness(), nullptr);
   EXPECT_FALSE(game.globals().pushClient);
   rt->advance(60'000);
+}
+
+// A resized window or a turned phone: once the size has rested, the game's layout metrics, the
+// squash flag and the text sizes are those of a game started at the new size.
+TEST(Game, AResizeLaysTheGameOutForTheNewSize) {
+  testing::TempDir dir;
+  auto one = [](int w, int h) {
+    return platform::ContentSize{static_cast<double>(w), static_cast<double>(h), w, h};
+  };
+  auto rt = headless((dir.path() / "docs").string(), 320, 427, one);
+  Game game(*rt, shell::Settings{});
+  game.start();
+  ASSERT_EQ(game.globals().SQUASH, true);
+  const double scaleBefore = game.globals().textRenderer->charset(ui::SmallYellowHead).scale();
+
+  testing::TempDir other;
+  auto fresh = headless((other.path() / "docs").string(), 270, 480);
+  Game expected(*fresh, shell::Settings{});
+  expected.start();
+
+  rt->resize(270, 480);
+  rt->advance(platform::Runtime::kRelayoutDelayMs + 100);
+  EXPECT_DOUBLE_EQ(game.constants().PLAYING_TILE_SIZE, expected.constants().PLAYING_TILE_SIZE);
+  EXPECT_DOUBLE_EQ(game.context().width(), 270);
+  EXPECT_EQ(game.globals().SQUASH, expected.globals().SQUASH);
+  EXPECT_DOUBLE_EQ(game.globals().textRenderer->charset(ui::SmallYellowHead).scale(),
+                   expected.globals().textRenderer->charset(ui::SmallYellowHead).scale());
+  EXPECT_NE(game.globals().textRenderer->charset(ui::SmallYellowHead).scale(), scaleBefore);
+  game.stop();
+  expected.stop();
 }
 
 }  // namespace

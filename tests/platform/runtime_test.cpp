@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdint>
 #include <filesystem>
@@ -223,6 +224,7 @@ TEST(RuntimeDrawing, OnlyFramesWhereTheStageChangedAreDrawn) {
   fs::remove_all(dir);
   RuntimeOptions ro{.clock = Clock::makeVirtual(1'700'000'000),
                     .area = letterbox(32, 48, 64, 96),
+                    .contentRule = {},
                     .device = {},
                     .documentsDir = (dir / "docs").string(),
                     .assetsDir = dir.string(),
@@ -322,6 +324,189 @@ TEST_F(RuntimeFixture, NetworkCompletionsArriveFromTheLoop) {
   EXPECT_TRUE(result->isError);
   EXPECT_EQ(rt->clock().processMs(), before);
   EXPECT_EQ(rt->http().inFlight(), 0u);
+}
+
+// A scene that records each visit: the area it was made for and the parameters it was given.
+struct RecordingScene : Scene {
+  Runtime* rt = nullptr;
+  std::vector<std::string>* log = nullptr;
+  std::string name;
+  bool waiting = false;  // on something a new visit would lose
+  bool canShowAgain() const override { return !waiting; }
+  void create(Group&, const nlohmann::json& params) override {
+    log->push_back(name + " create " + params.dump() + " " +
+                   std::to_string(static_cast<int>(rt->area().width)) + "x" +
+                   std::to_string(static_cast<int>(rt->area().height)));
+  }
+  void destroy(Group&) override { log->push_back(name + " destroy"); }
+  nlohmann::json paramsToShowAgain(const nlohmann::json& params) const override {
+    nlohmann::json again = params;
+    again["again"] = true;
+    return again;
+  }
+};
+
+struct RuntimeResize : ::testing::Test {
+  fs::path dir;
+  std::unique_ptr<Runtime> rt;
+  std::vector<std::string> log;
+
+  void SetUp() override {
+    dir = fs::path(TESSARUNE_BINARY_DIR) / "test-tmp" / "runtime-resize" /
+          ::testing::UnitTest::GetInstance()->current_test_info()->name();
+    fs::remove_all(dir);
+    RuntimeOptions ro;
+    ro.clock = Clock::makeVirtual(1'700'000'000);
+    ro.area = letterbox(32, 48, 64, 96);
+    // A rule unlike a plain letterbox: 30 units high, as wide as the screen's shape makes it.
+    ro.contentRule = [](int w, int h) { return ContentSize{30.0 * w / h, 30}; };
+    ro.device.safeArea = {4, 0, 2, 0};
+    ro.documentsDir = (dir / "docs").string();
+    ro.assetsDir = dir.string();
+    ro.renderEveryFrame = false;
+    rt = makeHeadlessRuntime(std::move(ro));
+    for (const char* name : {"a", "b", "card"}) {
+      auto scene = std::make_shared<RecordingScene>();
+      scene->rt = rt.get();
+      scene->log = &log;
+      scene->name = name;
+      rt->scenes().registerScene(name, scene);
+    }
+    rt->addLayoutListener([this] {
+      log.push_back("layout " + std::to_string(static_cast<int>(rt->area().width)) + "x" +
+                    std::to_string(static_cast<int>(rt->area().height)));
+    });
+  }
+};
+
+TEST_F(RuntimeResize, ARestedResizeLaysTheCurrentSceneOutAgainWithItsOverlayKept) {
+  rt->scenes().gotoScene("a", {{"n", 1}});
+  rt->scenes().showOverlay("card");
+  rt->advance(100);
+  log.clear();
+
+  // Dragging a corner: sizes come one after another, and only the last, once it has rested, counts.
+  rt->resize(300, 400);
+  rt->advance(200);
+  rt->resize(400, 300);
+  rt->advance(Runtime::kRelayoutDelayMs - 20);
+  EXPECT_TRUE(log.empty()) << log.front();
+  EXPECT_DOUBLE_EQ(rt->area().width, 32);
+  rt->advance(40);
+  EXPECT_EQ(
+      log, (std::vector<std::string>{"layout 40x30", "a destroy", R"(a create {"again":true,"n":1} 40x30)"}));
+  EXPECT_EQ(rt->area().pixelWidth, 400);
+  EXPECT_EQ(rt->area().pixelHeight, 300);
+  EXPECT_DOUBLE_EQ(rt->area().scale, 10);
+  EXPECT_EQ(rt->scenes().currentSceneName(), "a");
+  EXPECT_EQ(rt->scenes().overlayName(), "card") << "the overlay stays over the scene laid out again";
+  EXPECT_EQ(rt->sceneLayer().numChildren(), 1u);
+  // The insets keep their pixels: 4 units at 2 pixels a unit are 8 pixels, now 0.8 units.
+  EXPECT_NEAR(rt->device().safeArea.top, 0.8, 1e-9);
+  EXPECT_NEAR(rt->device().safeArea.bottom, 0.4, 1e-9);
+
+  // The same shape at twice the pixels, with insets of twice the pixels, lays out as before:
+  // drawn sharper, nothing made again.
+  log.clear();
+  rt->resize(800, 600, Insets{16, 0, 8, 0});
+  rt->advance(400);
+  EXPECT_TRUE(log.empty()) << log.front();
+  EXPECT_DOUBLE_EQ(rt->area().scale, 20);
+  EXPECT_DOUBLE_EQ(rt->area().width, 40);
+  EXPECT_NEAR(rt->device().safeArea.top, 0.8, 1e-9);
+
+  // Insets the device reports in pixels are its new ones; a change of them alone lays out again.
+  rt->resize(800, 600, Insets{0, 40, 0, 20});
+  rt->advance(400);
+  EXPECT_EQ(
+      log, (std::vector<std::string>{"layout 40x30", "a destroy", R"(a create {"again":true,"n":1} 40x30)"}));
+  EXPECT_NEAR(rt->device().safeArea.left, 2, 1e-9);
+  EXPECT_NEAR(rt->device().safeArea.right, 1, 1e-9);
+  EXPECT_NEAR(rt->device().safeArea.top, 0, 1e-9);
+
+  // A scene waiting on something is left as it is; the area is the new one all the same.
+  log.clear();
+  static_cast<RecordingScene*>(rt->scenes().scene("a"))->waiting = true;
+  rt->resize(400, 300);
+  rt->advance(400);
+  EXPECT_EQ(log, (std::vector<std::string>{"layout 40x30"}));
+  EXPECT_EQ(rt->area().pixelWidth, 400);
+  static_cast<RecordingScene*>(rt->scenes().scene("a"))->waiting = false;
+
+  // Nonsense sizes are not a layout.
+  log.clear();
+  rt->resize(0, 600);
+  rt->resize(-5, -5);
+  rt->advance(400);
+  EXPECT_TRUE(log.empty());
+  EXPECT_EQ(rt->area().pixelWidth, 400);
+}
+
+TEST_F(RuntimeResize, ASceneComingInIsLaidOutAgainOnceItIsInAndAWaitingOneIsMadeForTheNewArea) {
+  rt->scenes().gotoScene("a");
+  rt->scenes().gotoScene("b", {{"k", "v"}}, {.timeMs = 600});
+  log.clear();
+  rt->resize(200, 300);
+  rt->advance(300);  // the relayout comes during the cross-fade: b was made for the old area
+  EXPECT_EQ(log, (std::vector<std::string>{"layout 20x30"}));
+  rt->advance(400);  // the fade ends, then b is made again
+  EXPECT_EQ(log, (std::vector<std::string>{"layout 20x30", "a destroy", "b destroy",
+                                           R"(b create {"again":true,"k":"v"} 20x30)"}));
+  EXPECT_EQ(rt->sceneLayer().numChildren(), 1u);
+
+  // A change waiting behind another one is made for the new area anyway: no showing again.
+  rt->scenes().gotoScene("a", {}, {.timeMs = 300});
+  rt->scenes().gotoScene("b");
+  log.clear();
+  rt->resize(300, 200);
+  rt->advance(1000);
+  EXPECT_EQ(log,
+            (std::vector<std::string>{"layout 45x30", "b destroy", R"(b create {} 45x30)", "a destroy"}));
+  EXPECT_EQ(rt->scenes().currentSceneName(), "b");
+}
+
+TEST_F(RuntimeResize, AWindowWiderThanTheRuleTakesIsLaidOutInAColumnOfItsMiddle) {
+  RuntimeOptions ro;
+  ro.clock = Clock::makeVirtual(1'700'000'000);
+  ro.area = letterbox(30, 40, 300, 400);
+  // No wider than 3:4: a wider window shows the game in a column of that shape.
+  ro.contentRule = [](int w, int h) {
+    const int column = std::min(w, h * 3 / 4);
+    return ContentSize{30.0 * column / h, 30, column, h};
+  };
+  ro.documentsDir = (dir / "docs").string();
+  ro.assetsDir = dir.string();
+  ro.renderEveryFrame = false;
+  auto wide = makeHeadlessRuntime(std::move(ro));
+  wide->resize(900, 400);
+  wide->advance(300);
+  EXPECT_EQ(wide->area().pixelWidth, 300);
+  EXPECT_EQ(wide->area().pixelHeight, 400);
+  EXPECT_DOUBLE_EQ(wide->area().width, 22.5);
+  EXPECT_DOUBLE_EQ(wide->area().actualWidth(), 22.5) << "the layout never reaches into the bars";
+  wide->resize(240, 400);  // narrower than the limit: all of it
+  wide->advance(300);
+  EXPECT_EQ(wide->area().pixelWidth, 240);
+  EXPECT_DOUBLE_EQ(wide->area().width, 18);
+}
+
+TEST(RuntimeResizeWithoutARule, TheContentKeepsItsSizeAndIsLetterboxedAnew) {
+  const fs::path dir = fs::path(TESSARUNE_BINARY_DIR) / "test-tmp" / "runtime-resize" / "norule";
+  fs::remove_all(dir);
+  RuntimeOptions ro;
+  ro.clock = Clock::makeVirtual(1'700'000'000);
+  ro.area = letterbox(32, 48, 64, 96);
+  ro.documentsDir = (dir / "docs").string();
+  ro.assetsDir = dir.string();
+  ro.renderEveryFrame = false;
+  auto rt = makeHeadlessRuntime(std::move(ro));
+  rt->resize(320, 96);
+  rt->advance(300);
+  EXPECT_DOUBLE_EQ(rt->area().width, 32);
+  EXPECT_DOUBLE_EQ(rt->area().height, 48);
+  EXPECT_DOUBLE_EQ(rt->area().scale, 2);
+  EXPECT_DOUBLE_EQ(rt->area().offsetX, 128);  // bars at the sides
+  EXPECT_DOUBLE_EQ(rt->area().actualWidth(), 160);
 }
 
 }  // namespace

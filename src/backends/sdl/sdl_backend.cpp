@@ -309,6 +309,14 @@ std::vector<BackendEvent> SdlBackend::pollEvents(const ContentArea& area) {
     if (sdl::isNormalSize({w, h}, SDL_GetWindowFlags(window_) & kNotNormal, display))
       sdl::writeWindowSize(windowSizeFile_, phone_, {w, h});
   }
+  // The size it draws at now, in pixels, for the game to lay itself out again (once per batch).
+  if (int w = 0, h = 0;
+      resized && window_ && SDL_GetRendererOutputSize(renderer_, &w, &h) == 0 && w > 0 && h > 0) {
+    BackendEvent e{BackendEvent::Type::resize, {}};
+    e.pixelWidth = w;
+    e.pixelHeight = h;
+    out.push_back(e);
+  }
   const bool hidden = window_ && (SDL_GetWindowFlags(window_) & (SDL_WINDOW_MINIMIZED | SDL_WINDOW_HIDDEN));
   if (window_ && (exposed || (repaintDue_ && !hidden))) {
     out.push_back(BackendEvent{BackendEvent::Type::expose, {}});

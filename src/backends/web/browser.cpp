@@ -14,7 +14,11 @@ struct Host {
   platform::Runtime* runtime = nullptr;
   std::function<void(const std::string&)> command;
   std::string scene;
+  std::string overlay;
   bool hidden = false;
+  double lastRealMs = -1;                 // the page's time at the last step (a virtual clock follows it)
+  int canvasWidth = 0, canvasHeight = 0;  // the canvas's backing store at the last step
+  platform::ContentArea published;        // what Module.trArea last said
 };
 Host host;
 
@@ -55,15 +59,60 @@ EM_JS(int, tr_copy_text, (const char* textUtf8), {
 });
 // clang-format on
 
-// Commands that never wait: the clock here is the real one, so advance, settle and drag, which
-// wait in real time, would stop the page.
-const std::set<std::string> kPageCommands = {"tap",   "touch", "key",     "scene",
+// Commands that never wait: on the real clock advance, settle and drag wait in real time, which
+// would stop the page. Under the page's virtual clock (?clock) advance and drag move it on at
+// once, and clock sets it, as the driver's script does; settle waits in real time always.
+const std::set<std::string> kPageCommands = {"tap",   "touch", "key",     "scene", "echo",
                                              "texts", "dump",  "suspend", "resume"};
+const std::set<std::string> kVirtualClockCommands = {"advance", "drag", "clock"};
+
+// Where content units land on the canvas, for the page and the tests' touches.
+// clang-format off
+EM_JS(void, tr_publish_area, (double w, double h, double scale, double offsetX, double offsetY, int pixelWidth,
+                              int pixelHeight), {
+  Module.trArea = {w : w, h : h, scale : scale, offsetX : offsetX, offsetY : offsetY, pixelWidth : pixelWidth,
+                   pixelHeight : pixelHeight, dpr : window.devicePixelRatio || 1};
+});
+// clang-format on
+
+void publishArea(const platform::ContentArea& a) {
+  tr_publish_area(a.width, a.height, a.scale, a.offsetX, a.offsetY, a.pixelWidth, a.pixelHeight);
+}
+
+// The canvas's backing store changed (the page resized or the phone turned): the game lays itself
+// out for it, with the page's safe-area insets in pixels.
+void followCanvas() {
+  const int w = EM_ASM_INT({ return Module.canvas.width; });
+  const int h = EM_ASM_INT({ return Module.canvas.height; });
+  if (w <= 0 || h <= 0 || (w == host.canvasWidth && h == host.canvasHeight)) return;
+  const bool first = host.canvasWidth == 0;
+  host.canvasWidth = w;
+  host.canvasHeight = h;
+  if (first) return;  // the size the game started at
+  platform::Insets px;
+  px.top = EM_ASM_DOUBLE({ return Module.trInsetPixels ? Module.trInsetPixels()[0] : 0; });
+  px.left = EM_ASM_DOUBLE({ return Module.trInsetPixels ? Module.trInsetPixels()[1] : 0; });
+  px.bottom = EM_ASM_DOUBLE({ return Module.trInsetPixels ? Module.trInsetPixels()[2] : 0; });
+  px.right = EM_ASM_DOUBLE({ return Module.trInsetPixels ? Module.trInsetPixels()[3] : 0; });
+  host.runtime->resize(w, h, px);
+}
 
 void step(void*) {
   const std::uint64_t framesBefore = host.runtime->framesRun();
   const double started = emscripten_get_now();
+  // A virtual clock runs on with the page's time, as the real one would; advance jumps it ahead.
+  platform::Clock& clock = host.runtime->clock();
+  if (clock.isVirtual() && host.lastRealMs >= 0 && started > host.lastRealMs)
+    clock.advanceMs(started - host.lastRealMs);
+  host.lastRealMs = started;
   host.runtime->step();
+  followCanvas();
+  const platform::ContentArea& area = host.runtime->area();
+  if (area.width != host.published.width || area.height != host.published.height ||
+      area.pixelWidth != host.published.pixelWidth || area.pixelHeight != host.published.pixelHeight) {
+    host.published = area;
+    publishArea(area);
+  }
   // How long the steps that drew a frame took, the last few hundred (the benchmark reads them).
   if (host.runtime->framesRun() != framesBefore)
     EM_ASM(
@@ -82,6 +131,16 @@ void step(void*) {
           (Module.trScenes = Module.trScenes || []).push([ performance.now(), UTF8ToString($0) ]);
         },
         now.c_str());
+  }
+  // Overlays (the how-to-play card, popups) the same way; "" when one closes.
+  const std::string overlay = host.runtime->scenes().overlayName().value_or("");
+  if (overlay != host.overlay) {
+    host.overlay = overlay;
+    EM_ASM(
+        {
+          (Module.trOverlays = Module.trOverlays || []).push([ performance.now(), UTF8ToString($0) ]);
+        },
+        overlay.c_str());
   }
 }
 
@@ -137,7 +196,9 @@ EMSCRIPTEN_KEEPALIVE void tr_web_command(const char* line) {
   using tr::web::host;
   if (!host.runtime || !host.command || !line) return;
   const std::string text(line);
-  if (!tr::web::kPageCommands.count(text.substr(0, text.find(' ')))) {
+  const std::string name = text.substr(0, text.find(' '));
+  const bool virtualClock = host.runtime->clock().isVirtual();
+  if (!tr::web::kPageCommands.count(name) && !(virtualClock && tr::web::kVirtualClockCommands.count(name))) {
     EM_ASM({ console.warn("tessarune: not a page command: " + UTF8ToString($0)); }, line);
     return;
   }

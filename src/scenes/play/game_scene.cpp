@@ -254,6 +254,8 @@ void GameScene::show(platform::ScenePhase phase, platform::Group& view, const nl
       [&rt, id = rt.keys().listen([this](const std::string& k) { key(k); })] { rt.keys().ignore(id); });
 }
 
+bool GameScene::canShowAgain() const { return !visit_ || !visit_->answered; }
+
 void GameScene::hide(platform::ScenePhase phase, platform::Group&) {
   if (phase != platform::ScenePhase::did || !visit_) return;
   ctx_.runtime.physics().pause();

@@ -38,6 +38,7 @@ class GameScene : public platform::Scene {
   void show(platform::ScenePhase phase, platform::Group& view, const nlohmann::json& params) override;
   void hide(platform::ScenePhase phase, platform::Group& view) override;
   void destroy(platform::Group& view) override;
+  bool canShowAgain() const override;  // not while a right answer's results are on their way
 
   // What the controls do, reachable by the tests and the desktop keys.
   void arrangeTiles(bool initial);

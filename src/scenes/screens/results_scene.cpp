@@ -107,6 +107,13 @@ void ResultsScene::destroy(platform::Group&) {
   holder_.reset();
 }
 
+nlohmann::json ResultsScene::paramsToShowAgain(const nlohmann::json& params) const {
+  nlohmann::json again = params.is_object() ? params : nlohmann::json::object();
+  again["ad"] = false;
+  again["ft"] = false;
+  return again;
+}
+
 void ResultsScene::showView() {
   if (view_) view_->cleanup();
   view_ = makeResultsScrollView();

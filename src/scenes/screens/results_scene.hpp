@@ -51,6 +51,8 @@ class ResultsScene : public platform::Scene {
   void show(platform::ScenePhase phase, platform::Group& view, const nlohmann::json& params) override;
   void hide(platform::ScenePhase phase, platform::Group& view) override;
   void destroy(platform::Group& view) override;
+  // Laid out again, it is the same visit: no game counted again, no advert, no first-time step.
+  nlohmann::json paramsToShowAgain(const nlohmann::json& params) const override;
 
   // Built from the shared `results`; null when there is no puzzle or no results record it can read.
   std::unique_ptr<ResultsView> makeResultsScrollView();
