@@ -14,10 +14,10 @@ bool eraseId(Items& items, ListenerId id) {
   return true;
 }
 
-template <class Items, class Fn>
-ListenerId append(Items& items, ListenerId& nextId, Fn fn) {
+template <class Signature>
+ListenerId append(Listeners<Signature>& items, ListenerId& nextId, std::function<Signature> fn) {
   const ListenerId id = nextId++;
-  items.emplace_back(id, std::move(fn));
+  items.emplace_back(id, std::make_shared<std::function<Signature>>(std::move(fn)));
   return id;
 }
 
@@ -26,8 +26,8 @@ bool hasId(const Items& items, ListenerId id) {
   return std::any_of(items.begin(), items.end(), [id](const auto& p) { return p.first == id; });
 }
 
-// Calls a snapshot of the listeners, skipping any removed meanwhile. Each function is copied
-// before its call, so a listener may remove itself while it runs.
+// Calls a snapshot of the listeners, skipping any removed meanwhile. Each is held for its call, so
+// a listener may remove itself while it runs.
 template <class Items, class Call>
 void deliver(const Items& items, Call call) {
   std::vector<ListenerId> ids;
@@ -36,8 +36,8 @@ void deliver(const Items& items, Call call) {
   for (ListenerId id : ids) {
     auto it = std::find_if(items.begin(), items.end(), [id](const auto& p) { return p.first == id; });
     if (it == items.end()) continue;
-    auto fn = it->second;
-    if (fn) call(fn);
+    const auto fn = it->second;
+    if (*fn) call(*fn);
   }
 }
 
@@ -63,7 +63,7 @@ void AppEvents::post(const AppEvent& event) {
   for (const auto& [id, fn] : items) {
     auto live = listeners_.find(event.name);
     if (live == listeners_.end()) return;
-    if (hasId(live->second, id) && fn) fn(event);
+    if (hasId(live->second, id) && *fn) (*fn)(event);
   }
 }
 
@@ -93,8 +93,7 @@ void SystemEvents::post(SystemEventType type) {
 }
 
 ListenerId KeyEvents::listen(std::function<void(const std::string&)> fn) {
-  items_.emplace_back(nextId_, std::move(fn));
-  return nextId_++;
+  return append(items_, nextId_, std::move(fn));
 }
 
 bool KeyEvents::ignore(ListenerId id) {
@@ -107,7 +106,7 @@ bool KeyEvents::ignore(ListenerId id) {
 void KeyEvents::post(const std::string& key) {
   auto items = items_;  // a listener may come or go while it hears the key
   for (const auto& [id, fn] : items)
-    if (fn) fn(key);
+    if (*fn) (*fn)(key);
 }
 
 }  // namespace tr::platform

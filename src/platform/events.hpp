@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <functional>
 #include <map>
+#include <memory>
 #include <nlohmann/json.hpp>
 #include <string>
 #include <vector>
@@ -11,6 +12,11 @@
 namespace tr::platform {
 
 using ListenerId = std::uint64_t;
+
+// Each listener is held once, so one that keeps state of its own (a mutable lambda) keeps it from
+// call to call; a delivery holds it while it runs, so it may remove itself.
+template <class Signature>
+using Listeners = std::vector<std::pair<ListenerId, std::shared_ptr<std::function<Signature>>>>;
 
 struct AppEvent {
   std::string name;
@@ -27,7 +33,7 @@ class AppEvents {
   std::size_t listenerCount(const std::string& name) const;
 
  private:
-  std::map<std::string, std::vector<std::pair<ListenerId, std::function<void(const AppEvent&)>>>> listeners_;
+  std::map<std::string, Listeners<void(const AppEvent&)>> listeners_;
   ListenerId nextId_ = 1;
 };
 
@@ -40,7 +46,7 @@ class FrameListeners {
   std::size_t count() const { return items_.size(); }
 
  private:
-  std::vector<std::pair<ListenerId, std::function<void(double)>>> items_;
+  Listeners<void(double)> items_;
   ListenerId nextId_ = 1;
 };
 
@@ -53,7 +59,7 @@ class KeyEvents {
   void post(const std::string& key);  // to the newest listener first, until one returns
 
  private:
-  std::vector<std::pair<ListenerId, std::function<void(const std::string&)>>> items_;
+  Listeners<void(const std::string&)> items_;
   ListenerId nextId_ = 1;
 };
 
@@ -66,7 +72,7 @@ class SystemEvents {
   void post(SystemEventType type);
 
  private:
-  std::vector<std::pair<ListenerId, std::function<void(SystemEventType)>>> items_;
+  Listeners<void(SystemEventType)> items_;
   ListenerId nextId_ = 1;
 };
 

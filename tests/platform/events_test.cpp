@@ -52,6 +52,28 @@ TEST(FrameListenersTest, RemoveFromInsideAFrame) {
   EXPECT_EQ(frames.count(), 0u);
 }
 
+// A listener's own state (a mutable lambda's count) lasts from one call to the next, for every
+// kind of listener.
+TEST(ListenersTest, AListenerKeepsItsOwnStateBetweenCalls) {
+  std::vector<int> seen;
+  auto counting = [&seen] { return [&seen, n = 0](auto&&...) mutable { seen.push_back(++n); }; };
+  AppEvents events;
+  events.listen("e", counting());
+  FrameListeners frames;
+  frames.add(counting());
+  SystemEvents system;
+  system.listen(counting());
+  KeyEvents keys;
+  keys.listen(counting());
+  for (int i = 0; i < 2; ++i) {
+    events.post({"e"});
+    frames.run(i);
+    system.post(SystemEventType::applicationSuspend);
+    keys.post("A");
+  }
+  EXPECT_EQ(seen, (std::vector<int>{1, 1, 1, 1, 2, 2, 2, 2}));
+}
+
 TEST(SystemEventsTest, SuspendAndResumeReachListeners) {
   SystemEvents system;
   std::vector<SystemEventType> seen;
