@@ -68,6 +68,9 @@ class SqlStore : public Store {
     // Called by the writer once the op is committed (no error) or has failed.
     std::function<void(std::exception_ptr)> finish;
     std::exception_ptr error;  // why it failed, set by the writer
+    // A completion, which PostgreSQL writes together with the group's others in one statement.
+    std::shared_ptr<const CompletionInput> completion;
+    std::shared_ptr<CompletionOutcome> completionOutcome;
   };
 
   // Queues the op; throws StoreError when the store is stopping.
@@ -99,6 +102,7 @@ class SqlStore : public Store {
   };
 
   void writerLoop(int shard);
+  static void writePgCompletions(SqlConnection& connection, int shard, const std::vector<WriteOp*>& ops);
   void runBatch(std::unique_ptr<SqlConnection>& connection, Reopen& reopen, int shard,
                 std::vector<std::shared_ptr<WriteOp>>& batch);
   // Opens a fresh connection for a writer unless it is too soon; true when it has one.
