@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <map>
 #include <nlohmann/json.hpp>
 #include <set>
 
@@ -20,6 +21,10 @@ enum StoreStatement : int {
   kPgStart = 2002,              // PostgreSQL: a start and its counter in one statement
   kPgCompletions = 2003,        // PostgreSQL: a group's completions and their counters in one statement
   kPgStoredCompletions = 2004,  // PostgreSQL: the stored completions of a group's repeats
+  kAddCompletedBy = 2005,       // SQLite: the counters, bumped once per group
+  kAddWordBy = 2006,
+  kAddStepBy = 2007,
+  kAddCountryBy = 2008,
 };
 
 void prepareStoreStatements(SqlConnection& c) {
@@ -31,7 +36,23 @@ void prepareStoreStatements(SqlConnection& c) {
       " GROUP BY word_index"
       " UNION ALL SELECT 2, CAST(step AS TEXT), SUM(n), 0 FROM step_counts WHERE day_id = ? GROUP BY step"
       " UNION ALL SELECT 3, country, SUM(n), 0 FROM country_counts WHERE day_id = ? GROUP BY country");
-  if (c.dialect() != SqlDialect::kPostgres) return;
+  if (c.dialect() == SqlDialect::kSqlite) {
+    // A group's completions bump each counter row once, by how many of them it holds.
+    c.prepare(
+        kAddCompletedBy,
+        "INSERT INTO day_counts (day_id, shard, started, completed) VALUES (?, ?, 0, ?)"
+        " ON CONFLICT (day_id, shard) DO UPDATE SET completed = day_counts.completed + excluded.completed");
+    c.prepare(kAddWordBy,
+              "INSERT INTO word_counts (day_id, word_index, shard, n) VALUES (?, ?, ?, ?)"
+              " ON CONFLICT (day_id, word_index, shard) DO UPDATE SET n = word_counts.n + excluded.n");
+    c.prepare(kAddStepBy,
+              "INSERT INTO step_counts (day_id, step, shard, n) VALUES (?, ?, ?, ?)"
+              " ON CONFLICT (day_id, step, shard) DO UPDATE SET n = step_counts.n + excluded.n");
+    c.prepare(kAddCountryBy,
+              "INSERT INTO country_counts (day_id, country, shard, n) VALUES (?, ?, ?, ?)"
+              " ON CONFLICT (day_id, country, shard) DO UPDATE SET n = country_counts.n + excluded.n");
+    return;
+  }
   // A whole group's completions (a JSON array of rows, each device once) with the counters they
   // bump, in one round trip: a group of 64 costs one statement rather than 64. Answers the rows that
   // were new, by their place in the array.
@@ -406,22 +427,53 @@ void SqlStore::writePgCompletions(SqlConnection& c, int shard, const std::vector
   }
 }
 
+void SqlStore::writeSqliteCompletions(SqlConnection& c, int shard, const std::vector<WriteOp*>& ops) {
+  // Each row on its own (SQLite has no round trips to save), the counters once per group: a group
+  // of 64 bumps a handful of counter rows rather than 256.
+  const auto s = static_cast<std::int64_t>(shard);
+  std::map<std::int64_t, std::int64_t> completed;
+  std::map<std::pair<std::int64_t, std::int64_t>, std::int64_t> words, steps;
+  std::map<std::pair<std::int64_t, std::string>, std::int64_t> countries;
+  for (WriteOp* op : ops) {
+    const CompletionInput& in = *op->completion;
+    CompletionOutcome& outcome = *op->completionOutcome;
+    auto inserted = c.run(kInsertCompletion, {in.dayId, in.deviceId, static_cast<std::int64_t>(in.wordIndex),
+                                              in.seconds, in.country, in.nowEpochSeconds});
+    if (inserted.empty()) {
+      auto rows = c.run(kSelectCompletion, {in.dayId, in.deviceId});
+      outcome.counted = false;
+      if (!rows.empty()) outcome.record = {static_cast<int>(cellInt(rows[0], 0)), cellInt(rows[0], 1)};
+      continue;
+    }
+    outcome.counted = true;
+    outcome.record = {in.wordIndex, in.seconds};
+    ++completed[in.dayId];
+    ++words[{in.dayId, in.wordIndex}];
+    ++steps[{in.dayId, stepOf(in.seconds)}];
+    ++countries[{in.dayId, in.country}];
+  }
+  for (const auto& [day, n] : completed) c.run(kAddCompletedBy, {day, s, n});
+  for (const auto& [key, n] : words) c.run(kAddWordBy, {key.first, key.second, s, n});
+  for (const auto& [key, n] : steps) c.run(kAddStepBy, {key.first, key.second, s, n});
+  for (const auto& [key, n] : countries) c.run(kAddCountryBy, {key.first, key.second, s, n});
+}
+
 void SqlStore::runBatch(std::unique_ptr<SqlConnection>& connection, Reopen& reopenState, int shard,
                         std::vector<std::shared_ptr<WriteOp>>& batch) {
   auto transaction = [&](std::vector<std::shared_ptr<WriteOp>>& ops) {
     inTransaction(*connection, [&] {
-      if (connection->dialect() == SqlDialect::kPostgres) {
-        std::vector<WriteOp*> completions;
-        for (auto& op : ops) {
-          if (op->completion) {
-            completions.push_back(op.get());
-          } else {
-            op->apply(*connection, shard);
-          }
+      std::vector<WriteOp*> completions;
+      for (auto& op : ops) {
+        if (op->completion) {
+          completions.push_back(op.get());
+        } else {
+          op->apply(*connection, shard);
         }
+      }
+      if (!completions.empty() && connection->dialect() == SqlDialect::kPostgres) {
         writePgCompletions(*connection, shard, completions);
-      } else {
-        for (auto& op : ops) op->apply(*connection, shard);
+      } else if (!completions.empty()) {
+        writeSqliteCompletions(*connection, shard, completions);
       }
       std::vector<std::pair<std::int64_t, std::shared_ptr<const DayStats>>> read;
       for (auto& op : ops) {
@@ -586,26 +638,7 @@ std::shared_ptr<SqlStore::WriteOp> SqlStore::completionOp(const CompletionInput&
   auto op = std::make_shared<WriteOp>();
   op->statsDay = in.dayId;
   op->completion = std::make_shared<const CompletionInput>(in);
-  op->completionOutcome = outcome;
-  // On SQLite each completion is its own statements (no round trips to save); PostgreSQL's writer
-  // takes the group's completions together (writePgCompletions).
-  op->apply = [=](SqlConnection& c, int shard) {
-    const auto s = static_cast<std::int64_t>(shard);
-    auto inserted = c.run(kInsertCompletion, {in.dayId, in.deviceId, static_cast<std::int64_t>(in.wordIndex),
-                                              in.seconds, in.country, in.nowEpochSeconds});
-    if (inserted.empty()) {
-      auto rows = c.run(kSelectCompletion, {in.dayId, in.deviceId});
-      outcome->counted = false;
-      if (!rows.empty()) outcome->record = {static_cast<int>(cellInt(rows[0], 0)), cellInt(rows[0], 1)};
-      return;
-    }
-    c.run(kAddCompleted, {in.dayId, s});
-    c.run(kAddWord, {in.dayId, static_cast<std::int64_t>(in.wordIndex), s});
-    c.run(kAddStep, {in.dayId, stepOf(in.seconds), s});
-    c.run(kAddCountry, {in.dayId, in.country, s});
-    outcome->counted = true;
-    outcome->record = {in.wordIndex, in.seconds};
-  };
+  op->completionOutcome = outcome;  // written by the writer with the group's other completions
   // The op outlives this call inside the writer's batch; the figures are its own, read at the commit.
   op->finish = [outcome, raw = op.get(), then = std::move(then)](std::exception_ptr error) {
     if (error) return then(CompletionOutcome{}, error);

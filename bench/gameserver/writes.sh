@@ -4,7 +4,8 @@
 # For each build, in turn: a fresh database, first downloads for DURATION seconds (the starts),
 # then one completion per device that downloaded, with wrk -t4 -c64 (CONNECTIONS). On SQLite,
 # sqlite_batch (in the first build) writes the same rows in transactions of 64, with
-# synchronous=FULL as the server commits, and with NORMAL, on the server's cores. The builds and
+# synchronous=FULL as the server commits (the counters bumped for every row, and once a transaction
+# as the server's writer now does), and with NORMAL, on the server's cores. The builds and
 # sqlite_batch take turns RUNS (3) times; the medians close the report. PostgreSQL: run under
 # scripts/with-postgres.sh with TESSARUNE_PG_FSYNC=on; each build gets a database of its own.
 set -euo pipefail
@@ -67,9 +68,10 @@ for run in $(seq "$runs"); do
     kill "$server_pid"; wait "$server_pid" 2>/dev/null || true
   done
   if [ "$backend" = sqlite ] && [ -n "$batch" ]; then
-    for sync in full normal; do
-      "${server_pin[@]}" "$batch" "$work" "$duration" 64 "$sync" | tee "$work/batch.txt"
-      awk '{for (i = 1; i <= NF; ++i) if ($(i + 1) == "rows/s") print $i}' "$work/batch.txt" >>"$work/batch-$sync"
+    for mode in "full each" "full grouped" "normal each"; do
+      # shellcheck disable=SC2086 # the mode is two arguments
+      "${server_pin[@]}" "$batch" "$work" "$duration" 64 $mode | tee "$work/batch.txt"
+      awk '{for (i = 1; i <= NF; ++i) if ($(i + 1) == "rows/s") print $i}' "$work/batch.txt" >>"$work/batch-${mode/ /-}"
     done
   fi
 done
@@ -78,10 +80,10 @@ n=0
 for build in "${builds[@]}"; do
   n=$((n + 1))
   line="build $n ($build): first downloads $(median "$work/downloads$n")/s, completions $(median "$work/completions$n")/s, p99 $(median "$work/p99-$n") ms (worst $(sort -g "$work/p99-$n" | tail -1) ms)"
-  if [ -f "$work/batch-full" ]; then
-    line="$line, $(awk -v a="$(median "$work/completions$n")" -v b="$(median "$work/batch-full")" 'BEGIN {printf "%.2f", a / b}')x of SQLite alone"
+  if [ -f "$work/batch-full-each" ]; then
+    line="$line, $(awk -v a="$(median "$work/completions$n")" -v b="$(median "$work/batch-full-each")" -v g="$(median "$work/batch-full-grouped")" 'BEGIN {printf "%.2fx of SQLite alone (%.2fx of it with the counters once a transaction)", a / b, a / g}')"
   fi
   echo "$line"
 done
-[ -f "$work/batch-full" ] && echo "SQLite alone, 64 a transaction: FULL $(median "$work/batch-full") rows/s, NORMAL $(median "$work/batch-normal") rows/s"
+[ -f "$work/batch-full-each" ] && echo "SQLite alone, 64 a transaction: FULL $(median "$work/batch-full-each") rows/s (counters once a transaction: $(median "$work/batch-full-grouped")), NORMAL $(median "$work/batch-normal-each") rows/s"
 exit 0
