@@ -325,13 +325,17 @@ TEST_P(GroupedWritesTest, AGroupOfCompletionsCountsEachDeviceOnceAndAnswersRepea
         blocker->query("SELECT word_index, seconds, country FROM completions WHERE day_id = ?", {day});
     EXPECT_EQ(stats->completed, static_cast<std::int64_t>(rows.size()));
     std::map<std::int64_t, std::int64_t> words;
+    std::map<std::int64_t, std::int64_t> steps;
     std::map<std::string, std::int64_t> countries;
     for (const auto& row : rows) {
       ++words[cellInt(row, 0)];
+      ++steps[stepOf(cellInt(row, 1))];
       ++countries[cellText(row, 2)];
     }
     for (const auto& [word, n] : words)
       EXPECT_EQ(stats->wordCounts.at(static_cast<std::size_t>(word)), n) << word;
+    for (const auto& [step, n] : steps)
+      EXPECT_EQ(stats->stepCounts.at(static_cast<std::size_t>(step)), n) << step;
     std::map<std::string, std::int64_t> counted(stats->countries.begin(), stats->countries.end());
     EXPECT_EQ(counted, countries);
   }
