@@ -78,6 +78,7 @@ class GameService {
   std::string resultsEnvelope(std::int64_t dayId, const Puzzle& puzzle,
                               const std::shared_ptr<const DayStats>& stats,
                               std::int64_t timeCompleteSeconds) const;
+
  private:
   // Today's answers, built once per day.
   struct Today {
