@@ -473,13 +473,15 @@ std::string GameService::resultsEnvelope(std::int64_t dayId, const Puzzle& puzzl
   // "timeComplete" goes right before "times" (the last key) and "under" and "underCount" after it.
   struct Base {
     std::shared_ptr<const DayStats> stats;  // held, so the address is never another's
+    const GameService* service = nullptr;   // whose country names it holds
     const Puzzle* puzzle = nullptr;
     std::int64_t dayId = 0;
     std::string text;       // the encoded body, up to its closing brace
     std::size_t times = 0;  // where "times" starts in it
   };
   thread_local Base base;
-  if (base.stats != stats || base.puzzle != &puzzle || base.dayId != dayId || base.text.empty()) {
+  if (base.stats != stats || base.service != this || base.puzzle != &puzzle || base.dayId != dayId ||
+      base.text.empty()) {
     nlohmann::json record = resultsRecord(dayId, puzzle, *stats, 0);
     record.erase("timeComplete");
     record.erase("under");
@@ -490,7 +492,7 @@ std::string GameService::resultsEnvelope(std::int64_t dayId, const Puzzle& puzzl
       return okEnvelope(resultsRecord(dayId, puzzle, *stats, timeCompleteSeconds));
     }
     text.pop_back();
-    base = {stats, &puzzle, dayId, std::move(text), times};
+    base = {stats, this, &puzzle, dayId, std::move(text), times};
   }
   const std::int64_t under = stepOf(timeCompleteSeconds) + 1;
   std::string out;
