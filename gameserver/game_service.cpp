@@ -150,8 +150,7 @@ bool GameService::handleWrite(std::string_view script, const ParamLookup& params
         completion, [this, today, deliver, timed](CompletionOutcome outcome, std::exception_ptr error) {
           deliver(timed([this, today, outcome = std::move(outcome), error]() -> Reply {
             if (error) return storeFailure(error);
-            return {200, okEnvelope(resultsRecord(today->dayId, today->puzzle, *outcome.stats,
-                                                  outcome.record.seconds))};
+            return {200, resultsEnvelope(today->dayId, today->puzzle, outcome.stats, outcome.record.seconds)};
           }));
         });
     return true;
@@ -354,7 +353,7 @@ Reply GameService::countCompletion(std::int64_t dayId, const Puzzle& puzzle, con
                              countries_.countryOfAddress(address),
                              now};
   auto outcome = store_.recordCompletion(completion);
-  return {200, okEnvelope(resultsRecord(dayId, puzzle, *outcome.stats, outcome.record.seconds))};
+  return {200, resultsEnvelope(dayId, puzzle, outcome.stats, outcome.record.seconds)};
 }
 
 Reply GameService::endedDayResults(std::int64_t dayId, std::int64_t todayId, const std::string& device,
@@ -465,6 +464,46 @@ nlohmann::json GameService::resultsRecord(std::int64_t dayId, const Puzzle& puzz
   }
   record["times"] = times;
   return record;
+}
+
+std::string GameService::resultsEnvelope(std::int64_t dayId, const Puzzle& puzzle,
+                                         const std::shared_ptr<const DayStats>& stats,
+                                         std::int64_t timeCompleteSeconds) const {
+  // The record without its three per-player keys, written out once. Its keys come out sorted, so
+  // "timeComplete" goes right before "times" (the last key) and "under" and "underCount" after it.
+  struct Base {
+    std::shared_ptr<const DayStats> stats;  // held, so the address is never another's
+    const GameService* service = nullptr;   // whose country names it holds
+    const Puzzle* puzzle = nullptr;
+    std::int64_t dayId = 0;
+    std::string text;       // the encoded body, up to its closing brace
+    std::size_t times = 0;  // where "times" starts in it
+  };
+  thread_local Base base;
+  if (base.stats != stats || base.service != this || base.puzzle != &puzzle || base.dayId != dayId ||
+      base.text.empty()) {
+    nlohmann::json record = resultsRecord(dayId, puzzle, *stats, 0);
+    record.erase("timeComplete");
+    record.erase("under");
+    record.erase("underCount");
+    std::string text = encodeBody(record);
+    const auto times = text.rfind("\"times\":");
+    if (times == std::string::npos || text.back() != '}') {
+      return okEnvelope(resultsRecord(dayId, puzzle, *stats, timeCompleteSeconds));
+    }
+    text.pop_back();
+    base = {stats, this, &puzzle, dayId, std::move(text), times};
+  }
+  const std::int64_t under = stepOf(timeCompleteSeconds) + 1;
+  std::string out;
+  out.reserve(base.text.size() + 80);
+  out += "OK###";
+  out.append(base.text, 0, base.times);
+  out += "\"timeComplete\":" + std::to_string(timeCompleteSeconds) + ",";
+  out.append(base.text, base.times, std::string::npos);
+  out += ",\"under\":" + std::to_string(under) +
+         ",\"underCount\":" + std::to_string(stats->completedUnder(under)) + "}###OK";
+  return out;
 }
 
 }  // namespace tr::gameserver

@@ -70,6 +70,15 @@ class GameService {
   // Fixes today's puzzle in the store and prepares its answers now rather than at the first request.
   void prepareToday();
 
+  // The results record of a day as a completion is answered, for a player's time.
+  nlohmann::json resultsRecord(std::int64_t dayId, const Puzzle& puzzle, const DayStats& stats,
+                               std::int64_t timeCompleteSeconds) const;
+  // resultsRecord in its envelope, the same bytes, with the part that depends on the day's figures
+  // alone built once per figures and thread: a group's completions share one set of figures.
+  std::string resultsEnvelope(std::int64_t dayId, const Puzzle& puzzle,
+                              const std::shared_ptr<const DayStats>& stats,
+                              std::int64_t timeCompleteSeconds) const;
+
  private:
   // Today's answers, built once per day.
   struct Today {
@@ -111,8 +120,6 @@ class GameService {
   Reply getCountries(ParamReader& in);
   Reply addPushId(ParamReader& in, const std::string& address);
 
-  nlohmann::json resultsRecord(std::int64_t dayId, const Puzzle& puzzle, const DayStats& stats,
-                               std::int64_t timeCompleteSeconds) const;
   void addLeadingCountries(nlohmann::json& record, const DayStats& stats) const;
   nlohmann::json solutions(const Puzzle& puzzle, const DayStats& stats) const;
 

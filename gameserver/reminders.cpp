@@ -169,7 +169,15 @@ void ReminderSender::connect() {
   auto connection = openConnection(databaseUrl_);
   // Planning looks devices up all over the registrations, starts and claims: with them in memory a
   // claim costs the same at a million devices as at a thousand.
-  if (connection->dialect() == SqlDialect::kSqlite) connection->exec("PRAGMA cache_size=-262144");
+  if (connection->dialect() == SqlDialect::kSqlite) {
+    connection->exec("PRAGMA cache_size=-262144");
+    // Left to itself SQLite checkpoints inside the commit that takes the log past 1,000 pages, so a
+    // claim statement now and then pays for copying the log into the database. The claims land
+    // all over their table, and once a day's claims span more pages than the log holds, every page
+    // copied is a different one: per claim that cost doubled from 100,000 to 400,000 devices. The
+    // store's checkpointer, which runs beside every sender, copies the log off this path instead.
+    connection->exec("PRAGMA wal_autocheckpoint=0");
+  }
   // A plan made for the cursor's values walks the index from the cursor; a generic plan, which
   // PostgreSQL may switch to after a few runs, may not.
   if (connection->dialect() == SqlDialect::kPostgres)

@@ -4,6 +4,9 @@
 
 #include <algorithm>
 #include <chrono>
+#include <map>
+#include <nlohmann/json.hpp>
+#include <set>
 
 #include "gameserver/metrics.hpp"
 #include "gameserver/schema.hpp"
@@ -14,9 +17,14 @@ namespace {
 
 // The store's own statements, beside the schema's.
 enum StoreStatement : int {
-  kDayFigures = 2000,    // a day's counters in one go
-  kPgCompletion = 2001,  // PostgreSQL: a completion and its counters in one statement
-  kPgStart = 2002        // PostgreSQL: a start and its counter in one statement
+  kDayFigures = 2000,           // a day's counters in one go
+  kPgStart = 2002,              // PostgreSQL: a start and its counter in one statement
+  kPgCompletions = 2003,        // PostgreSQL: a group's completions and their counters in one statement
+  kPgStoredCompletions = 2004,  // PostgreSQL: the stored completions of a group's repeats
+  kAddCompletedBy = 2005,       // SQLite: the counters, bumped once per group
+  kAddWordBy = 2006,
+  kAddStepBy = 2007,
+  kAddCountryBy = 2008,
 };
 
 void prepareStoreStatements(SqlConnection& c) {
@@ -28,23 +36,53 @@ void prepareStoreStatements(SqlConnection& c) {
       " GROUP BY word_index"
       " UNION ALL SELECT 2, CAST(step AS TEXT), SUM(n), 0 FROM step_counts WHERE day_id = ? GROUP BY step"
       " UNION ALL SELECT 3, country, SUM(n), 0 FROM country_counts WHERE day_id = ? GROUP BY country");
-  if (c.dialect() != SqlDialect::kPostgres) return;
-  // The row and the four counters it bumps in one round trip; the counters move only when the row
-  // is new. Answers 1 for a new completion, 0 for a repeat.
+  if (c.dialect() == SqlDialect::kSqlite) {
+    // A group's completions bump each counter row once, by how many of them it holds.
+    c.prepare(
+        kAddCompletedBy,
+        "INSERT INTO day_counts (day_id, shard, started, completed) VALUES (?, ?, 0, ?)"
+        " ON CONFLICT (day_id, shard) DO UPDATE SET completed = day_counts.completed + excluded.completed");
+    c.prepare(kAddWordBy,
+              "INSERT INTO word_counts (day_id, word_index, shard, n) VALUES (?, ?, ?, ?)"
+              " ON CONFLICT (day_id, word_index, shard) DO UPDATE SET n = word_counts.n + excluded.n");
+    c.prepare(kAddStepBy,
+              "INSERT INTO step_counts (day_id, step, shard, n) VALUES (?, ?, ?, ?)"
+              " ON CONFLICT (day_id, step, shard) DO UPDATE SET n = step_counts.n + excluded.n");
+    c.prepare(kAddCountryBy,
+              "INSERT INTO country_counts (day_id, country, shard, n) VALUES (?, ?, ?, ?)"
+              " ON CONFLICT (day_id, country, shard) DO UPDATE SET n = country_counts.n + excluded.n");
+    return;
+  }
+  // A whole group's completions (a JSON array of rows, each device once) with the counters they
+  // bump, in one round trip: a group of 64 costs one statement rather than 64. Answers the rows that
+  // were new, by their place in the array.
   c.prepare(
-      kPgCompletion,
-      "WITH ins AS (INSERT INTO completions (day_id, device_id, word_index, seconds, country, completed_at)"
-      " VALUES (CAST($1 AS BIGINT), CAST($2 AS TEXT), CAST($3 AS INTEGER), CAST($4 AS BIGINT),"
-      " CAST($5 AS TEXT), CAST($6 AS BIGINT)) ON CONFLICT (day_id, device_id) DO NOTHING RETURNING 1),"
-      " a AS (INSERT INTO day_counts (day_id, shard, started, completed) SELECT $1, $7, 0, 1 FROM ins"
-      " ON CONFLICT (day_id, shard) DO UPDATE SET completed = day_counts.completed + 1),"
-      " b AS (INSERT INTO word_counts (day_id, word_index, shard, n) SELECT $1, $3, $7, 1 FROM ins"
-      " ON CONFLICT (day_id, word_index, shard) DO UPDATE SET n = word_counts.n + 1),"
-      " c AS (INSERT INTO step_counts (day_id, step, shard, n) SELECT $1, CAST($8 AS INTEGER), $7, 1"
-      " FROM ins ON CONFLICT (day_id, step, shard) DO UPDATE SET n = step_counts.n + 1),"
-      " d AS (INSERT INTO country_counts (day_id, country, shard, n) SELECT $1, $5, $7, 1 FROM ins"
-      " ON CONFLICT (day_id, country, shard) DO UPDATE SET n = country_counts.n + 1)"
-      " SELECT COUNT(*) FROM ins");
+      kPgCompletions,
+      "WITH v AS (SELECT * FROM json_to_recordset(CAST($1 AS json)) AS v(i INTEGER, day_id BIGINT,"
+      " device_id TEXT, word_index INTEGER, seconds BIGINT, country TEXT, completed_at BIGINT, step "
+      "INTEGER)),"
+      " ins AS (INSERT INTO completions (day_id, device_id, word_index, seconds, country, completed_at)"
+      " SELECT day_id, device_id, word_index, seconds, country, completed_at FROM v"
+      " ON CONFLICT (day_id, device_id) DO NOTHING RETURNING day_id, device_id),"
+      " n AS (SELECT v.* FROM v JOIN ins ON ins.day_id = v.day_id AND ins.device_id = v.device_id),"
+      " a AS (INSERT INTO day_counts (day_id, shard, started, completed)"
+      " SELECT day_id, CAST($2 AS INTEGER), 0, COUNT(*) FROM n GROUP BY day_id"
+      " ON CONFLICT (day_id, shard) DO UPDATE SET completed = day_counts.completed + excluded.completed),"
+      " b AS (INSERT INTO word_counts (day_id, word_index, shard, n)"
+      " SELECT day_id, word_index, CAST($2 AS INTEGER), COUNT(*) FROM n GROUP BY day_id, word_index"
+      " ON CONFLICT (day_id, word_index, shard) DO UPDATE SET n = word_counts.n + excluded.n),"
+      " c AS (INSERT INTO step_counts (day_id, step, shard, n)"
+      " SELECT day_id, step, CAST($2 AS INTEGER), COUNT(*) FROM n GROUP BY day_id, step"
+      " ON CONFLICT (day_id, step, shard) DO UPDATE SET n = step_counts.n + excluded.n),"
+      " d AS (INSERT INTO country_counts (day_id, country, shard, n)"
+      " SELECT day_id, country, CAST($2 AS INTEGER), COUNT(*) FROM n GROUP BY day_id, country"
+      " ON CONFLICT (day_id, country, shard) DO UPDATE SET n = country_counts.n + excluded.n)"
+      " SELECT i FROM n");
+  // What the devices that had completed already stored, by their place in the array.
+  c.prepare(kPgStoredCompletions,
+            "SELECT v.i, c.word_index, c.seconds FROM json_to_recordset(CAST($1 AS json))"
+            " AS v(i INTEGER, day_id BIGINT, device_id TEXT)"
+            " JOIN completions c ON c.day_id = v.day_id AND c.device_id = v.device_id");
   // A first download's row and its counter; answers the start when it is new, nothing for a repeat.
   c.prepare(
       kPgStart,
@@ -344,11 +382,99 @@ bool SqlStore::reopen(std::unique_ptr<SqlConnection>& connection, Reopen& state)
   return false;
 }
 
+// PostgreSQL: the group's completions in one statement, and the stored records of its repeats in
+// one more. A device twice in the group is written once; its second completion is a repeat.
+void SqlStore::writePgCompletions(SqlConnection& c, int shard, const std::vector<WriteOp*>& ops) {
+  if (ops.empty()) return;
+  nlohmann::json rows = nlohmann::json::array();
+  std::vector<std::size_t> repeats;
+  std::set<std::pair<std::int64_t, std::string>> seen;
+  for (std::size_t i = 0; i < ops.size(); ++i) {
+    const CompletionInput& in = *ops[i]->completion;
+    ops[i]->completionOutcome->counted = false;
+    if (!seen.emplace(in.dayId, in.deviceId).second) {
+      repeats.push_back(i);
+      continue;
+    }
+    rows.push_back({{"i", i},
+                    {"day_id", in.dayId},
+                    {"device_id", in.deviceId},
+                    {"word_index", in.wordIndex},
+                    {"seconds", in.seconds},
+                    {"country", in.country},
+                    {"completed_at", in.nowEpochSeconds},
+                    {"step", stepOf(in.seconds)}});
+  }
+  std::vector<bool> counted(ops.size(), false);
+  for (const auto& row : c.run(kPgCompletions, {rows.dump(), static_cast<std::int64_t>(shard)})) {
+    const auto i = static_cast<std::size_t>(cellInt(row, 0));
+    if (i >= ops.size()) continue;
+    counted[i] = true;
+    const CompletionInput& in = *ops[i]->completion;
+    *ops[i]->completionOutcome = {true, {in.wordIndex, in.seconds}, nullptr};
+  }
+  nlohmann::json asked = nlohmann::json::array();
+  for (std::size_t i = 0; i < ops.size(); ++i) {
+    if (counted[i]) continue;
+    asked.push_back(
+        {{"i", i}, {"day_id", ops[i]->completion->dayId}, {"device_id", ops[i]->completion->deviceId}});
+  }
+  if (asked.empty()) return;
+  for (const auto& row : c.run(kPgStoredCompletions, {asked.dump()})) {
+    const auto i = static_cast<std::size_t>(cellInt(row, 0));
+    if (i >= ops.size() || counted[i]) continue;
+    ops[i]->completionOutcome->record = {static_cast<int>(cellInt(row, 1)), cellInt(row, 2)};
+  }
+}
+
+void SqlStore::writeSqliteCompletions(SqlConnection& c, int shard, const std::vector<WriteOp*>& ops) {
+  // Each row on its own (SQLite has no round trips to save), the counters once per group: a group
+  // of 64 bumps a handful of counter rows rather than 256.
+  const auto s = static_cast<std::int64_t>(shard);
+  std::map<std::int64_t, std::int64_t> completed;
+  std::map<std::pair<std::int64_t, std::int64_t>, std::int64_t> words, steps;
+  std::map<std::pair<std::int64_t, std::string>, std::int64_t> countries;
+  for (WriteOp* op : ops) {
+    const CompletionInput& in = *op->completion;
+    CompletionOutcome& outcome = *op->completionOutcome;
+    auto inserted = c.run(kInsertCompletion, {in.dayId, in.deviceId, static_cast<std::int64_t>(in.wordIndex),
+                                              in.seconds, in.country, in.nowEpochSeconds});
+    if (inserted.empty()) {
+      auto rows = c.run(kSelectCompletion, {in.dayId, in.deviceId});
+      outcome.counted = false;
+      if (!rows.empty()) outcome.record = {static_cast<int>(cellInt(rows[0], 0)), cellInt(rows[0], 1)};
+      continue;
+    }
+    outcome.counted = true;
+    outcome.record = {in.wordIndex, in.seconds};
+    ++completed[in.dayId];
+    ++words[{in.dayId, in.wordIndex}];
+    ++steps[{in.dayId, stepOf(in.seconds)}];
+    ++countries[{in.dayId, in.country}];
+  }
+  for (const auto& [day, n] : completed) c.run(kAddCompletedBy, {day, s, n});
+  for (const auto& [key, n] : words) c.run(kAddWordBy, {key.first, key.second, s, n});
+  for (const auto& [key, n] : steps) c.run(kAddStepBy, {key.first, key.second, s, n});
+  for (const auto& [key, n] : countries) c.run(kAddCountryBy, {key.first, key.second, s, n});
+}
+
 void SqlStore::runBatch(std::unique_ptr<SqlConnection>& connection, Reopen& reopenState, int shard,
                         std::vector<std::shared_ptr<WriteOp>>& batch) {
   auto transaction = [&](std::vector<std::shared_ptr<WriteOp>>& ops) {
     inTransaction(*connection, [&] {
-      for (auto& op : ops) op->apply(*connection, shard);
+      std::vector<WriteOp*> completions;
+      for (auto& op : ops) {
+        if (op->completion) {
+          completions.push_back(op.get());
+        } else {
+          op->apply(*connection, shard);
+        }
+      }
+      if (!completions.empty() && connection->dialect() == SqlDialect::kPostgres) {
+        writePgCompletions(*connection, shard, completions);
+      } else if (!completions.empty()) {
+        writeSqliteCompletions(*connection, shard, completions);
+      }
       std::vector<std::pair<std::int64_t, std::shared_ptr<const DayStats>>> read;
       for (auto& op : ops) {
         if (!op->statsDay) continue;
@@ -511,37 +637,8 @@ std::shared_ptr<SqlStore::WriteOp> SqlStore::completionOp(const CompletionInput&
   auto outcome = std::make_shared<CompletionOutcome>();
   auto op = std::make_shared<WriteOp>();
   op->statsDay = in.dayId;
-  op->apply = [=](SqlConnection& c, int shard) {
-    const auto s = static_cast<std::int64_t>(shard);
-    if (c.dialect() == SqlDialect::kPostgres) {
-      auto counted =
-          c.run(kPgCompletion, {in.dayId, in.deviceId, static_cast<std::int64_t>(in.wordIndex), in.seconds,
-                                in.country, in.nowEpochSeconds, s, stepOf(in.seconds)});
-      if (!counted.empty() && cellInt(counted[0], 0) == 1) {
-        outcome->counted = true;
-        outcome->record = {in.wordIndex, in.seconds};
-        return;
-      }
-      auto rows = c.run(kSelectCompletion, {in.dayId, in.deviceId});
-      outcome->counted = false;
-      if (!rows.empty()) outcome->record = {static_cast<int>(cellInt(rows[0], 0)), cellInt(rows[0], 1)};
-      return;
-    }
-    auto inserted = c.run(kInsertCompletion, {in.dayId, in.deviceId, static_cast<std::int64_t>(in.wordIndex),
-                                              in.seconds, in.country, in.nowEpochSeconds});
-    if (inserted.empty()) {
-      auto rows = c.run(kSelectCompletion, {in.dayId, in.deviceId});
-      outcome->counted = false;
-      if (!rows.empty()) outcome->record = {static_cast<int>(cellInt(rows[0], 0)), cellInt(rows[0], 1)};
-      return;
-    }
-    c.run(kAddCompleted, {in.dayId, s});
-    c.run(kAddWord, {in.dayId, static_cast<std::int64_t>(in.wordIndex), s});
-    c.run(kAddStep, {in.dayId, stepOf(in.seconds), s});
-    c.run(kAddCountry, {in.dayId, in.country, s});
-    outcome->counted = true;
-    outcome->record = {in.wordIndex, in.seconds};
-  };
+  op->completion = std::make_shared<const CompletionInput>(in);
+  op->completionOutcome = outcome;  // written by the writer with the group's other completions
   // The op outlives this call inside the writer's batch; the figures are its own, read at the commit.
   op->finish = [outcome, raw = op.get(), then = std::move(then)](std::exception_ptr error) {
     if (error) return then(CompletionOutcome{}, error);

@@ -68,6 +68,10 @@ class SqlStore : public Store {
     // Called by the writer once the op is committed (no error) or has failed.
     std::function<void(std::exception_ptr)> finish;
     std::exception_ptr error;  // why it failed, set by the writer
+    // A completion, written with the group's others (the counters once per group; on PostgreSQL
+    // all in one statement) rather than by `apply`.
+    std::shared_ptr<const CompletionInput> completion;
+    std::shared_ptr<CompletionOutcome> completionOutcome;
   };
 
   // Queues the op; throws StoreError when the store is stopping.
@@ -99,6 +103,9 @@ class SqlStore : public Store {
   };
 
   void writerLoop(int shard);
+  // A group's completions, their outcomes set in their ops.
+  static void writePgCompletions(SqlConnection& connection, int shard, const std::vector<WriteOp*>& ops);
+  static void writeSqliteCompletions(SqlConnection& connection, int shard, const std::vector<WriteOp*>& ops);
   void runBatch(std::unique_ptr<SqlConnection>& connection, Reopen& reopen, int shard,
                 std::vector<std::shared_ptr<WriteOp>>& batch);
   // Opens a fresh connection for a writer unless it is too soon; true when it has one.

@@ -46,7 +46,7 @@ int main(int argc, char** argv) {
     std::filesystem::create_directories(folder);
     url = "sqlite:" + (folder / "game.db").string();
   }
-  openStore(url);  // the schema
+  auto store = openStore(url);  // the schema
   auto c = url.rfind("sqlite:", 0) == 0 ? openSqlite(url.substr(7)) : openPostgres(url);
 
   // Registrations spread over every quarter-hour offset from -12 h to +14 h and every minute; one

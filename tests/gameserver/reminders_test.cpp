@@ -400,6 +400,39 @@ TEST_P(ReminderTest, PlanningGoesOnFromWhereTheLastClaimStopped) {
   }
 }
 
+TEST_P(ReminderTest, ClaimsOnSqliteLeaveTheCheckpointsToTheStore) {
+  // A checkpoint inside a claim's commit would make that claim pay for copying the log; the sender
+  // leaves the log to the store's checkpointer. With no store running, a day's claims stay in the
+  // log however long it grows, and are all there once it is copied in.
+  if (GetParam() != "sqlite") GTEST_SKIP() << "SQLite's own checkpoints";
+  constexpr int kDevices = 20000;
+  auto c = sql();
+  c->exec("WITH RECURSIVE g(n) AS (SELECT 1 UNION ALL SELECT n + 1 FROM g WHERE n < " +
+          std::to_string(kDevices) +
+          ") INSERT INTO push_registrations (device_id, push_id, platform, tz_offset_seconds, minutes,"
+          " updated_at, due_second) SELECT 'd' || n, 'p' || n, 'Android', 0, 0, 0, 0 FROM g");
+  store_.reset();
+  c->exec("PRAGMA wal_checkpoint(TRUNCATE)");
+  const std::filesystem::path file = database_->url().substr(7);
+  const auto sizeBefore = std::filesystem::file_size(file);
+  auto reminders = sender(settings());
+  clock_.set(at(9, 0));
+  const auto round = reminders->runOnce();
+  EXPECT_EQ(round.planned, kDevices);
+  EXPECT_EQ(round.sent, kDevices);
+  // Past SQLite's own threshold of 1,000 pages, so a checkpoint of the sender's would have run.
+  EXPECT_GT(std::filesystem::file_size(file.string() + "-wal"), 1000u * 4096u);
+  EXPECT_EQ(std::filesystem::file_size(file), sizeBefore);
+  reminders.reset();
+  auto copied = c->query("PRAGMA wal_checkpoint(TRUNCATE)", {});
+  ASSERT_FALSE(copied.empty());
+  EXPECT_EQ(cellInt(copied[0], 0), 0);  // the whole log copied in
+  EXPECT_GT(std::filesystem::file_size(file), sizeBefore);
+  EXPECT_EQ(cellText(c->query("PRAGMA integrity_check", {})[0], 0), "ok");
+  EXPECT_EQ(readReminderCounts(*c, kDay).sent, kDevices);
+  EXPECT_EQ(deliveredOn(kDay).size(), static_cast<std::size_t>(kDevices));
+}
+
 TEST_P(ReminderTest, AKillInTheMiddleOfABatchNeitherLosesNorDoublesAReminder) {
   constexpr int kDevices = 60;
   for (int i = 0; i < kDevices; ++i) registerDevice("d" + std::to_string(i), "p" + std::to_string(i), 0, 0);

@@ -1,6 +1,6 @@
 // The SQL store on a real SQLite file: what an answered write promises (its commit reached the disk,
 // one sync of the log for a whole group), and a writer that recovers by itself once a read-only
-// database file is writable again.
+// database file is writable again; and a group of completions on both databases.
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <linux/fs.h>
@@ -10,6 +10,7 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <condition_variable>
 #include <map>
 #include <mutex>
 #include <thread>
@@ -230,6 +231,120 @@ TEST(SqliteStoreTest, TheWriterRecoversOnceAReadOnlyFileIsWritableAgain) {
   EXPECT_EQ(cellInt(check->query("SELECT COUNT(*) FROM starts", {})[0], 0), 2);
   EXPECT_EQ(cellInt(check->query("SELECT COUNT(*) FROM completions", {})[0], 0), 1);
 }
+
+// Many completions in one group, on both databases: the writer is held up by a lock taken on
+// another connection while they queue, so they commit together (PostgreSQL writes a group's
+// completions in one statement). A device twice in the group, one that completed before and one
+// of the day before are answered as on their own, and the counters agree with the rows.
+class GroupedWritesTest : public ::testing::TestWithParam<std::string> {};
+
+TEST_P(GroupedWritesTest, AGroupOfCompletionsCountsEachDeviceOnceAndAnswersRepeatsWithTheStoredOne) {
+  if (GetParam() == "postgres" && !testing::postgresTestUrl())
+    GTEST_SKIP() << "TESSARUNE_TEST_PG_URL not set";
+  testing::TempDir dir;
+  testing::TestDatabase database(GetParam(), dir.path());
+  auto store = openStore(database.url());
+  const std::int64_t yesterday = kDay - 86400;
+  ASSERT_TRUE(store->recordCompletion({kDay, "earlier", 2, 400, "DE", kDay + 400}).counted);
+  const auto& url = database.url();
+  auto blocker = url.rfind("sqlite:", 0) == 0 ? openSqlite(url.substr(7)) : openPostgres(url);
+  if (blocker->dialect() == SqlDialect::kSqlite) {
+    blocker->exec("BEGIN IMMEDIATE");
+  } else {
+    blocker->exec("BEGIN");
+    blocker->exec("LOCK TABLE completions IN EXCLUSIVE MODE");
+  }
+  struct Input {
+    CompletionInput in;
+    bool counted;  // the device's only completion in the group
+  };
+  std::vector<Input> inputs;
+  for (int i = 0; i < 40; ++i) {
+    const int word = i % 3;
+    const std::int64_t seconds = 20 + 37 * i;
+    inputs.push_back(
+        {{kDay, "d" + std::to_string(i), word, seconds, i % 2 ? "FR" : "GB", kDay + seconds}, i != 5});
+  }
+  inputs.push_back({{kDay, "d5", 1, 999, "FR", kDay + 999}, false});
+  inputs.push_back({{kDay, "earlier", 0, 30, "FR", kDay + 30}, false});
+  inputs.push_back({{yesterday, "d7", 1, 50, "US", yesterday + 50}, true});
+  inputs.push_back({{kDay, "d5", 0, 5, "GB", kDay + 5}, false});
+
+  std::mutex mutex;
+  std::map<std::size_t, CompletionOutcome> outcomes;
+  std::map<std::size_t, std::exception_ptr> errors;
+  std::condition_variable done;
+  for (std::size_t i = 0; i < inputs.size(); ++i) {
+    store->recordCompletionThen(inputs[i].in, [&, i](CompletionOutcome outcome, std::exception_ptr error) {
+      std::lock_guard lock(mutex);
+      outcomes[i] = std::move(outcome);
+      errors[i] = error;
+      done.notify_all();
+    });
+  }
+  blocker->exec("COMMIT");
+  {
+    std::unique_lock lock(mutex);
+    ASSERT_TRUE(
+        done.wait_for(lock, std::chrono::seconds(30), [&] { return outcomes.size() == inputs.size(); }));
+  }
+  // Each device counts once, and every answer names what is stored. Which of two completions of one
+  // device counts is the first committed: in a group, the first queued (PostgreSQL's two writers
+  // may commit two groups either way round).
+  std::map<std::pair<std::int64_t, std::string>, int> countedOf;
+  for (std::size_t i = 0; i < inputs.size(); ++i) {
+    const auto& in = inputs[i].in;
+    SCOPED_TRACE(in.deviceId + " #" + std::to_string(i));
+    ASSERT_FALSE(errors[i]);
+    const auto stored = store->completionOf(in.dayId, in.deviceId);
+    ASSERT_TRUE(stored);
+    EXPECT_EQ(outcomes[i].record.wordIndex, stored->wordIndex);
+    EXPECT_EQ(outcomes[i].record.seconds, stored->seconds);
+    if (outcomes[i].counted) {
+      EXPECT_EQ(stored->seconds, in.seconds);
+      ++countedOf[{in.dayId, in.deviceId}];
+    }
+    if (inputs[i].counted) {
+      EXPECT_TRUE(outcomes[i].counted) << "a device's only completion in the group";
+    }
+    ASSERT_TRUE(outcomes[i].stats);
+    EXPECT_EQ(outcomes[i].stats->dayId, in.dayId);
+  }
+  EXPECT_EQ(countedOf.size(), 41u);  // d0..d39 and yesterday's d7
+  for (const auto& [key, n] : countedOf) EXPECT_EQ(n, 1) << key.second;
+  EXPECT_FALSE(outcomes[41].counted);
+  EXPECT_EQ(outcomes[41].record.seconds, 400) << "the earlier completion";
+  if (GetParam() == "sqlite") {
+    EXPECT_EQ(store->completionOf(kDay, "d5")->seconds, inputs[5].in.seconds);
+  }
+  // The counters, added up, agree with the rows, on each day.
+  for (const std::int64_t day : {kDay, yesterday}) {
+    SCOPED_TRACE(day);
+    const auto stats = store->dayStats(day);
+    const auto rows =
+        blocker->query("SELECT word_index, seconds, country FROM completions WHERE day_id = ?", {day});
+    EXPECT_EQ(stats->completed, static_cast<std::int64_t>(rows.size()));
+    std::map<std::int64_t, std::int64_t> words;
+    std::map<std::int64_t, std::int64_t> steps;
+    std::map<std::string, std::int64_t> countries;
+    for (const auto& row : rows) {
+      ++words[cellInt(row, 0)];
+      ++steps[stepOf(cellInt(row, 1))];
+      ++countries[cellText(row, 2)];
+    }
+    for (const auto& [word, n] : words)
+      EXPECT_EQ(stats->wordCounts.at(static_cast<std::size_t>(word)), n) << word;
+    for (const auto& [step, n] : steps)
+      EXPECT_EQ(stats->stepCounts.at(static_cast<std::size_t>(step)), n) << step;
+    std::map<std::string, std::int64_t> counted(stats->countries.begin(), stats->countries.end());
+    EXPECT_EQ(counted, countries);
+  }
+  EXPECT_EQ(store->dayStats(kDay)->completed, 41);
+  EXPECT_EQ(store->dayStats(yesterday)->completed, 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(Backends, GroupedWritesTest, ::testing::Values("sqlite", "postgres"),
+                         [](const auto& info) { return info.param; });
 
 }  // namespace
 }  // namespace tr::gameserver

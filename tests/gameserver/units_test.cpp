@@ -367,5 +367,49 @@ TEST(GameServiceTest, StorageFailuresAreAnsweredBusyAndLoggedWithTheirCauseAtMos
   EXPECT_NE(lines[1].find("3 more"), std::string::npos) << lines[1];
 }
 
+TEST(GameServiceTest, AResultsAnswerBuiltFromItsFiguresOnceIsTheSameBytesForEveryTime) {
+  FailingStore store;
+  ManualClock clock(1784116800);
+  const PuzzleBank bank = PuzzleBank::load(testing::fixtureBankPath());
+  const CountryDirectory countries(
+      std::make_shared<testing::TableLocator>(std::map<std::string, std::string>{}), std::nullopt,
+      std::nullopt);
+  GameService service(store, clock, bank, countries, ServiceLimits{});
+  constexpr std::int64_t kDay = 1784073600;
+  const Puzzle& puzzle = bank.forDay(kDay);
+  Puzzle hashed = puzzle;  // a '#' in a text goes out escaped, in the part kept as in the rest
+  hashed.answers[0].definition = "a # in ### a definition";
+  auto figures = [](std::int64_t completed, std::vector<std::pair<std::string, std::int64_t>> countries) {
+    auto stats = std::make_shared<DayStats>();
+    stats->dayId = kDay;
+    stats->started = completed + 3;
+    stats->completed = completed;
+    stats->wordCounts = {completed, 0, 1};
+    stats->stepCounts = {0, 2, 5, 0, 1};
+    stats->countries = std::move(countries);
+    stats->finish();
+    return std::shared_ptr<const DayStats>(stats);
+  };
+  const std::vector<std::shared_ptr<const DayStats>> sets = {figures(9, {{"FR", 5}, {"GB", 3}, {"XX", 1}}),
+                                                             figures(0, {}), figures(12, {{"DE", 12}})};
+  // The same figures for several times in a row (as a group's answers come), then others, then
+  // the first again.
+  for (const auto& stats : {sets[0], sets[1], sets[2], sets[0]}) {
+    for (const Puzzle* p : {&puzzle, static_cast<const Puzzle*>(&hashed)}) {
+      for (const std::int64_t seconds : {0, 9, 10, 65, 299, 300, 86399, 1000000}) {
+        SCOPED_TRACE(std::to_string(stats->completed) + " completed, " + std::to_string(seconds) + " s");
+        const std::string answer = service.resultsEnvelope(kDay, *p, stats, seconds);
+        EXPECT_EQ(answer, okEnvelope(service.resultsRecord(kDay, *p, *stats, seconds)));
+        ASSERT_EQ(answer.rfind("OK###", 0), 0u);
+        ASSERT_EQ(answer.substr(answer.size() - 5), "###OK");
+        const auto body = nlohmann::json::parse(answer.substr(5, answer.size() - 10));
+        EXPECT_EQ(body["timeComplete"], seconds);
+        EXPECT_EQ(body["under"], stepOf(seconds) + 1);
+        EXPECT_EQ(body["solutions"][0]["def"], p->answers[0].definition);
+      }
+    }
+  }
+}
+
 }  // namespace
 }  // namespace tr::gameserver
