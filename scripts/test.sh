@@ -32,7 +32,7 @@ run_ctest() {
 if [ -n "${SANITIZE:-}" ]; then
   # The GL driver is unloaded before the leak check runs, so its leaks cannot be told from ours by
   # name: the tests that open a GL window are checked for memory errors but not for leaks.
-  gl_tests='^WindowRender\.'
+  gl_tests='^(WindowRender|WindowManager)\.|^RendererParts\..*OnGl'
   run_ctest -E "$gl_tests" "$@"
   ASAN_OPTIONS="$ASAN_OPTIONS:detect_leaks=0" run_ctest -R "$gl_tests" "$@"
 else
