@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <functional>
 #include <limits>
+#include <optional>
 
 #include "server/download_anagram.hpp"
 
@@ -97,6 +98,8 @@ TEST(PuzzleRecord, ReadsTheFieldsTheGameUses) {
   EXPECT_EQ(p->id, 1752537600);
   EXPECT_EQ(p->letters, "GLNARES");
   EXPECT_EQ(p->solutions, (std::vector<std::string>{"ANGLERS", "LARGENS", "GNARLES"}));
+  // Each answer's definition beside it; the third has none.
+  EXPECT_EQ(p->definitions, (std::vector<std::optional<std::string>>{"(NOUN) X", "(VERB) Y", std::nullopt}));
   EXPECT_TRUE(p->isSolution("GNARLES"));
   EXPECT_FALSE(p->isSolution("ANGLER"));
   EXPECT_EQ(p->hint, "H");
@@ -290,10 +293,14 @@ TEST(CountryListCheck, IsAList) {
 
 TEST(CurrentId, HeldIdOrMinusOne) {
   EXPECT_EQ(urlEncode(currentIdParam(std::nullopt)), "%2D1");
-  EXPECT_EQ(urlEncode(currentIdParam(Json::parse(R"({"anagram":"GLNARES"})"))), "%2D1");
-  EXPECT_EQ(urlEncode(currentIdParam(Json::parse(R"({"id":"1752537600"})"))), "%2D1");
-  EXPECT_EQ(urlEncode(currentIdParam(good())), "1752537600");
-  EXPECT_EQ(urlEncode(currentIdParam(Json::parse(R"({"id":1752537600.0})"))), "1752537600");
+  EXPECT_EQ(urlEncode(currentIdParam(readPuzzle(Json::parse(R"({"anagram":"GLNARES"})")))), "%2D1");
+  Json textId = good();
+  textId["id"] = "1752537600";
+  EXPECT_EQ(urlEncode(currentIdParam(readPuzzle(textId))), "%2D1");
+  EXPECT_EQ(urlEncode(currentIdParam(readPuzzle(good()))), "1752537600");
+  Json floatId = good();
+  floatId["id"] = 1752537600.0;
+  EXPECT_EQ(urlEncode(currentIdParam(readPuzzle(floatId))), "1752537600");
 }
 
 }  // namespace

@@ -34,7 +34,7 @@ Json fallback() {
 class ResultsDownload : public ::testing::Test {
  protected:
   explicit ResultsDownload(WorldOptions options = {}) : world(options) {
-    world.globals().anagram = puzzleRecord(kTodayId);
+    world.globals().puzzle = heldPuzzle(kTodayId);
     world.globals().solution = "ANGLERS";
   }
   void start() {
@@ -189,19 +189,22 @@ TEST_F(ResultsDownload, WithoutTheSolutionNothingIsSentAndNoCallbackComes) {
 }
 
 TEST_F(ResultsDownload, DummyResultsFollowTheAnswersPresent) {
-  world.globals().anagram =
-      Json::parse(R"({"id":1,"anagram":"GLNARES","s1":"ANGLERS","s3":"GNARLES","d3":"(NOUN) C"})");
-  EXPECT_EQ(server::makeDummyResults(world.globals().anagram),
+  world.globals().puzzle = shell::readPuzzle(
+      Json::parse(R"({"id":1,"anagram":"GLNARES","s1":"ANGLERS","s3":"GNARLES","d3":"(NOUN) C"})"));
+  ASSERT_TRUE(world.globals().puzzle);
+  EXPECT_EQ(server::makeDummyResults(world.globals().puzzle),
             Json::parse(R"({"solutions":[{"word":"ANGLERS","count":-1},
                                                                  {"word":"GNARLES","def":"(NOUN) C","count":-1}]})"));
 }
 
 TEST_F(ResultsDownload, DefinitionsComeFromTheFirstMatchingAnswer) {
-  world.globals().anagram =
-      Json::parse(R"({"s1":"ANGLERS","d1":"(NOUN) ONE","s4":"ANGLERS","d4":"(NOUN) FOUR","s5":"REGNALS"})");
+  world.globals().puzzle = shell::readPuzzle(
+      Json::parse(R"({"id":1,"anagram":"GLNARES","s1":"ANGLERS","d1":"(NOUN) ONE","s4":"ANGLERS",
+                                        "d4":"(NOUN) FOUR","s5":"REGNALS"})"));
+  ASSERT_TRUE(world.globals().puzzle);
   const Json results = Json::parse(
       R"({"solutions":[{"word":"ANGLERS","def":"X"},{"word":"REGNALS","def":"Y"},{"word":"Q","def":"Z"}]})");
-  EXPECT_EQ(server::fillDefinitions(results, world.globals().anagram),
+  EXPECT_EQ(server::fillDefinitions(results, world.globals().puzzle),
             Json::parse(
                 R"({"solutions":[{"word":"ANGLERS","def":"(NOUN) ONE"},{"word":"REGNALS"},{"word":"Q"}]})"));
 }

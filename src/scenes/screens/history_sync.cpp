@@ -22,10 +22,8 @@ std::vector<std::int64_t> dayKeys(shell::Store& store) {
 }
 
 std::optional<std::int64_t> heldPuzzleId(const SceneContext& ctx) {
-  if (!ctx.globals.anagram) return std::nullopt;
-  const auto puzzle = server::readPuzzle(*ctx.globals.anagram);
-  if (!puzzle) return std::nullopt;
-  return puzzle->id;
+  if (!ctx.globals.puzzle) return std::nullopt;
+  return ctx.globals.puzzle->id;
 }
 
 std::optional<std::int64_t> solveSeconds(const SceneContext& ctx, std::int64_t day) {

@@ -28,8 +28,7 @@ std::string shortResultText(std::int64_t dayId, bool solved, std::optional<std::
 }
 
 std::optional<std::string> todaysResultText(const SceneContext& ctx) {
-  if (!ctx.globals.anagram) return std::nullopt;
-  const auto puzzle = server::readPuzzle(*ctx.globals.anagram);
+  const auto& puzzle = ctx.globals.puzzle;
   if (!puzzle) return std::nullopt;
   syncHistory(ctx);
   shell::History& history = playerHistory(ctx);

@@ -152,7 +152,7 @@ void ResultsScene::openYesterday() {
 }
 
 std::unique_ptr<ResultsView> ResultsScene::makeResultsScrollView() {
-  if (!ctx_.globals.anagram || !ctx_.globals.results) return nullptr;
+  if (!ctx_.globals.puzzle || !ctx_.globals.results) return nullptr;
   const std::optional<server::Results> read = server::readResults(*ctx_.globals.results);
   if (!read) return nullptr;
   const server::Results& record = *read;
@@ -187,8 +187,7 @@ std::unique_ptr<ResultsView> ResultsScene::makeResultsScrollView() {
       list.y -= 0.2 * t->height();
     }
     list.line(ui::SmallYellowBody, totalsLine(record));
-    const auto puzzle = server::readPuzzle(*ctx_.globals.anagram);
-    list.line(ui::SmallYellowBody, difficultyLine(puzzle ? puzzle->difficulty : std::nullopt));
+    list.line(ui::SmallYellowBody, difficultyLine(ctx_.globals.puzzle->difficulty));
     list.countryBlock(record, kCountryHandHeight);
   }
   list.solutions(record.solutions);

@@ -246,7 +246,7 @@ TEST(ResultsScreen, EveryControlIgnoresTapsWhileANewPuzzleIsDue) {
   ScreenWorld s;
   s.globals().solution = "ANGLERS";
   openResults(s, serverRecord());
-  s.globals().anagram = puzzleRecord(kYesterdayId);  // the day has turned
+  s.globals().puzzle = heldPuzzle(kYesterdayId);  // the day has turned
   const std::size_t requests = s.world().server().requests().size();
   s.tapCentre(*resultsScene(s).refreshButton()->image1());
   s.tapCentre(*findNamed(*view(s).getGroup(), "countryArea")[0]);
