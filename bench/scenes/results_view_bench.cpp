@@ -62,7 +62,7 @@ std::unique_ptr<Game> startResults(std::string* error) {
     *error = "no puzzle";
     return nullptr;
   }
-  globals.results = record(globals.puzzle->id);
+  globals.results = tr::shell::readResults(record(globals.puzzle->id));
   r.scenes().gotoScene("sceneResults2", {{"ad", false}});
   r.advance(500);
   if (!g->scene().currentView()) {

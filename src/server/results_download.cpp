@@ -23,10 +23,7 @@ void callBackLater(const Work& work, std::function<void()> done) {
   });
 }
 
-void giveUp(shell::Globals& g) {
-  g.results = makeDummyResults(g.puzzle);
-  (*g.results)["fromServer"] = false;
-}
+void giveUp(shell::Globals& g) { g.results = readResults(makeDummyResults(g.puzzle)); }
 
 void requestResults(const ServerApi& api, const Work& work, std::shared_ptr<std::function<void()>> done);
 
@@ -48,8 +45,8 @@ void resultsCompleted(const ServerApi& api, const Work& work, const platform::Ht
     // The record is kept whatever slips it has; without one solution it can list, it lists the
     // puzzle's answers (without counts) and keeps its figures.
     if (readResults(*u.body)->solutions.empty()) (*u.body)["solutions"] = puzzleSolutions(g.puzzle);
-    g.results = fillDefinitions(std::move(*u.body), g.puzzle);
-    (*g.results)["fromServer"] = true;
+    g.results = readResults(fillDefinitions(std::move(*u.body), g.puzzle));
+    g.results->fromServer = true;
   } else {
     if (u.failure == Unpacked::Failure::json)
       api.dbug.wwprint("zq_get_results: JSON error at " + std::to_string(u.jsonError.position) + ": " +

@@ -25,11 +25,13 @@ platform::RequestHandle downloadYesterday(const ServerApi& api, std::function<vo
                  failure = std::move(failure)](const platform::HttpResult& result) {
                   Unpacked u;
                   if (!result.isError) u = unpackResponse(result.response);
-                  if (!u.ok() || !isShowableYesterday(*u.body)) {
+                  std::optional<Yesterday> record;
+                  if (u.ok()) record = readYesterday(*u.body);
+                  if (!record) {
                     call(failure);
                     return;
                   }
-                  records.yesterday = std::move(*u.body);
+                  records.yesterday = std::move(record);
                   call(success);
                 });
   return platform::RequestHandle(work);

@@ -34,8 +34,8 @@ class PushClient;
 
 struct Globals {
   std::optional<Puzzle> puzzle;                      // today's puzzle, decoded where it lands
-  std::optional<platform::Json> results;             // results record of today's puzzle
-  std::optional<platform::Json> yesterday;           // yesterday's results record
+  std::optional<Results> results;                    // how everybody did with today's puzzle
+  std::optional<Yesterday> yesterday;                // how everybody did with yesterday's
   std::optional<platform::Json> CountryResultsList;  // completions by country
   std::optional<std::string> solution;               // the player's accepted word
   std::optional<Store> settingsStore;                // the three key-value stores

@@ -53,12 +53,14 @@ struct CountryEntry {
   std::string code;  // never empty, never "XX"
   std::string name;  // `cNen`, "" when absent
   double count = 0;  // `cNn`, a whole number; 0 when absent
+  bool operator==(const CountryEntry&) const = default;
 };
 
 struct Solution {
   std::string word;   // capitals A-Z only, never empty
   std::string def;    // "" when absent
   double count = -1;  // a whole number; -1 when absent, as in the fallback record
+  bool operator==(const Solution&) const = default;
 };
 
 // What the results and the yesterday records share.
@@ -67,6 +69,7 @@ struct Standings {
   std::optional<double> started, completed;              // whole numbers
   std::array<std::optional<CountryEntry>, 3> countries;  // `c1`..`c3`; absent for none or "XX"
   std::vector<Solution> solutions;                       // in order; a word with no A-Z is left out
+  bool operator==(const Standings&) const = default;
 };
 
 inline constexpr std::size_t kTimesKept = 30;  // the chart's five minutes in 10-second steps
@@ -77,10 +80,13 @@ struct Results : Standings {
   std::optional<double> timeComplete;       // seconds, as it comes
   std::optional<double> under, underCount;  // whole numbers
   std::vector<double> times;                // at most 30 entries, each 0 or more (anything else 0)
+  bool operator==(const Results&) const = default;
 };
 
 // Yesterday's results: the same fields as far as its screen reads them.
-struct Yesterday : Standings {};
+struct Yesterday : Standings {
+  bool operator==(const Yesterday&) const = default;
+};
 
 // Read from any object (absent for anything else): one field that cannot be read costs only the
 // line that shows it. Counts (`started`, `completed`, `c1n`..`c3n`, `under`, `underCount`, each

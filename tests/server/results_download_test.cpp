@@ -31,6 +31,9 @@ Json fallback() {
       {"word":"LARGENS","def":"(VERB) MAKES LARGER","count":-1}]})");
 }
 
+// The record on show before the download: what stays until a new one has arrived.
+const Json kStale = {{"started", 999}};
+
 class ResultsDownload : public ::testing::Test {
  protected:
   explicit ResultsDownload(WorldOptions options = {}) : world(options) {
@@ -38,7 +41,7 @@ class ResultsDownload : public ::testing::Test {
     world.globals().solution = "ANGLERS";
   }
   void start() {
-    world.globals().results = Json{{"stale", true}};
+    world.globals().results = shell::readResults(kStale);
     handle = server::downloadResults(world.api(), [this] { callbacks.push_back(world.nowMs()); });
   }
   GameWorld world;
@@ -62,7 +65,7 @@ TEST_F(ResultsDownload, NetworkErrorThenAGoodAnswer) {
   start();
   world.settle();  // the probe answers, the request goes out
   // The record shown stays until a new one has arrived.
-  EXPECT_EQ(world.globals().results, (Json{{"stale", true}}));
+  EXPECT_EQ(world.globals().results, shell::readResults(kStale));
   world.runUntil(5000);
   EXPECT_EQ(world.log(), (std::vector<std::string>{at(0, kRequest), at(1000, kRequest)}));
   EXPECT_EQ(world.probes(), 1);  // one probe for the download, none for its repeat
@@ -73,7 +76,7 @@ TEST_F(ResultsDownload, NetworkErrorThenAGoodAnswer) {
   expected["solutions"][0]["def"] = "(VERB) MAKES LARGER";
   expected["solutions"][1]["def"] = "(NOUN) PEOPLE WHO FISH";
   expected["solutions"][2].erase("def");
-  EXPECT_EQ(world.globals().results, expected);
+  EXPECT_EQ(world.globals().results, shell::readResults(expected));
 }
 
 struct Row {
@@ -96,7 +99,7 @@ TEST_P(ResultsFallback, GivesUpWithTheRecordFromThePuzzle) {
   for (int ms : row.requestTimes) expectedLog.push_back(at(ms, kRequest));
   EXPECT_EQ(world.log(), expectedLog);
   EXPECT_EQ(callbacks, std::vector<double>{row.callbackAtMs});
-  EXPECT_EQ(world.globals().results, fallback());
+  EXPECT_EQ(world.globals().results, shell::readResults(fallback()));
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -137,8 +140,7 @@ TEST_F(ResultsDownload, ARecordWithoutUsableSolutionsKeepsItsFiguresAndListsTheP
     start();
     world.runUntil(world.nowMs() + 1000);
     ASSERT_EQ(callbacks.size(), 1u) << c.what;
-    ASSERT_TRUE(world.globals().results) << c.what;
-    const auto r = server::readResults(*world.globals().results);
+    const auto& r = world.globals().results;
     ASSERT_TRUE(r) << c.what;
     EXPECT_TRUE(r->fromServer) << c.what;
     EXPECT_EQ(r->started, 3) << c.what;
@@ -162,7 +164,7 @@ TEST_F(OfflineResults, NoRequestAndEveryCountMissing) {
   EXPECT_TRUE(world.server().requests().empty());
   EXPECT_EQ(world.probes(), 1);
   EXPECT_EQ(callbacks, std::vector<double>{200});
-  EXPECT_EQ(world.globals().results, fallback());
+  EXPECT_EQ(world.globals().results, shell::readResults(fallback()));
 }
 
 // The probe runs on the event thread like a request: while it is out the game goes on, and a
@@ -171,13 +173,13 @@ TEST_F(ResultsDownload, DroppedWhileTheProbeIsOutSendsNothing) {
   world.server().script({Reply{envelope(kServerResults)}});
   start();
   EXPECT_TRUE(handle.running());
-  EXPECT_EQ(world.globals().results, (Json{{"stale", true}}));  // nothing decided yet
+  EXPECT_EQ(world.globals().results, shell::readResults(kStale));  // nothing decided yet
   handle = {};
   world.runUntil(5000);
   EXPECT_EQ(world.probes(), 1);
   EXPECT_TRUE(world.log().empty());
   EXPECT_TRUE(callbacks.empty());
-  EXPECT_EQ(world.globals().results, (Json{{"stale", true}}));
+  EXPECT_EQ(world.globals().results, shell::readResults(kStale));
 }
 
 TEST_F(ResultsDownload, WithoutTheSolutionNothingIsSentAndNoCallbackComes) {

@@ -28,8 +28,8 @@ std::optional<std::int64_t> heldPuzzleId(const SceneContext& ctx) {
 
 std::optional<std::int64_t> solveSeconds(const SceneContext& ctx, std::int64_t day) {
   if (ctx.globals.results) {
-    const auto record = server::readResults(*ctx.globals.results);
-    if (record && record->fromServer && record->id == day && record->timeComplete &&
+    const auto& record = ctx.globals.results;
+    if (record->fromServer && record->id == day && record->timeComplete &&
         std::isfinite(*record->timeComplete) && *record->timeComplete >= 0)
       return static_cast<std::int64_t>(std::llround(*record->timeComplete));
   }

@@ -153,9 +153,7 @@ void ResultsScene::openYesterday() {
 
 std::unique_ptr<ResultsView> ResultsScene::makeResultsScrollView() {
   if (!ctx_.globals.puzzle || !ctx_.globals.results) return nullptr;
-  const std::optional<server::Results> read = server::readResults(*ctx_.globals.results);
-  if (!read) return nullptr;
-  const server::Results& record = *read;
+  const shell::Results& record = *ctx_.globals.results;
   const bool fromServer = record.fromServer;
   const shell::Constants& c = ctx_.constants;
   const double Wc = ctx_.width(), Hc = ctx_.height();

@@ -56,9 +56,7 @@ void YesterdayScene::cleanupView() {
 void YesterdayScene::makeResultsScrollView() {
   cleanupView();
   if (!ctx_.globals.yesterday) return;
-  const std::optional<server::Yesterday> read = server::readYesterday(*ctx_.globals.yesterday);
-  if (!read) return;
-  const server::Yesterday& record = *read;
+  const shell::Yesterday& record = *ctx_.globals.yesterday;
   view_ = std::make_unique<platform::Scope>(ctx_.runtime);
   const double bottom = ctx_.height();
   scroll_ = std::make_shared<platform::ScrollView>(ctx_.width(), std::max(1.0, bottom - titleBottom_));
