@@ -2,7 +2,7 @@
 
 namespace tr::server {
 
-ParamValue currentIdParam(const std::optional<Puzzle>& puzzle) {
+ParamValue currentIdParam(const std::optional<shell::Puzzle>& puzzle) {
   return ParamValue(puzzle ? puzzle->id : std::int64_t{-1});
 }
 

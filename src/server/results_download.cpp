@@ -23,7 +23,7 @@ void callBackLater(const Work& work, std::function<void()> done) {
   });
 }
 
-void giveUp(shell::Globals& g) { g.results = readResults(makeDummyResults(g.puzzle)); }
+void giveUp(shell::Globals& g) { g.results = shell::readResults(makeDummyResults(g.puzzle)); }
 
 void requestResults(const ServerApi& api, const Work& work, std::shared_ptr<std::function<void()>> done);
 
@@ -41,11 +41,13 @@ void resultsCompleted(const ServerApi& api, const Work& work, const platform::Ht
     });
     return;
   }
-  if (u.ok() && isShowableResults(*u.body)) {
+  const std::optional<shell::Results> read = u.ok() ? shell::readResults(*u.body) : std::nullopt;
+  if (read) {
     // The record is kept whatever slips it has; without one solution it can list, it lists the
-    // puzzle's answers (without counts) and keeps its figures.
-    if (readResults(*u.body)->solutions.empty()) (*u.body)["solutions"] = puzzleSolutions(g.puzzle);
-    g.results = readResults(fillDefinitions(std::move(*u.body), g.puzzle));
+    // puzzle's answers (without counts) and keeps its figures. The definitions are the puzzle's,
+    // put in before the one decoding the game keeps.
+    if (read->solutions.empty()) (*u.body)["solutions"] = puzzleSolutions(g.puzzle);
+    g.results = shell::readResults(fillDefinitions(std::move(*u.body), g.puzzle));
     g.results->fromServer = true;
   } else {
     if (u.failure == Unpacked::Failure::json)
@@ -96,11 +98,11 @@ platform::RequestHandle downloadResults(const ServerApi& api, std::function<void
   return platform::RequestHandle(work);
 }
 
-platform::Json makeDummyResults(const std::optional<Puzzle>& puzzle) {
+platform::Json makeDummyResults(const std::optional<shell::Puzzle>& puzzle) {
   return Json{{"solutions", puzzleSolutions(puzzle)}};
 }
 
-platform::Json puzzleSolutions(const std::optional<Puzzle>& puzzle) {
+platform::Json puzzleSolutions(const std::optional<shell::Puzzle>& puzzle) {
   Json solutions = Json::array();
   if (!puzzle) return solutions;
   for (std::size_t i = 0; i < puzzle->solutions.size(); ++i) {
@@ -111,7 +113,7 @@ platform::Json puzzleSolutions(const std::optional<Puzzle>& puzzle) {
   return solutions;
 }
 
-platform::Json fillDefinitions(Json results, const std::optional<Puzzle>& puzzle) {
+platform::Json fillDefinitions(Json results, const std::optional<shell::Puzzle>& puzzle) {
   if (!results.is_object()) return results;
   auto solutions = results.find("solutions");
   if (solutions == results.end() || !solutions->is_array()) return results;

@@ -1,7 +1,7 @@
 // The results download (utils.downloadResults): how everybody did with today's puzzle, from
 // "zq_get_results" with one repeat, or the fallback record made from the puzzle record
-// (makeDummyResults). Either way the api's `results` ends with `solutions` and `fromServer`, the
-// definitions are the puzzle record's (fillDefinitions), and the callback comes 200 ms later.
+// (makeDummyResults). Either way the records' `results` ends decoded once, with its solutions and
+// `fromServer`, the definitions the puzzle's (fillDefinitions), and the callback comes 200 ms later.
 #pragma once
 
 #include <functional>

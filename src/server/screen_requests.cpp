@@ -25,8 +25,8 @@ platform::RequestHandle downloadYesterday(const ServerApi& api, std::function<vo
                  failure = std::move(failure)](const platform::HttpResult& result) {
                   Unpacked u;
                   if (!result.isError) u = unpackResponse(result.response);
-                  std::optional<Yesterday> record;
-                  if (u.ok()) record = readYesterday(*u.body);
+                  std::optional<shell::Yesterday> record;
+                  if (u.ok()) record = shell::readYesterday(*u.body);
                   if (!record) {
                     call(failure);
                     return;
@@ -49,7 +49,7 @@ platform::RequestHandle getCountryResultsList(const ServerApi& api, const std::o
                   Unpacked u;
                   if (!result.isError) u = unpackResponse(result.response);
                   std::function<void()> next = failure;
-                  if (u.ok() && isCountryList(*u.body)) {
+                  if (u.ok() && shell::isCountryList(*u.body)) {
                     records.CountryResultsList = std::move(*u.body);
                     next = success;
                   }

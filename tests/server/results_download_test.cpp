@@ -6,7 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "game_world.hpp"
-#include "server/record_checks.hpp"
+#include "shell/records.hpp"
 
 namespace tr::testing {
 namespace {

@@ -2,7 +2,7 @@
 
 #include "platform/runtime.hpp"
 #include "scenes/screens/scene_context.hpp"
-#include "server/record_checks.hpp"
+#include "shell/records.hpp"
 #include "ui/backgrounds.hpp"
 #include "ui/make_text.hpp"
 #include "ui/text_renderer.hpp"

@@ -4,8 +4,8 @@
 #include <cstdlib>
 #include <string>
 
-#include "server/record_checks.hpp"
 #include "shell/day.hpp"
+#include "shell/records.hpp"
 
 namespace tr::scenes {
 

@@ -2,9 +2,9 @@
 
 #include "scenes/screens/history_sync.hpp"
 #include "scenes/screens/popup.hpp"
-#include "server/record_checks.hpp"
 #include "shell/civil_time.hpp"
 #include "shell/day.hpp"
+#include "shell/records.hpp"
 #include "ui/formatting.hpp"
 
 namespace tr::scenes {

@@ -4,7 +4,7 @@
 #include "scenes/screens/results_lines.hpp"
 #include "scenes/screens/screen_list.hpp"
 #include "scenes/screens/text_metrics.hpp"
-#include "server/record_checks.hpp"
+#include "shell/records.hpp"
 #include "ui/backgrounds.hpp"
 #include "ui/make_text.hpp"
 #include "ui/text_styles.hpp"
