@@ -58,11 +58,11 @@ std::unique_ptr<Game> startResults(std::string* error) {
   if (!g->game) return nullptr;
   Runtime& r = g->rt();
   auto& globals = g->game->setup->game()->globals();
-  if (!globals.anagram) {
+  if (!globals.puzzle) {
     *error = "no puzzle";
     return nullptr;
   }
-  globals.results = record(globals.anagram->value("id", std::int64_t{0}));
+  globals.results = tr::shell::readResults(record(globals.puzzle->id));
   r.scenes().gotoScene("sceneResults2", {{"ad", false}});
   r.advance(500);
   if (!g->scene().currentView()) {

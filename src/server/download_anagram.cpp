@@ -63,8 +63,8 @@ AnagramOutcome judgeAnagramResponse(const platform::HttpResult& result, int down
   AnagramOutcome out;
   if (hasStatusOne(*u.body)) {
     // A record the tiles cannot be built from goes no further than a body that does not decode.
-    if (!isValidPuzzleRecord(*u.body)) return badData("the puzzle record is not usable");
-    out.puzzle = withoutNullFields(std::move(*u.body));
+    if (!shell::isValidPuzzleRecord(*u.body)) return badData("the puzzle record is not usable");
+    out.puzzle = shell::withoutNullFields(std::move(*u.body));
     out.message = kGotIt;
   }
   out.openGame = true;
@@ -91,7 +91,7 @@ void AnagramDownload::cancel() {
 
 void AnagramDownload::request() {
   pendingTimer_ = 0;
-  const std::string url = api_.url("zq_get_current", {{"CURRENTID", currentIdParam(api_.records.anagram)}});
+  const std::string url = api_.url("zq_get_current", {{"CURRENTID", currentIdParam(api_.records.puzzle)}});
   std::weak_ptr<AnagramDownload> self = weak_from_this();
   pendingRequest_ =
       api_.http.request("POST", url, kGetCurrentTimeoutMs, [self](const platform::HttpResult& r) {
@@ -105,7 +105,7 @@ void AnagramDownload::completed(const platform::HttpResult& result) {
   g.downloadCount = g.downloadCount.value_or(0) + 1;
   AnagramOutcome out = judgeAnagramResponse(result, *g.downloadCount);
   if (out.debugLine) api_.dbug.wwprint(*out.debugLine, shell::Channel::zq_get);
-  if (out.puzzle) g.anagram = std::move(out.puzzle);
+  if (out.puzzle) g.puzzle = shell::readPuzzle(*out.puzzle);
   if (out.message && showMessage_) showMessage_(*out.message);
 
   std::weak_ptr<AnagramDownload> self = weak_from_this();

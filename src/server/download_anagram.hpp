@@ -1,6 +1,6 @@
 // Today's puzzle download (utils.downloadAnagram): "zq_get_current" with up to three repeats, each
-// outcome told to the player through a message function, the checked record kept in the api's
-// `anagram`, and `sceneGame` opened 200 ms after any answer whose body decodes.
+// outcome told to the player through a message function, the checked record decoded once into the
+// records' `puzzle`, and `sceneGame` opened 200 ms after any answer whose body decodes.
 #pragma once
 
 #include <functional>
@@ -30,7 +30,7 @@ inline constexpr int kMaxDownloadRepeats = 3;
 struct AnagramOutcome {
   std::optional<std::string> message;    // shown to the player
   std::optional<double> retryAfterMs;    // another request after this wait
-  std::optional<platform::Json> puzzle;  // a checked record with `status` 1: becomes `anagram`
+  std::optional<platform::Json> puzzle;  // a checked record with `status` 1: decoded into `puzzle`
   bool openGame = false;                 // `sceneGame` opens kOpenGameDelayMs later
   std::optional<std::string> debugLine;  // why an answer was refused (channel zq_get)
 };

@@ -15,18 +15,6 @@ namespace {
 
 using platform::Json;
 
-// The puzzle's answer i (1..6) and its definition, when it has that answer.
-const Json* answer(const std::optional<Json>& anagram, int i) {
-  if (!anagram || !anagram->is_object()) return nullptr;
-  auto it = anagram->find("s" + std::to_string(i));
-  return it != anagram->end() && it->is_string() ? &*it : nullptr;
-}
-
-const Json* definition(const std::optional<Json>& anagram, int i) {
-  auto it = anagram->find("d" + std::to_string(i));
-  return it != anagram->end() ? &*it : nullptr;
-}
-
 using Work = std::shared_ptr<platform::PendingWork>;
 
 void callBackLater(const Work& work, std::function<void()> done) {
@@ -35,10 +23,7 @@ void callBackLater(const Work& work, std::function<void()> done) {
   });
 }
 
-void giveUp(shell::Globals& g) {
-  g.results = makeDummyResults(g.anagram);
-  (*g.results)["fromServer"] = false;
-}
+void giveUp(shell::Globals& g) { g.results = shell::readResults(makeDummyResults(g.puzzle)); }
 
 void requestResults(const ServerApi& api, const Work& work, std::shared_ptr<std::function<void()>> done);
 
@@ -56,12 +41,14 @@ void resultsCompleted(const ServerApi& api, const Work& work, const platform::Ht
     });
     return;
   }
-  if (u.ok() && isShowableResults(*u.body)) {
+  const std::optional<shell::Results> read = u.ok() ? shell::readResults(*u.body) : std::nullopt;
+  if (read) {
     // The record is kept whatever slips it has; without one solution it can list, it lists the
-    // puzzle's answers (without counts) and keeps its figures.
-    if (readResults(*u.body)->solutions.empty()) (*u.body)["solutions"] = puzzleSolutions(g.anagram);
-    g.results = fillDefinitions(std::move(*u.body), g.anagram);
-    (*g.results)["fromServer"] = true;
+    // puzzle's answers (without counts) and keeps its figures. The definitions are the puzzle's,
+    // put in before the one decoding the game keeps.
+    if (read->solutions.empty()) (*u.body)["solutions"] = puzzleSolutions(g.puzzle);
+    g.results = shell::readResults(fillDefinitions(std::move(*u.body), g.puzzle));
+    g.results->fromServer = true;
   } else {
     if (u.failure == Unpacked::Failure::json)
       api.dbug.wwprint("zq_get_results: JSON error at " + std::to_string(u.jsonError.position) + ": " +
@@ -77,7 +64,7 @@ void resultsCompleted(const ServerApi& api, const Work& work, const platform::Ht
 
 void requestResults(const ServerApi& api, const Work& work, std::shared_ptr<std::function<void()>> done) {
   const shell::Globals& g = api.records;
-  const auto id = g.anagram ? puzzleIdParam(*g.anagram) : std::nullopt;
+  const auto id = g.puzzle ? std::optional<ParamValue>(g.puzzle->id) : std::nullopt;
   // The record shown stays until a new one has arrived: a screen left and entered again while
   // this runs shows the old one, never an empty screen.
   if (!id || !g.solution) return;
@@ -111,39 +98,37 @@ platform::RequestHandle downloadResults(const ServerApi& api, std::function<void
   return platform::RequestHandle(work);
 }
 
-platform::Json makeDummyResults(const std::optional<Json>& anagram) {
-  return Json{{"solutions", puzzleSolutions(anagram)}};
+platform::Json makeDummyResults(const std::optional<shell::Puzzle>& puzzle) {
+  return Json{{"solutions", puzzleSolutions(puzzle)}};
 }
 
-platform::Json puzzleSolutions(const std::optional<Json>& anagram) {
+platform::Json puzzleSolutions(const std::optional<shell::Puzzle>& puzzle) {
   Json solutions = Json::array();
-  for (int i = 1; i <= 6; ++i) {
-    const Json* word = answer(anagram, i);
-    if (!word) continue;
-    Json entry = {{"word", *word}, {"count", -1}};
-    if (const Json* def = definition(anagram, i)) entry["def"] = *def;
+  if (!puzzle) return solutions;
+  for (std::size_t i = 0; i < puzzle->solutions.size(); ++i) {
+    Json entry = {{"word", puzzle->solutions[i]}, {"count", -1}};
+    if (const auto& def = puzzle->definitions[i]) entry["def"] = *def;
     solutions.push_back(std::move(entry));
   }
   return solutions;
 }
 
-platform::Json fillDefinitions(Json results, const std::optional<Json>& anagram) {
+platform::Json fillDefinitions(Json results, const std::optional<shell::Puzzle>& puzzle) {
   if (!results.is_object()) return results;
   auto solutions = results.find("solutions");
   if (solutions == results.end() || !solutions->is_array()) return results;
   for (Json& entry : *solutions) {
     if (!entry.is_object()) continue;
-    const Json* def = nullptr;
+    const std::optional<std::string>* def = nullptr;
     auto word = entry.find("word");
-    for (int i = 1; i <= 6 && word != entry.end(); ++i) {
-      const Json* s = answer(anagram, i);
-      if (s && *s == *word) {
-        def = definition(anagram, i);
+    for (std::size_t i = 0; puzzle && i < puzzle->solutions.size() && word != entry.end(); ++i) {
+      if (*word == puzzle->solutions[i]) {
+        def = &puzzle->definitions[i];
         break;
       }
     }
-    if (def)
-      entry["def"] = *def;
+    if (def && *def)
+      entry["def"] = **def;
     else
       entry.erase("def");
   }

@@ -25,11 +25,13 @@ platform::RequestHandle downloadYesterday(const ServerApi& api, std::function<vo
                  failure = std::move(failure)](const platform::HttpResult& result) {
                   Unpacked u;
                   if (!result.isError) u = unpackResponse(result.response);
-                  if (!u.ok() || !isShowableYesterday(*u.body)) {
+                  std::optional<shell::Yesterday> record;
+                  if (u.ok()) record = shell::readYesterday(*u.body);
+                  if (!record) {
                     call(failure);
                     return;
                   }
-                  records.yesterday = std::move(*u.body);
+                  records.yesterday = std::move(record);
                   call(success);
                 });
   return platform::RequestHandle(work);
@@ -47,7 +49,7 @@ platform::RequestHandle getCountryResultsList(const ServerApi& api, const std::o
                   Unpacked u;
                   if (!result.isError) u = unpackResponse(result.response);
                   std::function<void()> next = failure;
-                  if (u.ok() && isCountryList(*u.body)) {
+                  if (u.ok() && shell::isCountryList(*u.body)) {
                     records.CountryResultsList = std::move(*u.body);
                     next = success;
                   }

@@ -16,7 +16,8 @@ namespace tr::server {
 
 inline constexpr double kCountryCallbackDelayMs = 10;
 
-// The records' `yesterday` is absent while the request runs and after a failure; both callbacks come at once.
+// The records' `yesterday` (decoded where it lands) is absent while the request runs and after a
+// failure; both callbacks come at once.
 [[nodiscard]] platform::RequestHandle downloadYesterday(const ServerApi& api, std::function<void()> success,
                                                         std::function<void()> failure);
 

@@ -18,8 +18,8 @@ bool newPuzzleIsOut(const platform::HttpResult& result) {
 }
 
 bool updateServerCheck(const ServerApi& api, const platform::Clock& clock, platform::SceneManager& scenes) {
-  if (!shell::needToDownload(api.records.anagram, clock)) return false;
-  const std::string url = api.url("zq_check_current", {{"CURRENTID", currentIdParam(api.records.anagram)}});
+  if (!shell::needToDownload(api.records.puzzle, clock)) return false;
+  const std::string url = api.url("zq_check_current", {{"CURRENTID", currentIdParam(api.records.puzzle)}});
   api.http.request("POST", url, kRequestTimeoutMs,
                    [&timers = api.timers, &dbug = api.dbug, &scenes](const platform::HttpResult& result) {
                      if (result.isError) {

@@ -85,11 +85,8 @@ std::string utcTimestamp(const platform::Clock& clock) {
 
 std::int64_t todayId(const platform::Clock& clock) { return startOfUtcDay(wholeSeconds(clock)); }
 
-bool needToDownload(const std::optional<platform::Json>& anagram, const platform::Clock& clock) {
-  if (!anagram || !anagram->is_object()) return true;
-  auto id = anagram->find("id");
-  if (id == anagram->end() || !id->is_number()) return true;
-  return id->get<double>() != static_cast<double>(todayId(clock));
+bool needToDownload(const std::optional<Puzzle>& puzzle, const platform::Clock& clock) {
+  return !puzzle || puzzle->id != todayId(clock);
 }
 
 std::int64_t tzOffset(const platform::Clock& clock) {

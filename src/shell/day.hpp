@@ -9,6 +9,7 @@
 #include <string_view>
 
 #include "platform/json.hpp"
+#include "shell/records.hpp"
 
 namespace tr::platform {
 class Clock;
@@ -32,8 +33,8 @@ std::string utcTimestamp(const platform::Clock& clock);
 
 // Epoch seconds of 00:00:00 UTC of the clock's UTC date; the same in every zone.
 std::int64_t todayId(const platform::Clock& clock);
-// True when `anagram` is absent, has no numeric `id`, or its `id` is not today's.
-bool needToDownload(const std::optional<platform::Json>& anagram, const platform::Clock& clock);
+// True when no puzzle is held or the one held is not today's.
+bool needToDownload(const std::optional<Puzzle>& puzzle, const platform::Clock& clock);
 // The zone's standard offset from UTC in seconds, east positive, without summer time.
 std::int64_t tzOffset(const platform::Clock& clock);
 // The device's own offset when it names one (a desktop standing in for a phone elsewhere).

@@ -14,6 +14,7 @@
 #include "platform/json.hpp"
 #include "platform/timers.hpp"
 #include "shell/history.hpp"
+#include "shell/records.hpp"
 #include "shell/sounds.hpp"
 #include "shell/store.hpp"
 
@@ -32,9 +33,9 @@ class AnalyticsClient;
 class PushClient;
 
 struct Globals {
-  std::optional<platform::Json> anagram;             // today's puzzle record
-  std::optional<platform::Json> results;             // results record of today's puzzle
-  std::optional<platform::Json> yesterday;           // yesterday's results record
+  std::optional<Puzzle> puzzle;                      // today's puzzle, decoded where it lands
+  std::optional<Results> results;                    // how everybody did with today's puzzle
+  std::optional<Yesterday> yesterday;                // how everybody did with yesterday's
   std::optional<platform::Json> CountryResultsList;  // completions by country
   std::optional<std::string> solution;               // the player's accepted word
   std::optional<Store> settingsStore;                // the three key-value stores

@@ -12,17 +12,6 @@ const std::array<std::string, 12> months = {"JANUARY",   "FEBRUARY", "MARCH",   
                                             "MAY",       "JUNE",     "JULY",     "AUGUST",
                                             "SEPTEMBER", "OCTOBER",  "NOVEMBER", "DECEMBER"};
 
-std::string plainNumber(double value) {
-  char buf[64];
-  if (std::isfinite(value) && value == std::floor(value) && std::fabs(value) < 1e15) {
-    std::snprintf(buf, sizeof buf, "%.0f", value);
-    if (std::string(buf) == "-0") return "0";
-  } else {
-    std::snprintf(buf, sizeof buf, "%.14g", value);
-  }
-  return buf;
-}
-
 std::string addOrdinalIndicator(int dayOfMonth) {
   const std::string n = std::to_string(dayOfMonth);
   switch (dayOfMonth) {

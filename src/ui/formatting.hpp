@@ -8,13 +8,15 @@
 #include <string>
 #include <vector>
 
+#include "shell/records.hpp"
+
 namespace tr::ui {
 
 // Month names in capitals; months[0] is January.
 extern const std::array<std::string, 12> months;
 
 // A number in its plain decimal form: whole numbers without a fractional part ("5", "1234").
-std::string plainNumber(double value);
+using shell::plainNumber;
 
 // Day of the month followed by its ordinal glyph: 1 -> "1{", 22 -> "22}", 13 -> "13]".
 std::string addOrdinalIndicator(int dayOfMonth);

@@ -60,6 +60,8 @@ std::string puzzleJson(std::int64_t id, const std::string& letters) {
 
 platform::Json puzzleRecord(std::int64_t id) { return platform::Json::parse(puzzleJson(id)); }
 
+shell::Puzzle heldPuzzle(std::int64_t id) { return shell::readPuzzle(puzzleRecord(id)).value(); }
+
 GameWorld::GameWorld(WorldOptions options)
     : documentsDir_(makeTempDir()), registerScenes_(std::move(options.registerScenes)) {
   settings_.test = true;

@@ -14,6 +14,7 @@
 #include "app/game.hpp"
 #include "platform/runtime.hpp"
 #include "scripted_server.hpp"
+#include "shell/records.hpp"
 #include "shell/settings.hpp"
 #include "shell/startup.hpp"
 
@@ -26,6 +27,7 @@ constexpr std::int64_t kYesterdayId = kTodayId - 86400;
 // A puzzle record as the server sends it, with `status` 1.
 std::string puzzleJson(std::int64_t id = kTodayId, const std::string& letters = "GLNARES");
 platform::Json puzzleRecord(std::int64_t id = kTodayId);  // the same, decoded
+shell::Puzzle heldPuzzle(std::int64_t id = kTodayId);     // the same, as the game holds it
 
 struct WorldOptions {
   bool offline = false;  // the network probe finds nothing

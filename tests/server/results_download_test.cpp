@@ -6,7 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "game_world.hpp"
-#include "server/record_checks.hpp"
+#include "shell/records.hpp"
 
 namespace tr::testing {
 namespace {
@@ -31,14 +31,17 @@ Json fallback() {
       {"word":"LARGENS","def":"(VERB) MAKES LARGER","count":-1}]})");
 }
 
+// The record on show before the download: what stays until a new one has arrived.
+const Json kStale = {{"started", 999}};
+
 class ResultsDownload : public ::testing::Test {
  protected:
   explicit ResultsDownload(WorldOptions options = {}) : world(options) {
-    world.globals().anagram = puzzleRecord(kTodayId);
+    world.globals().puzzle = heldPuzzle(kTodayId);
     world.globals().solution = "ANGLERS";
   }
   void start() {
-    world.globals().results = Json{{"stale", true}};
+    world.globals().results = shell::readResults(kStale);
     handle = server::downloadResults(world.api(), [this] { callbacks.push_back(world.nowMs()); });
   }
   GameWorld world;
@@ -62,7 +65,7 @@ TEST_F(ResultsDownload, NetworkErrorThenAGoodAnswer) {
   start();
   world.settle();  // the probe answers, the request goes out
   // The record shown stays until a new one has arrived.
-  EXPECT_EQ(world.globals().results, (Json{{"stale", true}}));
+  EXPECT_EQ(world.globals().results, shell::readResults(kStale));
   world.runUntil(5000);
   EXPECT_EQ(world.log(), (std::vector<std::string>{at(0, kRequest), at(1000, kRequest)}));
   EXPECT_EQ(world.probes(), 1);  // one probe for the download, none for its repeat
@@ -73,7 +76,7 @@ TEST_F(ResultsDownload, NetworkErrorThenAGoodAnswer) {
   expected["solutions"][0]["def"] = "(VERB) MAKES LARGER";
   expected["solutions"][1]["def"] = "(NOUN) PEOPLE WHO FISH";
   expected["solutions"][2].erase("def");
-  EXPECT_EQ(world.globals().results, expected);
+  EXPECT_EQ(world.globals().results, shell::readResults(expected));
 }
 
 struct Row {
@@ -96,7 +99,7 @@ TEST_P(ResultsFallback, GivesUpWithTheRecordFromThePuzzle) {
   for (int ms : row.requestTimes) expectedLog.push_back(at(ms, kRequest));
   EXPECT_EQ(world.log(), expectedLog);
   EXPECT_EQ(callbacks, std::vector<double>{row.callbackAtMs});
-  EXPECT_EQ(world.globals().results, fallback());
+  EXPECT_EQ(world.globals().results, shell::readResults(fallback()));
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -137,8 +140,7 @@ TEST_F(ResultsDownload, ARecordWithoutUsableSolutionsKeepsItsFiguresAndListsTheP
     start();
     world.runUntil(world.nowMs() + 1000);
     ASSERT_EQ(callbacks.size(), 1u) << c.what;
-    ASSERT_TRUE(world.globals().results) << c.what;
-    const auto r = server::readResults(*world.globals().results);
+    const auto& r = world.globals().results;
     ASSERT_TRUE(r) << c.what;
     EXPECT_TRUE(r->fromServer) << c.what;
     EXPECT_EQ(r->started, 3) << c.what;
@@ -162,7 +164,7 @@ TEST_F(OfflineResults, NoRequestAndEveryCountMissing) {
   EXPECT_TRUE(world.server().requests().empty());
   EXPECT_EQ(world.probes(), 1);
   EXPECT_EQ(callbacks, std::vector<double>{200});
-  EXPECT_EQ(world.globals().results, fallback());
+  EXPECT_EQ(world.globals().results, shell::readResults(fallback()));
 }
 
 // The probe runs on the event thread like a request: while it is out the game goes on, and a
@@ -171,13 +173,13 @@ TEST_F(ResultsDownload, DroppedWhileTheProbeIsOutSendsNothing) {
   world.server().script({Reply{envelope(kServerResults)}});
   start();
   EXPECT_TRUE(handle.running());
-  EXPECT_EQ(world.globals().results, (Json{{"stale", true}}));  // nothing decided yet
+  EXPECT_EQ(world.globals().results, shell::readResults(kStale));  // nothing decided yet
   handle = {};
   world.runUntil(5000);
   EXPECT_EQ(world.probes(), 1);
   EXPECT_TRUE(world.log().empty());
   EXPECT_TRUE(callbacks.empty());
-  EXPECT_EQ(world.globals().results, (Json{{"stale", true}}));
+  EXPECT_EQ(world.globals().results, shell::readResults(kStale));
 }
 
 TEST_F(ResultsDownload, WithoutTheSolutionNothingIsSentAndNoCallbackComes) {
@@ -189,19 +191,22 @@ TEST_F(ResultsDownload, WithoutTheSolutionNothingIsSentAndNoCallbackComes) {
 }
 
 TEST_F(ResultsDownload, DummyResultsFollowTheAnswersPresent) {
-  world.globals().anagram =
-      Json::parse(R"({"id":1,"anagram":"GLNARES","s1":"ANGLERS","s3":"GNARLES","d3":"(NOUN) C"})");
-  EXPECT_EQ(server::makeDummyResults(world.globals().anagram),
+  world.globals().puzzle = shell::readPuzzle(
+      Json::parse(R"({"id":1,"anagram":"GLNARES","s1":"ANGLERS","s3":"GNARLES","d3":"(NOUN) C"})"));
+  ASSERT_TRUE(world.globals().puzzle);
+  EXPECT_EQ(server::makeDummyResults(world.globals().puzzle),
             Json::parse(R"({"solutions":[{"word":"ANGLERS","count":-1},
                                                                  {"word":"GNARLES","def":"(NOUN) C","count":-1}]})"));
 }
 
 TEST_F(ResultsDownload, DefinitionsComeFromTheFirstMatchingAnswer) {
-  world.globals().anagram =
-      Json::parse(R"({"s1":"ANGLERS","d1":"(NOUN) ONE","s4":"ANGLERS","d4":"(NOUN) FOUR","s5":"REGNALS"})");
+  world.globals().puzzle = shell::readPuzzle(
+      Json::parse(R"({"id":1,"anagram":"GLNARES","s1":"ANGLERS","d1":"(NOUN) ONE","s4":"ANGLERS",
+                                        "d4":"(NOUN) FOUR","s5":"REGNALS"})"));
+  ASSERT_TRUE(world.globals().puzzle);
   const Json results = Json::parse(
       R"({"solutions":[{"word":"ANGLERS","def":"X"},{"word":"REGNALS","def":"Y"},{"word":"Q","def":"Z"}]})");
-  EXPECT_EQ(server::fillDefinitions(results, world.globals().anagram),
+  EXPECT_EQ(server::fillDefinitions(results, world.globals().puzzle),
             Json::parse(
                 R"({"solutions":[{"word":"ANGLERS","def":"(NOUN) ONE"},{"word":"REGNALS"},{"word":"Q"}]})"));
 }

@@ -31,7 +31,7 @@ TEST(DownloadYesterday, CarriesDeviceIdAloneAndCallsBackAtOnce) {
   const std::string record = R"({"id":1752451200,"started":4,"solutions":[]})";
   world.server().script({Reply{envelope(record)}});
   Calls calls;
-  world.globals().yesterday = Json{{"old", 1}};
+  world.globals().yesterday = shell::readYesterday(Json{{"started", 1}});
   auto handle = server::downloadYesterday(world.api(), calls.success(world), calls.failure(world));
   EXPECT_FALSE(world.globals().yesterday);
   world.runUntil(1000);
@@ -40,7 +40,7 @@ TEST(DownloadYesterday, CarriesDeviceIdAloneAndCallsBackAtOnce) {
   EXPECT_EQ(world.server().requests(),
             std::vector<std::string>{"POST /zq_get_yesterday.php?DEVICEID=device%2D1"});
   EXPECT_EQ(calls.seen, std::vector<std::string>{"success 0"});
-  EXPECT_EQ(world.globals().yesterday, Json::parse(record));
+  EXPECT_EQ(world.globals().yesterday, shell::readYesterday(Json::parse(record)));
 }
 
 TEST(DownloadYesterday, EveryFailureCallsOnlyTheFailureCallbackOnce) {
@@ -48,7 +48,7 @@ TEST(DownloadYesterday, EveryFailureCallsOnlyTheFailureCallbackOnce) {
     GameWorld world;
     world.server().script({reply});
     Calls calls;
-    world.globals().yesterday = Json{{"old", 1}};
+    world.globals().yesterday = shell::readYesterday(Json{{"started", 1}});
     auto handle = server::downloadYesterday(world.api(), calls.success(world), calls.failure(world));
     world.runUntil(5000);
     EXPECT_EQ(calls.seen, std::vector<std::string>{"failure 0"}) << reply.body;

@@ -23,9 +23,9 @@ std::vector<std::string> checksIn(const std::vector<std::string>& log) {
 
 TEST(UpdateServerCheck, SendsOnlyWhileANewPuzzleIsDue) {
   GameWorld world;
-  world.globals().anagram = puzzleRecord(kTodayId);
+  world.globals().puzzle = heldPuzzle(kTodayId);
   EXPECT_FALSE(server::updateServerCheck(world.api(), world.rt().clock(), world.rt().scenes()));
-  world.globals().anagram.reset();
+  world.globals().puzzle.reset();
   world.server().script({Reply{envelope(R"({"status":2})")}});
   EXPECT_TRUE(server::updateServerCheck(world.api(), world.rt().clock(), world.rt().scenes()));
   world.settle();
@@ -88,7 +88,7 @@ TEST(FreshnessCheck, AfterMidnightAsksUntilTheNewPuzzleIsOut) {
       at(161800, "scene sceneGame"),
       at(161800, "text TEALSRE")};
   EXPECT_EQ(world.logSince(before), expected);
-  EXPECT_EQ(world.globals().anagram->at("id"), tomorrow);
+  EXPECT_EQ(world.globals().puzzle->id, tomorrow);
   const auto& lines = world.debugLines();
   EXPECT_EQ(std::count_if(lines.begin(), lines.end(),
                           [](const std::string& l) {

@@ -2,7 +2,7 @@
 
 #include "platform/runtime.hpp"
 #include "scenes/screens/scene_context.hpp"
-#include "server/record_checks.hpp"
+#include "shell/records.hpp"
 #include "ui/backgrounds.hpp"
 #include "ui/make_text.hpp"
 #include "ui/text_renderer.hpp"
@@ -15,11 +15,10 @@ void StandInGameScene::show(platform::ScenePhase phase, platform::Group& view, c
   const double width = ctx_.width(), height = ctx_.height();
   view.insert(ctx_.background());
   // Without a usable puzzle (the server answered the download with another status) it stays empty.
-  const auto& anagram = ctx_.globals.anagram;
-  if (!anagram || !isValidPuzzleRecord(*anagram)) return;
-  letters_ = ui::makeText(ctx_.texts(), ui::LargeRed, width / 2, height / 2,
-                          anagram->at("anagram").get<std::string>(), ui::HOrigin::CENTER, ui::VOrigin::CENTER,
-                          ui::LineAlign::CENTER, width);
+  const auto& puzzle = ctx_.globals.puzzle;
+  if (!puzzle) return;
+  letters_ = ui::makeText(ctx_.texts(), ui::LargeRed, width / 2, height / 2, puzzle->letters,
+                          ui::HOrigin::CENTER, ui::VOrigin::CENTER, ui::LineAlign::CENTER, width);
   view.insert(letters_);
 }
 

@@ -126,13 +126,18 @@ TEST(Day, VirtualClockMovesEverything) {
 TEST(Day, NeedToDownload) {
   const auto clock = clockAt(utc(2025, 7, 15, 9));
   const std::int64_t today = utc(2025, 7, 15);
+  // Through the decoding the download gives a record: one it cannot hold is no puzzle.
+  const auto held = [&](Json id) {
+    return readPuzzle(Json{{"id", std::move(id)}, {"anagram", "GLNARES"}, {"s1", "ANGLERS"}});
+  };
   EXPECT_TRUE(needToDownload(std::nullopt, clock));
-  EXPECT_TRUE(needToDownload(Json{{"anagram", "GLNARES"}}, clock));
-  EXPECT_TRUE(needToDownload(Json{{"id", today - kDaySeconds}}, clock));
-  EXPECT_TRUE(needToDownload(Json{{"id", std::to_string(today)}}, clock));  // a text id is not the number
-  EXPECT_TRUE(needToDownload(Json::array(), clock));
-  EXPECT_FALSE(needToDownload(Json{{"id", today}}, clock));
-  EXPECT_FALSE(needToDownload(Json{{"id", static_cast<double>(today)}}, clock));
+  EXPECT_TRUE(needToDownload(readPuzzle(Json{{"anagram", "GLNARES"}, {"s1", "ANGLERS"}}), clock));
+  EXPECT_TRUE(needToDownload(held(today - kDaySeconds), clock));
+  EXPECT_TRUE(needToDownload(held(std::to_string(today)), clock));  // a text id is not the number
+  EXPECT_TRUE(needToDownload(readPuzzle(Json::array()), clock));
+  EXPECT_TRUE(needToDownload(held(today + kDaySeconds), clock));
+  EXPECT_FALSE(needToDownload(held(today), clock));
+  EXPECT_FALSE(needToDownload(held(static_cast<double>(today)), clock));
 }
 
 TEST(DateParts, ReadsTheTimestamp) {

@@ -201,7 +201,7 @@ UiWorld::UiWorld(const std::string& assetsDir, WorldOptions options) {
   globals_.textRenderer = makeTextRenderer(*rt_, constants_);
   globals_.gsi = makeImageSheets(*rt_, constants_, dbug_);
   if (options.todaysPuzzleHeld) {
-    globals_.anagram = platform::Json{{"id", shell::todayId(rt_->clock())}};
+    globals_.puzzle.emplace().id = shell::todayId(rt_->clock());
   }
   const std::string soundPath = assetsDir + "/nav_sounds/button.wav";
   if (fs::exists(soundPath)) {
@@ -260,7 +260,7 @@ SolutionRow UiWorld::solutionButton(const SolutionRecord& solution, double y, De
   return makeSolutionButton(sheets(), metrics, solution, y, std::move(open), [this] { return newDayDue(); });
 }
 
-bool UiWorld::newDayDue() const { return shell::needToDownload(globals_.anagram, rt_->clock()); }
+bool UiWorld::newDayDue() const { return shell::needToDownload(globals_.puzzle, rt_->clock()); }
 
 void UiWorld::tap(double x, double y) {
   rt_->touch({platform::TouchPhase::began, x, y, 0});

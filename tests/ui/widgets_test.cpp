@@ -576,7 +576,7 @@ TEST_F(WidgetsTest, SolutionRowTapOpensTheDefinition) {
   EXPECT_EQ(opened[1].word, "LARGENS");
   EXPECT_EQ(opened[1].subhead, std::nullopt);
 
-  world.globals().anagram.reset();  // a new day's puzzle is due
+  world.globals().puzzle.reset();  // a new day's puzzle is due
   world.tap(160, 100 + world.constants().SOLUTION_TILE_SIZE / 2);
   EXPECT_EQ(opened.size(), 2u);
 }

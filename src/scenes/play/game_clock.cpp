@@ -20,15 +20,10 @@ std::int64_t nowSeconds(const SceneContext& ctx) {
   return static_cast<std::int64_t>(std::floor(ctx.runtime.clock().epochSeconds()));
 }
 
-// The puzzle's `id` as the stores key it; absent without a usable record.
+// The puzzle's `id` as the stores key it; absent without a puzzle.
 std::optional<std::string> puzzleKey(const shell::Globals& globals) {
-  if (!globals.anagram || !globals.anagram->is_object()) return std::nullopt;
-  auto it = globals.anagram->find("id");
-  if (it == globals.anagram->end()) return std::nullopt;
-  if (it->is_number_integer()) return std::to_string(it->get<std::int64_t>());
-  if (it->is_number()) return std::to_string(static_cast<std::int64_t>(it->get<double>()));
-  if (it->is_string()) return it->get<std::string>();
-  return std::nullopt;
+  if (!globals.puzzle) return std::nullopt;
+  return std::to_string(globals.puzzle->id);
 }
 
 // A stored start moment: a number, or (after a restart) its decimal text. Anything else,

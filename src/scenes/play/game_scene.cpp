@@ -217,7 +217,7 @@ void GameScene::show(platform::ScenePhase phase, platform::Group& view, const nl
     }
     if (visit->countDownChannel) rt.audio().stop(*visit->countDownChannel);
   });
-  puzzle_ = ctx_.globals.anagram ? server::readPuzzle(*ctx_.globals.anagram) : std::nullopt;
+  puzzle_ = ctx_.globals.puzzle;
   prepareInterstitial(ctx_);
   ctx_.globals.hintReady = false;
   if (!puzzle_) {

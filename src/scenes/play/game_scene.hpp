@@ -12,7 +12,7 @@
 #include "platform/scenes.hpp"
 #include "platform/scope.hpp"
 #include "scenes/screens/scene_context.hpp"
-#include "server/record_checks.hpp"
+#include "shell/records.hpp"
 #include "ui/scroller.hpp"
 
 namespace tr::ui {
@@ -55,7 +55,7 @@ class GameScene : public platform::Scene {
   ui::Button* barButton(int slot) const;
   bool playReady() const;
   std::optional<int> countDownChannel() const;
-  const std::optional<server::Puzzle>& puzzle() const { return puzzle_; }
+  const std::optional<shell::Puzzle>& puzzle() const { return puzzle_; }
 
  private:
   struct View;   // create .. destroy
@@ -77,7 +77,7 @@ class GameScene : public platform::Scene {
 
   SceneContext ctx_;
   TraceFn trace_;
-  std::optional<server::Puzzle> puzzle_;  // read at show
+  std::optional<shell::Puzzle> puzzle_;  // read at show
   std::unique_ptr<View> view_;
   std::unique_ptr<Visit> visit_;
 };

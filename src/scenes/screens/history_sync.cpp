@@ -4,8 +4,8 @@
 #include <cstdlib>
 #include <string>
 
-#include "server/record_checks.hpp"
 #include "shell/day.hpp"
+#include "shell/records.hpp"
 
 namespace tr::scenes {
 
@@ -22,16 +22,14 @@ std::vector<std::int64_t> dayKeys(shell::Store& store) {
 }
 
 std::optional<std::int64_t> heldPuzzleId(const SceneContext& ctx) {
-  if (!ctx.globals.anagram) return std::nullopt;
-  const auto puzzle = server::readPuzzle(*ctx.globals.anagram);
-  if (!puzzle) return std::nullopt;
-  return puzzle->id;
+  if (!ctx.globals.puzzle) return std::nullopt;
+  return ctx.globals.puzzle->id;
 }
 
 std::optional<std::int64_t> solveSeconds(const SceneContext& ctx, std::int64_t day) {
   if (ctx.globals.results) {
-    const auto record = server::readResults(*ctx.globals.results);
-    if (record && record->fromServer && record->id == day && record->timeComplete &&
+    const auto& record = ctx.globals.results;
+    if (record->fromServer && record->id == day && record->timeComplete &&
         std::isfinite(*record->timeComplete) && *record->timeComplete >= 0)
       return static_cast<std::int64_t>(std::llround(*record->timeComplete));
   }

@@ -10,7 +10,7 @@
 #include "scenes/screens/record_fields.hpp"
 #include "scenes/screens/text_metrics.hpp"
 #include "scenes/screens/word_class.hpp"
-#include "server/record_checks.hpp"
+#include "shell/records.hpp"
 #include "ui/backgrounds.hpp"
 #include "ui/flag_entry.hpp"
 #include "ui/formatting.hpp"
@@ -156,7 +156,7 @@ void PopupScene::build(platform::Group& view, const nlohmann::json& params) {
     ui::TextList flagTexts;
     for (const auto& entry : *ctx_.globals.CountryResultsList) {
       if (!entry.is_object()) continue;  // nothing to show: no row
-      const std::string count = ui::plainNumber(server::countField(entry, "completed").value_or(0));
+      const std::string count = ui::plainNumber(shell::countField(entry, "completed").value_or(0));
       const ui::FlagEntry row = ui::makeFlagEntry(
           ctx_.sheets(), texts, ctx_.constants.HAND_BUTTON_SIZE, textField(entry, "iso").value_or(""),
           textField(entry, "country").value_or(""), count, Wi / 2, y, &flagTexts, ui::SmallBlackBody, Wt);

@@ -2,12 +2,12 @@
 
 #include <cctype>
 
-#include "server/record_checks.hpp"
+#include "shell/records.hpp"
 
 namespace tr::scenes {
 
 std::optional<std::string> textField(const platform::Json& record, const std::string& key) {
-  return server::lenientText(record, key);
+  return shell::lenientText(record, key);
 }
 
 std::string upper(std::string text) {

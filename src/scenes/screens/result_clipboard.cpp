@@ -2,9 +2,9 @@
 
 #include "scenes/screens/history_sync.hpp"
 #include "scenes/screens/popup.hpp"
-#include "server/record_checks.hpp"
 #include "shell/civil_time.hpp"
 #include "shell/day.hpp"
+#include "shell/records.hpp"
 #include "ui/formatting.hpp"
 
 namespace tr::scenes {
@@ -28,8 +28,7 @@ std::string shortResultText(std::int64_t dayId, bool solved, std::optional<std::
 }
 
 std::optional<std::string> todaysResultText(const SceneContext& ctx) {
-  if (!ctx.globals.anagram) return std::nullopt;
-  const auto puzzle = server::readPuzzle(*ctx.globals.anagram);
+  const auto& puzzle = ctx.globals.puzzle;
   if (!puzzle) return std::nullopt;
   syncHistory(ctx);
   shell::History& history = playerHistory(ctx);

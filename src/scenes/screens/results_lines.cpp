@@ -20,7 +20,7 @@ int percentCut(double part, double whole) {
 
 int percentUp(double part, double whole) { return static_cast<int>(std::ceil(part / whole * 100 - kSlack)); }
 
-std::optional<std::string> completionShareLine(const server::Standings& record) {
+std::optional<std::string> completionShareLine(const shell::Standings& record) {
   if (!record.started || *record.started <= 0) return std::nullopt;
   const double completed = std::max(0.0, record.completed.value_or(0));
   // More completions than starts (a record out of step) is shown as everybody.
@@ -28,7 +28,7 @@ std::optional<std::string> completionShareLine(const server::Standings& record) 
   return std::to_string(share) + "% OF PLAYERS COMPLETED";
 }
 
-std::string totalsLine(const server::Standings& record) {
+std::string totalsLine(const shell::Standings& record) {
   return ui::prettyNumber(record.completed.value_or(0)) + " OUT OF " +
          ui::prettyNumber(record.started.value_or(0));
 }
@@ -39,16 +39,16 @@ std::string difficultyLine(const std::optional<std::string>& given) {
   return "-- DIFFICULTY: " + difficulty + " --";
 }
 
-std::string headline(const server::Results& record) {
+std::string headline(const shell::Results& record) {
   if (!record.fromServer || !record.timeComplete) return "ANAGRAM COMPLETED";
   return "YOU COMPLETED IN " + ui::secondsToDisplayNLZ(std::max(0.0, *record.timeComplete));
 }
 
-bool isQuick(const server::Results& record) {
+bool isQuick(const shell::Results& record) {
   return record.fromServer && record.timeComplete && *record.timeComplete <= kQuickSeconds;
 }
 
-std::optional<std::string> timeLine(const server::Results& record) {
+std::optional<std::string> timeLine(const shell::Results& record) {
   if (!record.under) return std::nullopt;
   const double under = *record.under;
   const std::string exceeded = "YOUR TIME EXCEEDED 10 MINUTES";

@@ -13,9 +13,9 @@
 #include "scenes/screens/stats_scene.hpp"
 #include "scenes/screens/text_metrics.hpp"
 #include "scenes/screens/time_chart.hpp"
-#include "server/record_checks.hpp"
 #include "server/results_download.hpp"
 #include "server/screen_requests.hpp"
+#include "shell/records.hpp"
 #include "ui/backgrounds.hpp"
 #include "ui/make_text.hpp"
 #include "ui/text_styles.hpp"
@@ -24,7 +24,7 @@ namespace tr::scenes {
 
 namespace {
 
-static_assert(kChartSteps == server::kTimesKept, "the record keeps as many times as the chart has steps");
+static_assert(kChartSteps == shell::kTimesKept, "the record keeps as many times as the chart has steps");
 
 constexpr double kCountryHandHeight = 3.5;  // hands
 constexpr double kRowPitch = 1.5;           // action rows, in buttons
@@ -152,10 +152,8 @@ void ResultsScene::openYesterday() {
 }
 
 std::unique_ptr<ResultsView> ResultsScene::makeResultsScrollView() {
-  if (!ctx_.globals.anagram || !ctx_.globals.results) return nullptr;
-  const std::optional<server::Results> read = server::readResults(*ctx_.globals.results);
-  if (!read) return nullptr;
-  const server::Results& record = *read;
+  if (!ctx_.globals.puzzle || !ctx_.globals.results) return nullptr;
+  const shell::Results& record = *ctx_.globals.results;
   const bool fromServer = record.fromServer;
   const shell::Constants& c = ctx_.constants;
   const double Wc = ctx_.width(), Hc = ctx_.height();
@@ -187,8 +185,7 @@ std::unique_ptr<ResultsView> ResultsScene::makeResultsScrollView() {
       list.y -= 0.2 * t->height();
     }
     list.line(ui::SmallYellowBody, totalsLine(record));
-    const auto puzzle = server::readPuzzle(*ctx_.globals.anagram);
-    list.line(ui::SmallYellowBody, difficultyLine(puzzle ? puzzle->difficulty : std::nullopt));
+    list.line(ui::SmallYellowBody, difficultyLine(ctx_.globals.puzzle->difficulty));
     list.countryBlock(record, kCountryHandHeight);
   }
   list.solutions(record.solutions);
@@ -204,7 +201,7 @@ std::unique_ptr<ResultsView> ResultsScene::makeResultsScrollView() {
   return view;
 }
 
-void ResultsScene::addTimeChart(ResultsView& view, ScreenList& list, const server::Results& record) {
+void ResultsScene::addTimeChart(ResultsView& view, ScreenList& list, const shell::Results& record) {
   platform::Group& group = list.group();
   const platform::Color yellow = ctx_.constants.palette.YELLOW_LETTER_TEXT;
   const ChartGeometry g =

@@ -15,7 +15,7 @@
 #include "platform/scroll_view.hpp"
 #include "scenes/screens/scene_context.hpp"
 #include "scenes/screens/screens.hpp"
-#include "server/record_checks.hpp"
+#include "shell/records.hpp"
 #include "ui/button.hpp"
 
 namespace tr::scenes {
@@ -65,7 +65,7 @@ class ResultsScene : public platform::Scene {
   void showView();
   void refresh();
   void openYesterday();
-  void addTimeChart(ResultsView& view, class ScreenList& list, const server::Results& record);
+  void addTimeChart(ResultsView& view, class ScreenList& list, const shell::Results& record);
   void addActionRows(ResultsView& view, class ScreenList& list);
 
   SceneContext ctx_;

@@ -6,7 +6,7 @@
 
 namespace tr::scenes {
 
-bool SceneContext::newDayDue() const { return shell::needToDownload(globals.anagram, runtime.clock()); }
+bool SceneContext::newDayDue() const { return shell::needToDownload(globals.puzzle, runtime.clock()); }
 
 std::shared_ptr<platform::Group> SceneContext::background() const {
   return ui::makeBackground(sheets(), width(), height(), constants.BACKGROUND_TILE_SIZE,
@@ -24,7 +24,7 @@ std::shared_ptr<ui::Button> SceneContext::button(platform::Group* group, const s
                                                  ui::ButtonOptions options) const {
   if (!options.ignoreTaps) {
     options.ignoreTaps = [&globals = globals, &runtime = runtime] {
-      return shell::needToDownload(globals.anagram, runtime.clock());
+      return shell::needToDownload(globals.puzzle, runtime.clock());
     };
   }
   return ui::makeButton(buttonParts(), group, image, x, y, width, height, std::move(action),

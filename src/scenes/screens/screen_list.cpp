@@ -39,7 +39,7 @@ void ScreenList::blankLine(const std::string& style) {
   y += height;
 }
 
-void ScreenList::countryBlock(const server::Standings& record, double handHeight) {
+void ScreenList::countryBlock(const shell::Standings& record, double handHeight) {
   if (!record.countries[0]) return;
   const double x = ctx_.width() / 2;
   const double H = ctx_.constants.HAND_BUTTON_SIZE;
@@ -110,9 +110,9 @@ void ScreenList::countryBlock(const server::Standings& record, double handHeight
   };
 }
 
-void ScreenList::solutions(const std::vector<server::Solution>& solutions) {
+void ScreenList::solutions(const std::vector<shell::Solution>& solutions) {
   std::vector<ui::SolutionRecord> rows;
-  for (const server::Solution& s : solutions) rows.push_back({s.word, s.def, s.count});
+  for (const shell::Solution& s : solutions) rows.push_back({s.word, s.def, s.count});
   line(ui::SmallYellowHead, rows.size() == 1 ? "SOLUTION" : "SOLUTIONS");
   const ui::SolutionRowMetrics metrics{ctx_.width(), ctx_.constants.SOLUTION_TILE_SIZE,
                                        ctx_.constants.HAND_BUTTON_SIZE};

@@ -10,7 +10,7 @@
 #include "platform/display.hpp"
 #include "platform/scope.hpp"
 #include "scenes/screens/scene_context.hpp"
-#include "server/record_checks.hpp"
+#include "shell/records.hpp"
 #include "ui/bitmap_text.hpp"
 
 namespace tr::scenes {
@@ -29,9 +29,9 @@ class ScreenList {
   // The three leading countries with the hand, `handHeight` hands high, to the left of the widest;
   // a tap asks for the list by country of the record's `id` and opens the flags popup. Nothing
   // without a first country.
-  void countryBlock(const server::Standings& record, double handHeight);
+  void countryBlock(const shell::Standings& record, double handHeight);
   // "SOLUTION" or "SOLUTIONS", then one row per solution.
-  void solutions(const std::vector<server::Solution>& solutions);
+  void solutions(const std::vector<shell::Solution>& solutions);
 
   double y = 0;
   const SceneContext& ctx() const { return ctx_; }

@@ -4,7 +4,7 @@
 #include "scenes/screens/results_lines.hpp"
 #include "scenes/screens/screen_list.hpp"
 #include "scenes/screens/text_metrics.hpp"
-#include "server/record_checks.hpp"
+#include "shell/records.hpp"
 #include "ui/backgrounds.hpp"
 #include "ui/make_text.hpp"
 #include "ui/text_styles.hpp"
@@ -56,9 +56,7 @@ void YesterdayScene::cleanupView() {
 void YesterdayScene::makeResultsScrollView() {
   cleanupView();
   if (!ctx_.globals.yesterday) return;
-  const std::optional<server::Yesterday> read = server::readYesterday(*ctx_.globals.yesterday);
-  if (!read) return;
-  const server::Yesterday& record = *read;
+  const shell::Yesterday& record = *ctx_.globals.yesterday;
   view_ = std::make_unique<platform::Scope>(ctx_.runtime);
   const double bottom = ctx_.height();
   scroll_ = std::make_shared<platform::ScrollView>(ctx_.width(), std::max(1.0, bottom - titleBottom_));

@@ -22,7 +22,7 @@ class GameClockTest : public ::testing::Test {
   GameClockTest() {
     parts.loadTextRenderer();
     parts.openStores();
-    parts.globals().anagram = platform::Json{{"id", kTodayId}};  // today's puzzle held
+    parts.globals().puzzle.emplace().id = kTodayId;  // today's puzzle held
     parts.rt().stage().insert(group);
   }
   SceneParts parts{kLaunchEpoch};

@@ -118,8 +118,8 @@ TEST_F(Countdown, CountsAcrossMidnightThenTheNewPuzzleTakesOver) {
   world_.server().script({Reply{envelope(R"({"status":1})")}, Reply{envelope(puzzleJson(kTodayId + 86400))}});
   world_.runUntil(100000);
   EXPECT_EQ(rt().scenes().currentSceneName(), "sceneGame");
-  ASSERT_TRUE(world_.globals().anagram);
-  EXPECT_EQ((*world_.globals().anagram)["id"], kTodayId + 86400);
+  ASSERT_TRUE(world_.globals().puzzle);
+  EXPECT_EQ(world_.globals().puzzle->id, kTodayId + 86400);
   const auto requests = world_.server().requests();
   ASSERT_EQ(requests.size(), 3u);
   EXPECT_EQ(requests[1].rfind("POST /zq_check_current.php", 0), 0u);

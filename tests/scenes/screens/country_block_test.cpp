@@ -56,7 +56,7 @@ const Screen kScreens[] = {
 TEST(CountryBlock, TheLongestNamesStayOnTheResultsScreen) {
   for (const Screen& screen : kScreens) {
     ScreenWorld s(ScreenWorldOptions{.area = screen.area});
-    s.globals().results = serverRecord(longCountries());
+    s.globals().results = shell::readResults(serverRecord(longCountries()));
     s.rt().scenes().gotoScene("sceneResults2", {{"ad", false}});
     s.runFor(100);
     ASSERT_NE(s.rt().scenes().currentView(), nullptr);
@@ -67,7 +67,7 @@ TEST(CountryBlock, TheLongestNamesStayOnTheResultsScreen) {
 TEST(CountryBlock, TheLongestNamesStayOnTheYesterdayScreen) {
   for (const Screen& screen : kScreens) {
     ScreenWorld s(ScreenWorldOptions{.area = screen.area});
-    s.globals().yesterday = yesterdayRecord(longCountries());
+    s.globals().yesterday = shell::readYesterday(yesterdayRecord(longCountries()));
     s.rt().scenes().gotoScene("sceneYesterday");
     s.runFor(100);
     expectInsideScreen(s, *s.rt().scenes().currentView(), blockParts(), screen.what);
@@ -77,7 +77,7 @@ TEST(CountryBlock, TheLongestNamesStayOnTheYesterdayScreen) {
 TEST(CountryBlock, TheLongestNamesStayInTheFlagsPopup) {
   for (const Screen& screen : kScreens) {
     ScreenWorld s(ScreenWorldOptions{.area = screen.area});
-    s.globals().results = serverRecord(longCountries());
+    s.globals().results = shell::readResults(serverRecord(longCountries()));
     s.rt().scenes().gotoScene("sceneResults2", {{"ad", false}});
     s.runFor(100);
     const std::string list = Json::array({{{"iso", "vc"}, {"country", kLongest}, {"completed", 1234567}},

@@ -50,9 +50,9 @@ TEST_P(DownloadTable, MessagesDelaysAndAttempts) {
             std::vector<std::string>(row.replies.size(),
                                      "POST /zq_get_current.php?DEVICEID=device%2D1&CURRENTID=%2D1"));
   EXPECT_EQ(world.globals().downloadCount, static_cast<int>(row.replies.size()));
-  EXPECT_EQ(world.globals().anagram.has_value(), row.puzzleArrives);
+  EXPECT_EQ(world.globals().puzzle.has_value(), row.puzzleArrives);
   if (row.puzzleArrives) {
-    EXPECT_EQ(*world.globals().anagram, puzzleRecord());
+    EXPECT_EQ(world.globals().puzzle, heldPuzzle());
   }
   EXPECT_EQ(world.rt().scenes().currentSceneName(), row.puzzleArrives ? "sceneGame" : "sceneLoading");
 }
@@ -117,7 +117,7 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(LoadingScene, StatusTwoKeepsYesterdaysPuzzle) {
   GameWorld world;
   world.server().script({Reply{envelope(R"({"status":2})")}});
-  world.globals().anagram = puzzleRecord(kYesterdayId);
+  world.globals().puzzle = heldPuzzle(kYesterdayId);
   world.launch();
   world.runUntil(29000);
   const std::vector<std::string> expected = {
@@ -128,7 +128,7 @@ TEST(LoadingScene, StatusTwoKeepsYesterdaysPuzzle) {
       at(700, "scene sceneGame"),
       text(700, "GLNARES")};
   EXPECT_EQ(world.log(), expected);
-  EXPECT_EQ(world.globals().anagram, puzzleRecord(kYesterdayId));
+  EXPECT_EQ(world.globals().puzzle, heldPuzzle(kYesterdayId));
 }
 
 TEST(LoadingScene, StatusTwoWithNoPuzzleOpensAnEmptyGame) {
@@ -137,13 +137,13 @@ TEST(LoadingScene, StatusTwoWithNoPuzzleOpensAnEmptyGame) {
   world.launch();
   world.runUntil(1000);
   EXPECT_EQ(world.log().back(), at(700, "scene sceneGame"));
-  EXPECT_FALSE(world.globals().anagram);
+  EXPECT_FALSE(world.globals().puzzle);
   EXPECT_TRUE(world.visibleTexts().empty());
 }
 
 TEST(LoadingScene, TodaysPuzzleHeldOpensTheGameAtOnce) {
   GameWorld world;
-  world.globals().anagram = puzzleRecord(kTodayId);
+  world.globals().puzzle = heldPuzzle(kTodayId);
   world.launch();
   world.runUntil(29000);
   const std::vector<std::string> expected = {at(0, "scene sceneLoading"), at(0, "scene sceneGame"),
@@ -174,7 +174,7 @@ TEST(LoadingScene, UnusablePuzzleRecordsAreRefused) {
     Json body = puzzleRecord(kTodayId);
     body.merge_patch(Json::parse(patch));
     world.server().script({Reply{envelope(body.dump())}});
-    world.globals().anagram = puzzleRecord(kYesterdayId);
+    world.globals().puzzle = heldPuzzle(kYesterdayId);
     world.launch();
     world.runUntil(29000);
     const std::vector<std::string> expected = {
@@ -182,7 +182,7 @@ TEST(LoadingScene, UnusablePuzzleRecordsAreRefused) {
         at(500, "POST zq_get_current.php?DEVICEID=device%2D1&CURRENTID=1752451200 10000"),
         text(500, kBadData)};
     EXPECT_EQ(world.log(), expected) << patch;
-    EXPECT_EQ(world.globals().anagram, puzzleRecord(kYesterdayId)) << patch;
+    EXPECT_EQ(world.globals().puzzle, heldPuzzle(kYesterdayId)) << patch;
     EXPECT_EQ(world.server().requests().size(), 1u) << patch;
     EXPECT_EQ(world.rt().scenes().currentSceneName(), "sceneLoading") << patch;
   }

@@ -28,7 +28,7 @@ class PushWorld {
   explicit PushWorld(const std::string& platformName, std::optional<std::int64_t> utcOffset = 3600)
       : world_(WorldOptions{false, [](const scenes::SceneContext& ctx) { scenes::registerScreens(ctx); },
                             platform::letterbox(270, 480, 540, 960), platformName, utcOffset}) {
-    world_.globals().anagram = puzzleRecord(kTodayId);  // no download at launch
+    world_.globals().puzzle = heldPuzzle(kTodayId);  // no download at launch
     world_.launch();
     world_.runUntil(0);
     push_ = std::make_shared<shell::DesktopPushClient>(

@@ -69,9 +69,10 @@ TEST_F(EndToEnd, SolveSeeOwnTimeRefreshOpenADefinitionAndClose) {
   run("settle 5000");
   run("advance 1000");
   ASSERT_EQ(rt().scenes().currentSceneName(), "sceneGame") << out_.str();
-  const auto& anagram = setup_->game()->globals().anagram;
-  ASSERT_TRUE(anagram);
-  const std::string word = anagram->value("s1", "");
+  const auto& puzzle = setup_->game()->globals().puzzle;
+  ASSERT_TRUE(puzzle);
+  ASSERT_FALSE(puzzle->solutions.empty());
+  const std::string word = puzzle->solutions.front();
   ASSERT_EQ(word.size(), 7u);
   run("advance 64000");  // the device's own time: 65 s in the game scene, give or take a frame
   for (char c : word) run(std::string("key ") + c);

@@ -15,14 +15,14 @@ namespace {
 using platform::Json;
 
 // The record as the screens read it; a record the reader refuses fails the test that builds it.
-server::Results results(Json fields) {
+shell::Results results(Json fields) {
   if (!fields.contains("solutions")) fields["solutions"] = Json::array();
-  auto read = server::readResults(fields);
+  auto read = shell::readResults(fields);
   if (!read) throw std::invalid_argument("not a results record: " + fields.dump());
   return *read;
 }
 
-server::Results server(Json fields) {
+shell::Results server(Json fields) {
   fields["fromServer"] = true;
   return results(std::move(fields));
 }
@@ -54,7 +54,7 @@ TEST(ResultsLines, ShareTotalsDifficultyAndHeadline) {
 
 TEST(ResultsLines, TimeLine) {
   struct Row {
-    server::Results record;
+    shell::Results record;
     std::optional<std::string> line;
   };
   const std::string exceeded = "YOUR TIME EXCEEDED 10 MINUTES";

@@ -51,7 +51,7 @@ TEST(ResultsRecordAcrossVisits, ARefreshLeftBeforeItsAnswerKeepsTheRecordAndBrin
   for (const Case c : {Case{"back while it runs", true}, Case{"back after it came", false}}) {
     ScreenWorld s;
     s.globals().solution = "ANGLERS";
-    s.globals().results = serverRecord();
+    s.globals().results = shell::readResults(serverRecord());
     go(s, "sceneResults2", {{"ad", false}});
     ASSERT_TRUE(shows(s, "2,000 OUT OF 3,000")) << c.what;
     s.world().server().script(
@@ -102,7 +102,7 @@ TEST(ResultsRecordWithSlips, EachFieldCostsOnlyItsOwnLine) {
     ScreenWorld s;
     Json record = serverRecord();
     for (auto it = c.patch.begin(); it != c.patch.end(); ++it) record[it.key()] = it.value();
-    s.globals().results = record;
+    s.globals().results = shell::readResults(record);
     go(s, "sceneResults2", {{"ad", false}});
     for (const std::string& text : c.shown) EXPECT_TRUE(shows(s, text)) << c.what << ": " << text;
   }
@@ -110,7 +110,7 @@ TEST(ResultsRecordWithSlips, EachFieldCostsOnlyItsOwnLine) {
 
 TEST(ResultsRecordWithSlips, AYesterdayRecordWithoutIdOpensWithoutItsCountryRequest) {
   ScreenWorld s;
-  s.globals().results = serverRecord();
+  s.globals().results = shell::readResults(serverRecord());
   go(s, "sceneResults2", {{"ad", false}});
   const scenes::ResultsView* view = resultsScene(s).currentView();
   ASSERT_TRUE(view);
@@ -132,8 +132,8 @@ TEST(ResultsRecordWithSlips, AYesterdayRecordWithoutIdOpensWithoutItsCountryRequ
 
 TEST(CloseButtons, StandInOnePlaceOnTheResultsYesterdayAndCountdownScreens) {
   ScreenWorld s;
-  s.globals().results = serverRecord();
-  s.globals().yesterday = yesterdayRecord();
+  s.globals().results = shell::readResults(serverRecord());
+  s.globals().yesterday = shell::readYesterday(yesterdayRecord());
   std::vector<platform::Bounds> places;
   auto closeAt = [&](const std::string& scene, auto closeButton) {
     go(s, scene, {{"ad", false}});

@@ -31,7 +31,7 @@ const scenes::ResultsView& view(ScreenWorld& s) {
 std::vector<std::string> viewTexts(ScreenWorld& s) { return textStrings(*view(s).getGroup()); }
 
 void openResults(ScreenWorld& s, Json record, Json params = {{"ad", false}}) {
-  s.globals().results = std::move(record);
+  s.globals().results = shell::readResults(std::move(record));
   s.rt().scenes().gotoScene("sceneResults2", std::move(params));
   s.runFor(100);
 }
@@ -246,7 +246,7 @@ TEST(ResultsScreen, EveryControlIgnoresTapsWhileANewPuzzleIsDue) {
   ScreenWorld s;
   s.globals().solution = "ANGLERS";
   openResults(s, serverRecord());
-  s.globals().anagram = puzzleRecord(kYesterdayId);  // the day has turned
+  s.globals().puzzle = heldPuzzle(kYesterdayId);  // the day has turned
   const std::size_t requests = s.world().server().requests().size();
   s.tapCentre(*resultsScene(s).refreshButton()->image1());
   s.tapCentre(*findNamed(*view(s).getGroup(), "countryArea")[0]);
@@ -303,7 +303,7 @@ TEST(ResultsScreen, AdvertCountAcrossVisitsFromEachEntryPoint) {
     auto adverts = std::make_shared<LoadedAdverts>();
     adverts->loaded = platformName == "Android" ? c.GOOGLE_AD_ID : c.IOS_AD_ID;
     s.globals().adverts = adverts;
-    s.globals().results = fallbackRecord();
+    s.globals().results = shell::readResults(fallbackRecord());
     struct Visit {
       Json params;
       int countAfter;
@@ -342,14 +342,14 @@ TEST(ResultsScreen, AdvertCountAcrossVisitsFromEachEntryPoint) {
 TEST(ResultsScreen, GamesPlayedThatIsNotAWholeNumberCountsAsZero) {
   for (const Json& bad : {Json("abc"), Json("3.5"), Json(-2), Json(2.5), Json("-1"), Json(""), Json(true)}) {
     ScreenWorld s;
-    s.globals().results = fallbackRecord();
+    s.globals().results = shell::readResults(fallbackRecord());
     s.globals().settingsStore->sWrite("gamesPlayed", bad);
     s.rt().scenes().gotoScene("sceneResults2", {{"ad", true}, {"ft", true}});
     s.runFor(100);
     EXPECT_EQ(s.globals().settingsStore->sRead("gamesPlayed"), Json(1)) << bad.dump();
   }
   ScreenWorld s;
-  s.globals().results = fallbackRecord();
+  s.globals().results = shell::readResults(fallbackRecord());
   s.globals().settingsStore->sWrite("gamesPlayed", "12");  // as it reads back after a restart
   s.rt().scenes().gotoScene("sceneResults2", {{"ad", true}, {"ft", true}});
   s.runFor(100);
@@ -365,7 +365,7 @@ TEST(ResultsScreen, PushStepRuns2000MsAfterTheDidPhaseEvenAfterLeaving) {
     return services;
   };
   ScreenWorld s(options);
-  s.globals().results = fallbackRecord();
+  s.globals().results = shell::readResults(fallbackRecord());
   const double at = s.world().nowMs();
   s.rt().scenes().gotoScene("sceneResults2", {{"ad", true}, {"ft", true}});
   s.runFor(500);

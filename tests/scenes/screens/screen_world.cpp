@@ -70,7 +70,7 @@ ScreenWorld::ScreenWorld(ScreenWorldOptions options) {
     scenes::registerScreens(ctx, services ? services(ctx.runtime) : quietServices());
   };
   world_ = std::make_unique<GameWorld>(wo);
-  if (options.holdPuzzle) globals().anagram = puzzleRecord(kTodayId);
+  if (options.holdPuzzle) globals().puzzle = heldPuzzle(kTodayId);
   world_->launch();
   rt().audio().onPlay = [sounds = sounds_, &globals = globals()](const platform::Sound& sound, double) {
     if (!globals.Sounds) return;

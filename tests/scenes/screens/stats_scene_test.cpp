@@ -80,7 +80,7 @@ TEST(StatsScreen, EmptyHistoryShowsZeroesAndNoChart) {
 
 TEST(StatsScreen, FromTheResultsRowAndBackWithoutACountedVisit) {
   ScreenWorld s;
-  s.globals().results = serverRecord();
+  s.globals().results = shell::readResults(serverRecord());
   s.rt().scenes().gotoScene("sceneResults2", {{"ad", true}, {"ft", true}});
   s.runFor(100);
   const auto counted = gamesPlayed(s);
@@ -147,7 +147,7 @@ TEST(StatsScreen, TheRecordedSolveUsesTheResultsTimeOrElseTheClock) {
     g.didComplete->clear();  // `CREATED` now: the answer's moment
     g.didComplete->sWrite(key, 1);
     g.solution = "ANGLERS";
-    g.results = row.results;
+    g.results = shell::readResults(row.results);
     scenes::syncHistory(s.ctx());
     const auto e = scenes::playerHistory(s.ctx()).entry(kTodayId);
     ASSERT_TRUE(e);
@@ -247,7 +247,7 @@ TEST(ShortResult, TheShareRowCopiesItWhereThereIsAClipboard) {
     shell::Globals& g = s.globals();
     g.didComplete->clear();
     g.didComplete->sWrite(std::to_string(kTodayId), 1);
-    g.results = serverRecord({{"timeComplete", 70}});
+    g.results = shell::readResults(serverRecord({{"timeComplete", 70}}));
     s.rt().scenes().gotoScene("sceneResults2", {{"ad", false}});
     s.runFor(100);
     const auto* results = dynamic_cast<scenes::ResultsScene*>(s.rt().scenes().scene("sceneResults2"));

@@ -18,7 +18,7 @@ scenes::YesterdayScene& yesterdayScene(ScreenWorld& s) {
 }
 
 void openYesterday(ScreenWorld& s, std::optional<Json> record) {
-  s.globals().yesterday = std::move(record);
+  s.globals().yesterday = record ? shell::readYesterday(*record) : std::nullopt;
   s.rt().scenes().gotoScene("sceneYesterday");
   s.runFor(100);
 }
@@ -108,7 +108,7 @@ TEST(YesterdayScreen, WithoutARecordTheFrameAloneAndCloseStillWorks) {
     return services;
   };
   ScreenWorld s(options);
-  s.globals().results = fallbackRecord();
+  s.globals().results = shell::readResults(fallbackRecord());
   s.globals().settingsStore->sWrite("gamesPlayed", 7);
   const std::size_t before = s.liveTexts();
   openYesterday(s, std::nullopt);
