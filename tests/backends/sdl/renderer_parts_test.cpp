@@ -19,26 +19,15 @@
 #include "platform/content_area.hpp"
 #include "platform/image_sheet.hpp"
 #include "platform/scroll_view.hpp"
+#include "software_target.hpp"
 #include "test_support.hpp"
 
 namespace tr::platform::sdl {
 namespace {
 
-struct SoftwareTarget {
-  SoftwareTarget(int w, int h) {
-    surface = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_RGB888);
-    renderer = surface ? SDL_CreateSoftwareRenderer(surface) : nullptr;
-    if (renderer) drawer = std::make_unique<DisplayRenderer>(renderer);
-  }
-  ~SoftwareTarget() {
-    drawer.reset();
-    if (renderer) SDL_DestroyRenderer(renderer);
-    if (surface) SDL_FreeSurface(surface);
-  }
-  Uint32 at(int x, int y) const {
-    const auto* row = static_cast<const Uint8*>(surface->pixels) + y * surface->pitch;
-    return reinterpret_cast<const Uint32*>(row)[x] & 0xFFFFFF;
-  }
+// The test's software target, able to make sheets of one colour on its renderer.
+struct SoftwareTarget : testing::SoftwareTarget {
+  using testing::SoftwareTarget::SoftwareTarget;
   // A w x h sheet of one opaque colour (0xRRGGBB), readable as a software sheet is.
   std::shared_ptr<ImageSheet> sheet(Uint32 rgb, int w = 8, int h = 8) {
     SDL_Texture* t = SDL_CreateTexture(renderer, sheetFormat(), SDL_TEXTUREACCESS_STREAMING, w, h);
@@ -51,10 +40,7 @@ struct SoftwareTarget {
     auto texture = std::make_shared<SdlTexture>(renderer, t, w, h, life, true);
     return std::make_shared<ImageSheet>(texture, SheetDescription{{SheetFrame{0, 0, w, h}}}, 1);
   }
-  SDL_Surface* surface = nullptr;
-  SDL_Renderer* renderer = nullptr;
   std::shared_ptr<RendererLife> life = std::make_shared<RendererLife>();
-  std::unique_ptr<DisplayRenderer> drawer;
 };
 
 // Hands out storage from one buffer in order and takes nothing back: the same allocations after

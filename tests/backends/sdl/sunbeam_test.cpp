@@ -10,6 +10,7 @@
 #include "backends/sdl/shape_mesh.hpp"
 #include "backends/sdl/sunbeam_image.hpp"
 #include "platform/content_area.hpp"
+#include "software_target.hpp"
 
 namespace tr::platform::sdl {
 namespace {
@@ -30,27 +31,7 @@ bool betweenRays(double seed, double angle, double margin) {
   return true;
 }
 
-// A software renderer over a surface of our own, as the headless backend has.
-struct SoftwareTarget {
-  SoftwareTarget(int w, int h) {
-    surface = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_RGB888);
-    renderer = surface ? SDL_CreateSoftwareRenderer(surface) : nullptr;
-    if (renderer) drawer = std::make_unique<DisplayRenderer>(renderer);
-  }
-  ~SoftwareTarget() {
-    drawer.reset();
-    if (renderer) SDL_DestroyRenderer(renderer);
-    if (surface) SDL_FreeSurface(surface);
-  }
-  // The blue channel, 0 to 255 (the sunbeam is white over black).
-  int at(int x, int y) const {
-    const auto* row = static_cast<const Uint8*>(surface->pixels) + y * surface->pitch;
-    return static_cast<int>(reinterpret_cast<const Uint32*>(row)[x] & 0xFF);
-  }
-  SDL_Surface* surface = nullptr;
-  SDL_Renderer* renderer = nullptr;
-  std::unique_ptr<DisplayRenderer> drawer;
-};
+using testing::SoftwareTarget;
 
 class SoftwareSunbeam : public ::testing::Test {
  protected:
@@ -87,11 +68,11 @@ TEST_F(SoftwareSunbeam, RaysFromTheCentreAreBrighterThanTheGlowBetweenThem) {
         for (double radius : {40.0, 90.0, 140.0}) {
           int x, y;
           along(200, 200, mid, radius, &x, &y);
-          const int lit = target.at(x, y);
+          const int lit = target.blue(x, y);
           for (double beside : {ray.startAngle - 0.12, ray.endAngle + 0.12}) {
             if (!betweenRays(seed, beside, 0.04)) continue;
             along(200, 200, beside, radius, &x, &y);
-            EXPECT_GT(lit, target.at(x, y) + 15) << "ray at " << mid << " radius " << radius;
+            EXPECT_GT(lit, target.blue(x, y) + 15) << "ray at " << mid << " radius " << radius;
           }
         }
         ++rays;
@@ -102,12 +83,12 @@ TEST_F(SoftwareSunbeam, RaysFromTheCentreAreBrighterThanTheGlowBetweenThem) {
         if (!betweenRays(seed, angle, 0.04)) continue;
         int x, y;
         along(200, 200, angle, 150, &x, &y);
-        EXPECT_GT(target.at(x, y), 30);
-        const int rim = target.at(x, y);
+        EXPECT_GT(target.blue(x, y), 30);
+        const int rim = target.blue(x, y);
         along(200, 200, angle, 30, &x, &y);
-        EXPECT_GT(target.at(x, y), rim);
+        EXPECT_GT(target.blue(x, y), rim);
         along(200, 200, angle, 170, &x, &y);
-        EXPECT_EQ(target.at(x, y), 0);
+        EXPECT_EQ(target.blue(x, y), 0);
       }
     }
   }
@@ -143,7 +124,7 @@ TEST_F(SoftwareSunbeam, WorkedOutAgainOnlyWhenItChanges) {
   sun->xScale = sun->yScale = 400;
   drawer.draw(stage, area);
   SDL_RenderFlush(target.renderer);
-  EXPECT_GT(target.at(10, 10), 0);
+  EXPECT_GT(target.blue(10, 10), 0);
 }
 
 TEST(SunbeamImage, ACentreOutsideTheOutlineIsLeftToTheCaller) {
