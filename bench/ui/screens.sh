@@ -17,14 +17,7 @@ cd "$here"
 data="$out/data"
 rm -rf "$out" && mkdir -p "$data"
 echo "gamesPlayed##4" > "$data/settings"
-dayWord() {
-  python3 - "$1" <<'PY'
-import datetime, json, sys
-lines = [l for l in open("gameserver/data/puzzle_bank.jsonl", encoding="utf-8") if l.strip()]
-days = (datetime.date.fromisoformat(sys.argv[1]) - datetime.date(1970, 1, 1)).days
-print(json.loads(lines[days % len(lines)])["s1"])
-PY
-}
+dayWord() { python3 "$here/scripts/day-word.py" "$1"; }  # the day's word, as the server picks it
 first=$(dayWord 2026-07-14)
 second=$(dayWord 2026-07-15)
 keys() { for ((i = 0; i < ${#1}; i++)); do printf 'key %s\nadvance 100\n' "${1:i:1}"; done; }
