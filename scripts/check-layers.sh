@@ -4,7 +4,8 @@
 # game server, a program of its own) include SDL, Box2D or libcurl headers. The game server includes
 # nothing of the game, and of the game only app/ (which starts it in-process) includes the server.
 # No process-wide record comes back: stdReq, resetShared, attachRuntime and shell::runtime() are
-# gone from src/ and tests/; the game object hands each part what it uses.
+# gone from src/ and tests/; the game object hands each part what it uses. No game module cancels
+# every timer or transition: each owner's scope ends only what it started.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 rank() {
@@ -57,6 +58,11 @@ hidden=$(grep -rnE --exclude-dir=node_modules '\b(stdReq|resetShared|attachRunti
   true)
 if [ -n "$hidden" ]; then
   echo "$hidden" | sed 's/$/: the process-wide record is gone; pass what the code uses/'
+  status=1
+fi
+everyones=$(grep -rnE '(timers|transitions)\(\)\.cancelAll\(' src/shell src/ui src/server src/scenes src/app || true)
+if [ -n "$everyones" ]; then
+  echo "$everyones" | sed 's/$/: this cancels other owners'"'"' work too; end a scope instead/'
   status=1
 fi
 [ $status -eq 0 ] && echo "layers: every include points down, and no part reaches for a hidden global"
