@@ -104,9 +104,7 @@ bool KeyEvents::ignore(ListenerId id) {
 }
 
 void KeyEvents::post(const std::string& key) {
-  auto items = items_;  // a listener may come or go while it hears the key
-  for (const auto& [id, fn] : items)
-    if (*fn) (*fn)(key);
+  deliver(items_, [&key](const auto& fn) { fn(key); });
 }
 
 }  // namespace tr::platform

@@ -56,7 +56,8 @@ class KeyEvents {
  public:
   ListenerId listen(std::function<void(const std::string& key)> fn);
   bool ignore(ListenerId id);
-  void post(const std::string& key);  // to the newest listener first, until one returns
+  void post(
+      const std::string& key);  // to each listener in the order they came (one ignored meanwhile is skipped)
 
  private:
   Listeners<void(const std::string&)> items_;

@@ -74,6 +74,20 @@ TEST(ListenersTest, AListenerKeepsItsOwnStateBetweenCalls) {
   EXPECT_EQ(seen, (std::vector<int>{1, 1, 1, 1, 2, 2, 2, 2}));
 }
 
+TEST(KeyEventsTest, EachListenerInTurnAndNoneIgnoredMeanwhile) {
+  KeyEvents keys;
+  std::vector<std::string> heard;
+  ListenerId second = 0;
+  keys.listen([&](const std::string& k) {
+    heard.push_back("1" + k);
+    keys.ignore(second);  // the game scene going while the key is delivered
+  });
+  second = keys.listen([&](const std::string& k) { heard.push_back("2" + k); });
+  keys.listen([&](const std::string& k) { heard.push_back("3" + k); });
+  keys.post("A");
+  EXPECT_EQ(heard, (std::vector<std::string>{"1A", "3A"}));
+}
+
 TEST(SystemEventsTest, SuspendAndResumeReachListeners) {
   SystemEvents system;
   std::vector<SystemEventType> seen;
