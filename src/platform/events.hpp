@@ -56,8 +56,8 @@ class KeyEvents {
  public:
   ListenerId listen(std::function<void(const std::string& key)> fn);
   bool ignore(ListenerId id);
-  void post(
-      const std::string& key);  // to each listener in the order they came (one ignored meanwhile is skipped)
+  // To each listener in the order they came; one ignored meanwhile is skipped.
+  void post(const std::string& key);
 
  private:
   Listeners<void(const std::string&)> items_;
