@@ -1,6 +1,7 @@
 #include "app/game.hpp"
 
 #include <cctype>
+#include <utility>
 
 #include "scenes/screens/loading_scene.hpp"
 #include "server/server_check.hpp"
@@ -54,6 +55,8 @@ Game::~Game() {
 }
 
 void Game::stop() {
+  // A runtime lent to the game outlives it.
+  if (layoutListener_) runtime_.removeLayoutListener(std::exchange(layoutListener_, 0));
   freshness_.reset();
   pushRecordStandIn_.reset();
   globals_.pushClient.reset();
@@ -75,16 +78,14 @@ void Game::startAnalytics(std::shared_ptr<shell::AnalyticsClient> analytics) {
 
 void Game::followLayout() {
   // A resized window or a turned phone: the layout metrics and the text sizes for the new area,
-  // before the runtime shows the current scene again. The runtime may outlive a game it was lent to.
-  runtime_.addLayoutListener(
-      [this, alive = std::weak_ptr(alive_), textWidth = runtime_.area().actualWidth()]() mutable {
-        if (alive.expired()) return;
-        constants_ = shell::makeConstants(settings_, shell::layoutOf(runtime_));
-        globals_.SQUASH = constants_.squash;
-        const double width = runtime_.area().actualWidth();
-        if (globals_.textRenderer) ui::rescaleTextStyles(*globals_.textRenderer, textWidth, width);
-        textWidth = width;
-      });
+  // before the runtime shows the current scene again.
+  layoutListener_ = runtime_.addLayoutListener([this, textWidth = runtime_.area().actualWidth()]() mutable {
+    constants_ = shell::makeConstants(settings_, shell::layoutOf(runtime_));
+    globals_.SQUASH = constants_.squash;
+    const double width = runtime_.area().actualWidth();
+    if (globals_.textRenderer) ui::rescaleTextStyles(*globals_.textRenderer, textWidth, width);
+    textWidth = width;
+  });
 }
 
 void Game::loadImageSheets() { globals_.gsi = ui::makeImageSheets(runtime_, constants_, dbug_); }

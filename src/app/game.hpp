@@ -87,8 +87,7 @@ class Game {
   std::function<void(const std::string&)> serviceTrace_;
   std::unique_ptr<shell::Freshness> freshness_;
   std::unique_ptr<platform::Http> pushRecordStandIn_;  // answers the start-up push record fetch
-  std::shared_ptr<int> alive_ =
-      std::make_shared<int>(0);  // the layout listener's sign that the game is there
+  platform::ListenerId layoutListener_ = 0;  // 0: none
 };
 
 }  // namespace tr::app

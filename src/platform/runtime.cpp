@@ -250,7 +250,7 @@ void Runtime::relayout() {
   device_.screenPixelHeight = r.pixelHeight;
   repaint_ = true;
   if (!laidOut) return;
-  for (const auto& listener : layoutListeners_) listener();
+  for (const auto& [id, listener] : layoutListeners_) listener();
   scenes_->showAgain();
 }
 
@@ -260,6 +260,15 @@ void Runtime::resume() { system_.post(SystemEventType::applicationResume); }
 
 bool Runtime::screenshot(const std::string& path, std::string* error) {
   return backend_->screenshot(*stage_, area_, path, error);
+}
+
+ListenerId Runtime::addLayoutListener(std::function<void()> listener) {
+  layoutListeners_.emplace_back(nextLayoutListener_, std::move(listener));
+  return nextLayoutListener_++;
+}
+
+void Runtime::removeLayoutListener(ListenerId id) {
+  std::erase_if(layoutListeners_, [id](const auto& item) { return item.first == id; });
 }
 
 }  // namespace tr::platform

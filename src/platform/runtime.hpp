@@ -103,7 +103,8 @@ class Runtime {
   void resize(int pixelWidth, int pixelHeight, std::optional<Insets> insetPixels = std::nullopt);
   // Runs after the content area changed the layout and before the current scene is shown again
   // (the game works its layout metrics out again there).
-  void addLayoutListener(std::function<void()> listener) { layoutListeners_.push_back(std::move(listener)); }
+  ListenerId addLayoutListener(std::function<void()> listener);
+  void removeLayoutListener(ListenerId id);
   void suspend();  // what the OS does when the app goes to the background
   void resume();
   bool screenshot(const std::string& path, std::string* error = nullptr);
@@ -139,7 +140,8 @@ class Runtime {
     double atMs;
   };
   std::optional<PendingResize> resize_;
-  std::vector<std::function<void()>> layoutListeners_;
+  std::vector<std::pair<ListenerId, std::function<void()>>> layoutListeners_;
+  ListenerId nextLayoutListener_ = 1;
   DeviceInfo device_;
   Files files_;
   bool renderEveryFrame_;

@@ -60,7 +60,7 @@ std::shared_ptr<GraphicSheets> makeImageSheets(platform::Runtime& runtime, const
   for (const std::string& problem : sheets->loadProblems()) dbug.wwprint(problem, shell::Channel::top);
   // The sheets the first screen does not draw from become textures once it is on screen, one a
   // frame (their pixels have been decoding on worker threads meanwhile).
-  // (The listener is called through copies: what it keeps between frames lives on the heap.)
+  // (Its id is known only once it is added, so it lives beside the listener, not in it.)
   struct Later {
     platform::ListenerId id = 0;
     bool firstFrame = true;

@@ -143,6 +143,10 @@ TEST(Game, AResizeLaysTheGameOutForTheNewSize) {
   EXPECT_NE(game.globals().textRenderer->charset(ui::SmallYellowHead).scale(), scaleBefore);
   game.stop();
   expected.stop();
+  // A stopped game no longer follows the runtime it was lent.
+  rt->resize(320, 427);
+  rt->advance(platform::Runtime::kRelayoutDelayMs + 100);
+  EXPECT_DOUBLE_EQ(game.constants().PLAYING_TILE_SIZE, expected.constants().PLAYING_TILE_SIZE);
 }
 
 }  // namespace

@@ -41,6 +41,19 @@ void writeWav(const fs::path& path, double ms) {
   out.write(silence.data(), static_cast<std::streamsize>(silence.size()));
 }
 
+// A headless runtime's options on the virtual clock, 32 x 48 units at 2 pixels a unit, its folders
+// below `dir`. Set one by one: GCC 12 takes a defaulted member of a designated initialiser for
+// uninitialised.
+RuntimeOptions headlessOptions(const fs::path& dir) {
+  RuntimeOptions ro;
+  ro.clock = Clock::makeVirtual(1'700'000'000);
+  ro.area = letterbox(32, 48, 64, 96);
+  ro.documentsDir = (dir / "docs").string();
+  ro.assetsDir = dir.string();
+  ro.renderEveryFrame = false;
+  return ro;
+}
+
 struct RuntimeFixture : ::testing::Test {
   fs::path dir;
   std::unique_ptr<Runtime> rt;
@@ -50,14 +63,7 @@ struct RuntimeFixture : ::testing::Test {
           ::testing::UnitTest::GetInstance()->current_test_info()->name();
     fs::remove_all(dir);
     fs::create_directories(dir);
-    // Set one by one: GCC 12 takes a defaulted member of a designated initialiser for uninitialised.
-    RuntimeOptions ro;
-    ro.clock = Clock::makeVirtual(1'700'000'000);
-    ro.area = letterbox(32, 48, 64, 96);
-    ro.documentsDir = (dir / "docs").string();
-    ro.assetsDir = dir.string();
-    ro.renderEveryFrame = false;
-    rt = makeHeadlessRuntime(std::move(ro));
+    rt = makeHeadlessRuntime(headlessOptions(dir));
   }
 };
 
@@ -355,15 +361,10 @@ struct RuntimeResize : ::testing::Test {
     dir = fs::path(TESSARUNE_BINARY_DIR) / "test-tmp" / "runtime-resize" /
           ::testing::UnitTest::GetInstance()->current_test_info()->name();
     fs::remove_all(dir);
-    RuntimeOptions ro;
-    ro.clock = Clock::makeVirtual(1'700'000'000);
-    ro.area = letterbox(32, 48, 64, 96);
+    RuntimeOptions ro = headlessOptions(dir);
     // A rule unlike a plain letterbox: 30 units high, as wide as the screen's shape makes it.
     ro.contentRule = [](int w, int h) { return ContentSize{30.0 * w / h, 30}; };
     ro.device.safeArea = {4, 0, 2, 0};
-    ro.documentsDir = (dir / "docs").string();
-    ro.assetsDir = dir.string();
-    ro.renderEveryFrame = false;
     rt = makeHeadlessRuntime(std::move(ro));
     for (const char* name : {"a", "b", "card"}) {
       auto scene = std::make_shared<RecordingScene>();
@@ -466,17 +467,13 @@ TEST_F(RuntimeResize, ASceneComingInIsLaidOutAgainOnceItIsInAndAWaitingOneIsMade
 }
 
 TEST_F(RuntimeResize, AWindowWiderThanTheRuleTakesIsLaidOutInAColumnOfItsMiddle) {
-  RuntimeOptions ro;
-  ro.clock = Clock::makeVirtual(1'700'000'000);
+  RuntimeOptions ro = headlessOptions(dir);
   ro.area = letterbox(30, 40, 300, 400);
   // No wider than 3:4: a wider window shows the game in a column of that shape.
   ro.contentRule = [](int w, int h) {
     const int column = std::min(w, h * 3 / 4);
     return ContentSize{30.0 * column / h, 30, column, h};
   };
-  ro.documentsDir = (dir / "docs").string();
-  ro.assetsDir = dir.string();
-  ro.renderEveryFrame = false;
   auto wide = makeHeadlessRuntime(std::move(ro));
   wide->resize(900, 400);
   wide->advance(300);
@@ -493,13 +490,7 @@ TEST_F(RuntimeResize, AWindowWiderThanTheRuleTakesIsLaidOutInAColumnOfItsMiddle)
 TEST(RuntimeResizeWithoutARule, TheContentKeepsItsSizeAndIsLetterboxedAnew) {
   const fs::path dir = fs::path(TESSARUNE_BINARY_DIR) / "test-tmp" / "runtime-resize" / "norule";
   fs::remove_all(dir);
-  RuntimeOptions ro;
-  ro.clock = Clock::makeVirtual(1'700'000'000);
-  ro.area = letterbox(32, 48, 64, 96);
-  ro.documentsDir = (dir / "docs").string();
-  ro.assetsDir = dir.string();
-  ro.renderEveryFrame = false;
-  auto rt = makeHeadlessRuntime(std::move(ro));
+  auto rt = makeHeadlessRuntime(headlessOptions(dir));
   rt->resize(320, 96);
   rt->advance(300);
   EXPECT_DOUBLE_EQ(rt->area().width, 32);
