@@ -87,7 +87,7 @@ class Game {
   std::function<void(const std::string&)> serviceTrace_;
   std::unique_ptr<shell::Freshness> freshness_;
   std::unique_ptr<platform::Http> pushRecordStandIn_;  // answers the start-up push record fetch
-  platform::ListenerId layoutListener_ = 0;  // 0: none
+  platform::ListenerId layoutListener_ = 0;            // 0: none
 };
 
 }  // namespace tr::app
