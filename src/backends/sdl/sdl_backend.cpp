@@ -146,7 +146,12 @@ bool SdlBackend::openVideo(const BackendOptions& options, std::string* error) {
     SDL_DestroyRenderer(renderer_);
     renderer_ = nullptr;
   }
-  if (!renderer_) renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
+  if (!renderer_) {
+    // Left to itself SDL hands a software frame to GL as a texture, which on llvmpipe costs more
+    // than drawing it did: the window's own framebuffer (shared memory on X11) is one copy.
+    SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+    renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
+  }
   if (!renderer_) {
     setError(error, std::string("cannot create a renderer: ") + SDL_GetError());
     return false;

@@ -128,6 +128,59 @@ TEST_F(WindowRender, AcceleratedWindowPutsThingsInTheSamePlaces) {
   }
 }
 
+// SDL keeps the texture it shows a software frame through under this name; without one, the
+// frame goes to the window's own framebuffer.
+bool framesGoThroughATexture(SDL_Window* window) {
+  return SDL_GetWindowData(window, "_SDL_WindowTextureData") != nullptr;
+}
+
+SDL_Window* newestWindow() {
+  SDL_Window* window = nullptr;
+  for (Uint32 id = 1; id < 1000; ++id) {
+    if (SDL_Window* w = SDL_GetWindowFromID(id)) window = w;
+  }
+  return window;
+}
+
+// A frame our software path drew reaches the window without being drawn again: through GL, on
+// llvmpipe, showing it cost more than drawing it. Asked for (--software) or chosen because
+// Xvfb's GL is itself software.
+TEST_F(WindowRender, ASoftwareFrameIsShownWithoutGl) {
+  {
+    // SDL's own choice, which the game overrides: the check below sees a texture when there is one.
+    SDL_ResetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION);
+    ASSERT_EQ(SDL_InitSubSystem(SDL_INIT_VIDEO), 0) << SDL_GetError();
+    SDL_Window* bare = SDL_CreateWindow("bare", 0, 0, 64, 64, SDL_WINDOW_HIDDEN);
+    ASSERT_TRUE(bare) << SDL_GetError();
+    SDL_Renderer* renderer = SDL_CreateRenderer(bare, -1, SDL_RENDERER_SOFTWARE);
+    ASSERT_TRUE(renderer) << SDL_GetError();
+    const bool sdlUsesATexture = framesGoThroughATexture(bare);
+    SDL_DestroyRenderer(renderer);
+    SDL_DestroyWindow(bare);
+    SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    if (!sdlUsesATexture) GTEST_SKIP() << "this SDL shows software frames without GL by itself";
+  }
+  for (bool asked : {true, false}) {
+    SCOPED_TRACE(asked ? "--software" : "GL found to be software");
+    std::string error;
+    auto backend = makeSdlBackend(options(asked), &error);
+    ASSERT_TRUE(backend) << error;
+    SDL_Window* window = newestWindow();
+    ASSERT_TRUE(window);
+    SDL_RendererInfo info;
+    ASSERT_EQ(SDL_GetRendererInfo(SDL_GetRenderer(window), &info), 0);
+    if (!(info.flags & SDL_RENDERER_SOFTWARE)) {
+      EXPECT_FALSE(asked);
+      continue;  // a real GPU: the accelerated renderer is kept
+    }
+    Group stage;
+    auto content = stage.add<RectShape>(320, 480);
+    content->fill = {0, 1, 0, 1};
+    backend->render(stage, letterbox(320, 480, 440, 600));
+    EXPECT_FALSE(framesGoThroughATexture(window));
+  }
+}
+
 TEST(WindowSize, TheFirstWindowKeepsThePhonesShapeAndFitsTheDisplay) {
   using sdl::fitWindow;
   using sdl::WindowSize;
@@ -218,11 +271,7 @@ TEST_F(WindowRender, AResizedWindowLetterboxesAndIsRemembered) {
   EXPECT_NEAR(static_cast<double>(first.width) / first.height, 1242.0 / 2688, 0.01);
   EXPECT_EQ(first.at(first.width / 2, first.height / 2), (Rgb{255, 0, 0}));
 
-  // The newest window is ours.
-  SDL_Window* window = nullptr;
-  for (Uint32 id = 1; id < 1000; ++id) {
-    if (SDL_Window* w = SDL_GetWindowFromID(id)) window = w;
-  }
+  SDL_Window* window = newestWindow();  // ours
   ASSERT_TRUE(window);
   EXPECT_TRUE(SDL_GetWindowFlags(window) & SDL_WINDOW_RESIZABLE);
   SDL_SetWindowSize(window, 600, 700);
