@@ -125,6 +125,9 @@ void bare(benchmark::State& state, bool accelerated) {
   if (noDisplay(state)) return;
   SDL_InitSubSystem(SDL_INIT_VIDEO);
   IMG_Init(IMG_INIT_PNG);
+  // Its software frames reach the window as ours do, through the window's own framebuffer rather
+  // than SDL's default GL texture, so that the two differ only in how they draw.
+  if (!accelerated) SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
   SDL_Window* window = SDL_CreateWindow("bare", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, kWidth,
                                         kHeight, SDL_WINDOW_SHOWN);
   SDL_Renderer* renderer =

@@ -1,4 +1,6 @@
 // tessarune: the game in a window, or headless under the scripted driver.
+#include <atomic>
+#include <csignal>
 #include <cstdlib>
 #include <ctime>
 #include <filesystem>
@@ -21,6 +23,13 @@ int fail(const std::string& message, int code) {
   std::cerr << "tessarune: " << message << '\n';
   return code;
 }
+
+void reportFrames(const tr::platform::Runtime& runtime) {
+  std::cerr << "tessarune: drew " << runtime.framesDrawn() << " of " << runtime.framesRun()
+            << " frames, missed " << runtime.framesMissed() << std::endl;
+}
+
+std::atomic<bool> framesAsked{false};
 
 }  // namespace
 
@@ -96,12 +105,19 @@ int main(int argc, char** argv) {
   web::runInBrowser(game.runtime(), [&driver](const std::string& line) { driver.run(line); });
   return 0;
 #endif
+  // For the benchmarks: how many frames the window drew of those it ran, at the end and whenever
+  // SIGUSR1 asks.
+  const bool countFrames = o.test && !script;
+  if (countFrames) {
+    std::signal(SIGUSR1, [](int) { framesAsked = true; });
+    game.runtime().frames().add([&game](double) {
+      if (framesAsked.exchange(false)) reportFrames(game.runtime());
+    });
+  }
   if (script)
     driver.runScript(*script);
   else
     game.runtime().runUntilQuit();
-  if (o.test && !script)  // for the benchmarks: how many frames the window drew of those it ran
-    std::cerr << "tessarune: drew " << game.runtime().framesDrawn() << " of " << game.runtime().framesRun()
-              << " frames\n";
+  if (countFrames) reportFrames(game.runtime());
   return 0;
 }

@@ -132,8 +132,10 @@ void Runtime::pass() {
 void Runtime::frame() {
   const double now = clock_.processMs();
   // The boundary after now; a real loop that fell behind skips the frames it missed.
-  frameIndex_ = std::max<std::uint64_t>(frameIndex_ + 1,
-                                        static_cast<std::uint64_t>(std::floor(now * kFrameRate / 1000)) + 1);
+  const std::uint64_t next = std::max<std::uint64_t>(
+      frameIndex_ + 1, static_cast<std::uint64_t>(std::floor(now * kFrameRate / 1000)) + 1);
+  framesMissed_ += next - (frameIndex_ + 1);
+  frameIndex_ = next;
   // k * 1000 / rate rather than k * kFrameMs: whole seconds land exactly on a boundary.
   nextFrameMs_ = static_cast<double>(frameIndex_) * 1000.0 / kFrameRate;
   transitions_.step();

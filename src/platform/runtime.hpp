@@ -112,6 +112,8 @@ class Runtime {
   std::uint64_t framesRun() const { return frames_run_; }
   // Frames drawn in the window: only those where the stage changed or the window asked for one.
   std::uint64_t framesDrawn() const { return framesDrawn_; }
+  // Frame boundaries the loop was too late for and skipped (a slow frame, or a stalled process).
+  std::uint64_t framesMissed() const { return framesMissed_; }
 
  private:
   void frame();
@@ -155,6 +157,7 @@ class Runtime {
   std::uint64_t frameIndex_ = 0;  // the next frame boundary is frameIndex_ * 1000 / 30 ms
   std::uint64_t frames_run_ = 0;
   std::uint64_t framesDrawn_ = 0;
+  std::uint64_t framesMissed_ = 0;
   std::uint64_t lastSignature_ = 0;
   bool repaint_ = false;  // the window lost its pixels (exposed, resized, shown again)
   bool quit_ = false;

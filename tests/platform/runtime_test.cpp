@@ -97,6 +97,14 @@ TEST_F(RuntimeFixture, ThirtyFramesASecondInPassOrder) {
   EXPECT_EQ(rt->framesRun(), 31u);
   for (std::size_t i = 0; i < frameTimes.size(); ++i) EXPECT_NEAR(frameTimes[i], i * Runtime::kFrameMs, 1e-9);
   EXPECT_EQ(order, (std::vector<std::string>{"timer x=33", "frame x=66"}));
+  EXPECT_EQ(rt->framesMissed(), 0u);
+
+  // A process that stalls for a tenth of a second comes back on the next boundary and counts the
+  // two it could not draw.
+  rt->clock().advanceToMs(1000 + 100 + 1);
+  rt->advance(Runtime::kFrameMs);
+  EXPECT_EQ(rt->framesMissed(), 2u);
+  EXPECT_EQ(rt->framesRun(), 33u);
 }
 
 TEST_F(RuntimeFixture, PhysicsStepsOnEveryFrame) {
