@@ -13,6 +13,7 @@ packages=(
   desktop-file-utils appstream
   xvfb xauth tzdata
   openbox wmctrl xdotool  # a window manager and its remote controls: the saved window size's tests
+  x11-utils  # xdpyinfo: whether the test X server offers direct rendering
   # sd_notify; systemd-analyze and man for the unit's check; promtool (in prometheus) for /metrics
   libsystemd-dev systemd man-db prometheus
   clang libclang-rt-dev

@@ -19,6 +19,9 @@ int main(int argc, char** argv) {
   }
   const int w = std::atoi(argv[1]), h = std::atoi(argv[2]);
   const bool software = std::strcmp(argv[3], "software") == 0;
+  // Its software frames reach the window as the game's do: the window's own framebuffer, not
+  // SDL's default GL texture.
+  if (software) SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
   if (SDL_Init(SDL_INIT_VIDEO) != 0) return std::fprintf(stderr, "%s\n", SDL_GetError()), 1;
   IMG_Init(IMG_INIT_PNG);
   SDL_Window* window = SDL_CreateWindow("bare", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, w, h,

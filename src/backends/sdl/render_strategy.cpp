@@ -1,6 +1,11 @@
 #include "backends/sdl/render_strategy.hpp"
 
+#include <SDL_syswm.h>
+
 #include <string>
+#if defined(SDL_VIDEO_DRIVER_X11)
+#include <dlfcn.h>
+#endif
 
 namespace tr::platform::sdl {
 
@@ -30,6 +35,30 @@ bool glIsSoftware(SDL_Renderer* renderer) {
     if (gl.find(soft) != std::string::npos) return true;
   }
   return false;
+}
+
+bool glCanOnlyBeSoftware(SDL_Window* window) {
+#if defined(SDL_VIDEO_DRIVER_X11)
+  SDL_SysWMinfo info;
+  SDL_VERSION(&info.version);
+  if (!window || !SDL_GetWindowWMInfo(window, &info) || info.subsystem != SDL_SYSWM_X11) return false;
+  // Xlib is already loaded, by SDL itself: looked up there, it adds nothing to what the game links.
+  void* xlib = dlopen("libX11.so.6", RTLD_LAZY | RTLD_NOLOAD);
+  if (!xlib) return false;
+  using QueryExtension = int (*)(Display*, const char*, int*, int*, int*);
+  auto query = reinterpret_cast<QueryExtension>(dlsym(xlib, "XQueryExtension"));
+  bool direct = true;
+  if (query) {
+    int opcode = 0, event = 0, error = 0;
+    direct = query(info.info.x11.display, "DRI3", &opcode, &event, &error) ||
+             query(info.info.x11.display, "DRI2", &opcode, &event, &error);
+  }
+  dlclose(xlib);
+  return !direct;
+#else
+  (void)window;
+  return false;
+#endif
 }
 
 }  // namespace tr::platform::sdl

@@ -26,4 +26,9 @@ struct RenderStrategy {
 // swrast, or SwiftShader. Reads GL_RENDERER from the renderer's current GL context.
 bool glIsSoftware(SDL_Renderer* renderer);
 
+// Whether the window's display can give no GL but one drawn by the CPU, known without making a
+// GL context: an X server with neither DRI3 nor DRI2 (Xvfb, most VNC servers, X over SSH).
+// False where it cannot tell, as on Wayland or in a browser.
+bool glCanOnlyBeSoftware(SDL_Window* window);
+
 }  // namespace tr::platform::sdl

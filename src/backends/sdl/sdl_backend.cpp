@@ -36,6 +36,7 @@ void setError(std::string* error, const std::string& text) {
   if (error) *error = text;
 }
 
+using sdl::glCanOnlyBeSoftware;
 using sdl::glIsSoftware;
 
 class SdlBackend : public Backend {
@@ -139,7 +140,11 @@ bool SdlBackend::openVideo(const BackendOptions& options, std::string* error) {
     SDL_SetWindowMinimumSize(window_, least.width, least.height);
   }
   setWindowIcon(options.iconFile);
-  if (!options.softwareRenderer) renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_ACCELERATED);
+  // Without direct rendering the GL renderer would be thrown away below: not made at all, it
+  // costs nothing (loading llvmpipe and making a context take about 90 ms).
+  const bool glWorthTrying =
+      !options.softwareRenderer && (options.acceleratedOnSoftwareGl || !glCanOnlyBeSoftware(window_));
+  if (glWorthTrying) renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_ACCELERATED);
   if (renderer_ && !options.acceleratedOnSoftwareGl && glIsSoftware(renderer_)) {
     // GL drawn by the CPU (llvmpipe) is slower than our own software path, which also caches
     // the still background: take that instead.

@@ -3,10 +3,13 @@
 #include <SDL.h>
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <optional>
+#include <string>
 
+#include "backends/sdl/render_strategy.hpp"
 #include "backends/sdl/window_size.hpp"
 #include "platform/backend.hpp"
 #include "platform/content_area.hpp"
@@ -179,6 +182,36 @@ TEST_F(WindowRender, ASoftwareFrameIsShownWithoutGl) {
     backend->render(stage, letterbox(320, 480, 440, 600));
     EXPECT_FALSE(framesGoThroughATexture(window));
   }
+}
+
+// What xdpyinfo says of the display: whether it offers direct rendering (DRI3 or DRI2), or
+// nothing when it cannot be asked.
+std::optional<bool> displayOffersDri() {
+  FILE* out = popen("xdpyinfo 2>/dev/null", "r");
+  if (!out) return std::nullopt;
+  std::string text;
+  char buffer[4096];
+  while (std::size_t n = std::fread(buffer, 1, sizeof buffer, out)) text.append(buffer, n);
+  if (pclose(out) != 0 || text.find("number of extensions") == std::string::npos) return std::nullopt;
+  return text.find("    DRI3\n") != std::string::npos || text.find("    DRI2\n") != std::string::npos;
+}
+
+// An X server without direct rendering (the test command's Xvfb) can give only a GL drawn by the
+// CPU, which the game would pass over: it does not load GL to find that out.
+TEST_F(WindowRender, WithoutDirectRenderingGlIsNotTried) {
+  const std::optional<bool> dri = displayOffersDri();
+  if (!dri) GTEST_SKIP() << "xdpyinfo is not installed (scripts/install-deps.sh installs it)";
+  std::string error;
+  auto backend = makeSdlBackend(options(false), &error);
+  ASSERT_TRUE(backend) << error;
+  SDL_Window* window = newestWindow();
+  ASSERT_TRUE(window);
+  EXPECT_EQ(sdl::glCanOnlyBeSoftware(window), !*dri);
+  if (*dri) GTEST_SKIP() << "this display renders directly: GL is tried, as it should be";
+  EXPECT_FALSE(SDL_GetWindowFlags(window) & SDL_WINDOW_OPENGL);  // a GL renderer makes it a GL window
+  SDL_RendererInfo info;
+  ASSERT_EQ(SDL_GetRendererInfo(SDL_GetRenderer(window), &info), 0);
+  EXPECT_TRUE(info.flags & SDL_RENDERER_SOFTWARE);
 }
 
 TEST(WindowSize, TheFirstWindowKeepsThePhonesShapeAndFitsTheDisplay) {
