@@ -23,7 +23,12 @@ void callBackLater(const Work& work, std::function<void()> done) {
   });
 }
 
-void giveUp(shell::Globals& g) { g.results = shell::readResults(makeDummyResults(g.puzzle)); }
+// A refresh that fails leaves the server's record of this puzzle as it is: the record made from
+// the puzzle has no figures, and would put an empty screen in place of a full one.
+void giveUp(shell::Globals& g) {
+  const bool serversOwn = g.results && g.results->fromServer && g.puzzle && g.results->id == g.puzzle->id;
+  if (!serversOwn) g.results = shell::readResults(makeDummyResults(g.puzzle));
+}
 
 void requestResults(const ServerApi& api, const Work& work, std::shared_ptr<std::function<void()>> done);
 

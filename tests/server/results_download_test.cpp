@@ -118,6 +118,41 @@ INSTANTIATE_TEST_SUITE_P(
       return name;
     });
 
+// A refresh that fails keeps the server's record of today on show, online or off; one of another
+// day, or one the game made itself, gives way to the record from the puzzle.
+TEST(ResultsRefresh, AFailedRefreshKeepsOnlyTheServersRecordOfThisPuzzle) {
+  Json servers = Json::parse(kServerResults);
+  servers["fromServer"] = true;
+  Json yesterdays = servers;
+  yesterdays["id"] = kYesterdayId;
+  Json made = servers;
+  made["fromServer"] = false;
+  const struct {
+    const char* what;
+    bool offline;
+    Json shown;
+    bool kept;
+  } cases[] = {
+      {"today's from the server", false, servers, true},
+      {"today's from the server, offline", true, servers, true},
+      {"yesterday's from the server", false, yesterdays, false},
+      {"today's made by the game", false, made, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    GameWorld world(WorldOptions{c.offline});
+    world.globals().puzzle = heldPuzzle(kTodayId);
+    world.globals().solution = "ANGLERS";
+    world.globals().results = shell::readResults(c.shown);
+    world.server().script({Reply::dropped(), Reply::dropped()});
+    int callbacks = 0;
+    auto handle = server::downloadResults(world.api(), [&callbacks] { ++callbacks; });
+    world.runUntil(5000);
+    EXPECT_EQ(callbacks, 1);
+    EXPECT_EQ(world.globals().results, shell::readResults(c.kept ? c.shown : fallback()));
+  }
+}
+
 // A record with slips is still the server's: its figures stay, and solutions it cannot list are
 // the puzzle's, without counts.
 TEST_F(ResultsDownload, ARecordWithoutUsableSolutionsKeepsItsFiguresAndListsThePuzzlesAnswers) {
