@@ -187,7 +187,7 @@ void GameScene::createBar(platform::Group& view) {
   view_->recall = makeBarButton(view, "recall", 6, [this] { arrangeTiles(false); });
 }
 
-void GameScene::show(platform::ScenePhase phase, platform::Group& view, const nlohmann::json&) {
+void GameScene::show(platform::ScenePhase phase, platform::Group& view, const nlohmann::json& params) {
   platform::Runtime& rt = ctx_.runtime;
   rt.physics().start();
   rt.physics().pause();
@@ -244,6 +244,7 @@ void GameScene::show(platform::ScenePhase phase, platform::Group& view, const nl
   view_->rack->start();
   visit_->playReady = false;
   visit_->countDownChannel.reset();
+  placeAgain(params);  // onto the cleared rack, as if placed now
   // A suspend ends every touch: a tile held when the app went away is let go where it is.
   visit_->scope.onSystem([this](platform::SystemEventType type) {
     if (type == platform::SystemEventType::applicationSuspend && visit_ && visit_->board)
@@ -255,6 +256,35 @@ void GameScene::show(platform::ScenePhase phase, platform::Group& view, const nl
 }
 
 bool GameScene::canShowAgain() const { return !visit_ || !visit_->answered; }
+
+nlohmann::json GameScene::paramsToShowAgain(const nlohmann::json& params) const {
+  nlohmann::json again = params.is_object() ? params : nlohmann::json::object();
+  again.erase("rack");
+  if (!visit_ || !visit_->board || !puzzle_) return again;
+  nlohmann::json places = nlohmann::json::array();
+  for (int i = 1; i <= kRackPlaces; ++i) {
+    const std::optional<char> c = view_->rack->getPosition(i).character;
+    places.push_back(c ? nlohmann::json(std::string(1, *c)) : nlohmann::json());
+  }
+  again["rack"] = {{"puzzle", puzzle_->id}, {"places", std::move(places)}};
+  return again;
+}
+
+void GameScene::placeAgain(const nlohmann::json& params) {
+  const auto rack = params.is_object() ? params.find("rack") : params.end();
+  if (rack == params.end() || !rack->is_object()) return;
+  // Only onto the puzzle they were placed for: a new day's letters start afresh.
+  const auto puzzle = rack->find("puzzle");
+  const auto places = rack->find("places");
+  if (puzzle == rack->end() || !puzzle->is_number_integer() || puzzle->get<std::int64_t>() != puzzle_->id ||
+      places == rack->end() || !places->is_array())
+    return;
+  for (std::size_t i = 0; i < places->size() && i < static_cast<std::size_t>(kRackPlaces); ++i) {
+    const nlohmann::json& letter = (*places)[i];
+    if (letter.is_string() && letter.get<std::string>().size() == 1)
+      visit_->board->placeAgain(letter.get<std::string>()[0], static_cast<int>(i) + 1);
+  }
+}
 
 void GameScene::hide(platform::ScenePhase phase, platform::Group&) {
   if (phase != platform::ScenePhase::did || !visit_) return;

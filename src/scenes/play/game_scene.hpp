@@ -39,6 +39,8 @@ class GameScene : public platform::Scene {
   void hide(platform::ScenePhase phase, platform::Group& view) override;
   void destroy(platform::Group& view) override;
   bool canShowAgain() const override;  // not while a right answer's results are on their way
+  // Shown again for a new layout, the rack keeps the letters the player has placed.
+  nlohmann::json paramsToShowAgain(const nlohmann::json& params) const override;
 
   // What the controls do, reachable by the tests and the desktop keys.
   void arrangeTiles(bool initial);
@@ -68,6 +70,7 @@ class GameScene : public platform::Scene {
                                             std::function<void()> action2 = {},
                                             std::optional<std::string> initialState = std::nullopt);
   void startScrollerCycle();
+  void placeAgain(const nlohmann::json& params);
   void rackFull();
   void rackNotFull();
   void bounceTiles();

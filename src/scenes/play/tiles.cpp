@@ -154,14 +154,14 @@ void TileBoard::ignoreSelected(Tile& tile) {
   tile.selectedTileToFront = 0;
 }
 
-void TileBoard::place(Tile& tile, const RackPlace& p) {
+void TileBoard::place(Tile& tile, const RackPlace& p, bool sounded) {
   tile.image->x = p.x;
   tile.image->y = p.y;
   tile.rackPosition = p.position;
   rack_.setPosition(p.position, tile.character, tile.id);
   placementOrder_.push_back(tile.id);
   tile.image->name = std::string("tile ") + tile.character + " placed " + std::to_string(p.position);
-  playSound(ctx_, shell::SoundId::tileCollision, 1);
+  if (sounded) playSound(ctx_, shell::SoundId::tileCollision, 1);
   trace("place " + std::to_string(p.position) + " tile " + std::to_string(tile.id) + " " + tile.character);
   if (rack_.full()) {
     trace("rack full " + rack_.getAnswer().value_or(""));
@@ -181,13 +181,30 @@ void TileBoard::freePlace(Tile& tile) {
 
 bool TileBoard::onTileTap(Tile& tile) {
   if (frozen_ || tile.placed()) return true;
+  stopForPlacing(tile);
+  if (auto p = firstFreePlace(rack_)) place(tile, *p);
+  return true;
+}
+
+void TileBoard::stopForPlacing(Tile& tile) {
   tile.tapped = true;
   tile.moving = false;
   if (platform::Body* b = tile.body.get()) b->setLinearVelocity({0, 0});
   tile.image->rotation = 0;
   tile.image->toFront();
-  if (auto p = firstFreePlace(rack_)) place(tile, *p);
-  return true;
+}
+
+bool TileBoard::placeAgain(char letter, int position) {
+  if (frozen_ || position < 1 || position > kRackPlaces) return false;
+  const RackPlace p = rack_.getPosition(position);
+  if (p.character) return false;
+  for (const auto& t : tiles_) {
+    if (t->character != letter || t->placed() || !t->body) continue;
+    stopForPlacing(*t);
+    place(*t, p, false);
+    return true;
+  }
+  return false;
 }
 
 void TileBoard::lift(Tile& tile, const platform::TouchEvent& e) {

@@ -84,6 +84,9 @@ class TileBoard {
   // sent back out of the rack (it lands above the rack, loose).
   bool tapLetter(char letter);
   bool sendBackLastPlaced();
+  // A loose tile with the letter straight into that free place, without a sound: the rack as it
+  // was before the screen was laid out again. False when there is none or the place is taken.
+  bool placeAgain(char letter, int position);
 
   const std::vector<std::shared_ptr<Tile>>& tiles() const { return tiles_; }
   Tile* tile(int id) const;
@@ -97,7 +100,8 @@ class TileBoard {
   void onTileCollision(Tile& tile, const platform::BodyRecord& other);
 
  private:
-  void place(Tile& tile, const RackPlace& place);
+  void place(Tile& tile, const RackPlace& place, bool sounded = true);
+  void stopForPlacing(Tile& tile);
   void release(Tile& tile);
   void releaseInPlace(Tile& tile);
   void lift(Tile& tile, const platform::TouchEvent& event);

@@ -282,6 +282,44 @@ TEST_F(GameSceneTest, OnceAnsweredTheRackStaysAsItIsWhileTheResultsAreOnTheirWay
   EXPECT_EQ(rt().scenes().currentSceneName(), "sceneResults2");
 }
 
+// Laid out again for a new window size, the rack keeps what the player placed, place by place,
+// and a full one is still ready to play; letters kept for another day's puzzle are not put back.
+TEST_F(GameSceneTest, ShownAgainTheRackKeepsThePlacedLetters) {
+  auto rackLetters = [this] {
+    std::string letters;
+    for (int i = 1; i <= kRackPlaces; ++i) letters += scene().rack()->getPosition(i).character.value_or('_');
+    return letters;
+  };
+  auto placedTiles = [this] {
+    return std::count_if(scene().board()->tiles().begin(), scene().board()->tiles().end(),
+                         [](const auto& t) { return t->placed(); });
+  };
+  spell("ANG");
+  rt().key("Backspace");  // the last one back: places 1 and 2 stay
+  world.runUntil(world.nowMs() + 100);
+  spell("GL");
+  ASSERT_EQ(rackLetters(), "ANGL___");
+  rt().scenes().showAgain();
+  world.runUntil(world.nowMs() + 100);
+  EXPECT_EQ(rackLetters(), "ANGL___");
+  EXPECT_EQ(placedTiles(), 4);
+  EXPECT_EQ(scene().playButton()->state(), PlayButtonState::hidden);
+
+  spell("ERS");
+  ASSERT_EQ(scene().playButton()->state(), PlayButtonState::shown);
+  rt().scenes().showAgain();
+  world.runUntil(world.nowMs() + 100);
+  EXPECT_EQ(rackLetters(), "ANGLERS");
+  EXPECT_EQ(scene().playButton()->state(), PlayButtonState::shown);
+
+  rt().scenes().gotoScene(
+      "sceneGame",
+      {{"rack", {{"puzzle", testing::kYesterdayId}, {"places", {"A", "N", "G", "L", "E", "R", "S"}}}}});
+  world.runUntil(world.nowMs() + 100);
+  EXPECT_EQ(rackLetters(), "_______");
+  EXPECT_EQ(placedTiles(), 0);
+}
+
 TEST_F(GameSceneTest, ASuspendLetsGoOfAHeldTileWhereItIs) {
   Tile& t = *scene().board()->tiles()[2];
   const double x0 = t.x(), y0 = t.y();
