@@ -11,6 +11,7 @@
 #include <optional>
 #include <string>
 #include <unordered_map>
+#include <vector>
 
 #include "backends/sdl/display_dpi.hpp"
 #include "backends/sdl/mixer_device.hpp"
@@ -69,6 +70,7 @@ class SdlBackend : public Backend {
   WindowSize firstWindowSize(const BackendOptions& options) const;
   // The content area as it sits in the window now: the player may have resized it.
   ContentArea inWindow(const ContentArea& area) const;
+  void drawInWindow(const Group& stage, const ContentArea& area);
 
   bool videoInit_ = false;
   SDL_Window* window_ = nullptr;
@@ -267,13 +269,36 @@ void SdlBackend::render(const Group& stage, const ContentArea& area) {
     repaintDue_ = true;
     return;
   }
-  drawer_->draw(stage, inWindow(area));
+  drawInWindow(stage, area);
   SDL_RenderPresent(renderer_);
+}
+
+void SdlBackend::drawInWindow(const Group& stage, const ContentArea& area) {
+  const ContentArea shown = inWindow(area);
+  drawer_->draw(stage, shown);
+  int w = 0, h = 0;
+  if (SDL_GetRendererOutputSize(renderer_, &w, &h) != 0) return;
+  // The game sees only its own screen (a column of a wide window, say); what it draws beyond that,
+  // a line scrolling in from the side, is not for the bars.
+  const int x0 = static_cast<int>(std::lround(shown.offsetX + area.screenOriginX() * shown.scale));
+  const int y0 = static_cast<int>(std::lround(shown.offsetY + area.screenOriginY() * shown.scale));
+  const int x1 = x0 + static_cast<int>(std::lround(area.actualWidth() * shown.scale));
+  const int y1 = y0 + static_cast<int>(std::lround(area.actualHeight() * shown.scale));
+  std::vector<SDL_Rect> bars;
+  if (x0 > 0) bars.push_back({0, 0, x0, h});
+  if (x1 < w) bars.push_back({x1, 0, w - x1, h});
+  if (y0 > 0) bars.push_back({0, 0, w, y0});
+  if (y1 < h) bars.push_back({0, y1, w, h - y1});
+  if (bars.empty()) return;
+  SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
+  SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_NONE);
+  SDL_RenderFillRects(renderer_, bars.data(), static_cast<int>(bars.size()));
+  SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND);
 }
 
 bool SdlBackend::screenshot(const Group& stage, const ContentArea& area, const std::string& path,
                             std::string* error) {
-  drawer_->draw(stage, inWindow(area));
+  drawInWindow(stage, area);
   const bool ok = sdl::writeFramePng(renderer_, path, error);
   SDL_RenderPresent(renderer_);
   return ok;

@@ -214,6 +214,26 @@ TEST_F(WindowRender, WithoutDirectRenderingGlIsNotTried) {
   EXPECT_TRUE(info.flags & SDL_RENDERER_SOFTWARE);
 }
 
+// The game laid out in a column of a wide window (300 of its 440 pixels): what it draws beyond its
+// own screen, a line scrolling in from a side, stays out of the bars.
+TEST_F(WindowRender, NothingIsDrawnIntoTheBars) {
+  std::string error;
+  auto backend = makeSdlBackend(options(true), &error);
+  ASSERT_TRUE(backend) << error;
+  Group stage;
+  auto wide = stage.add<RectShape>(600, 100);
+  wide->x = 160;
+  wide->y = 240;
+  wide->fill = {1, 0, 0, 1};
+  const ContentArea column = letterbox(320, 480, 300, 600);
+  ASSERT_TRUE(backend->screenshot(stage, column, dir.file("column.png"), &error)) << error;
+  const Pixels shot = readPng(dir.file("column.png"));
+  ASSERT_EQ(shot.width, 440);
+  // Shown 1.25 pixels a unit, the column's 320 units from x 20 to 420.
+  for (int x : {2, 18, 422, 437}) EXPECT_EQ(shot.at(x, 300), (Rgb{0, 0, 0})) << x;
+  for (int x : {22, 220, 417}) EXPECT_EQ(shot.at(x, 300), (Rgb{255, 0, 0})) << x;
+}
+
 TEST(WindowSize, TheFirstWindowKeepsThePhonesShapeAndFitsTheDisplay) {
   using sdl::fitWindow;
   using sdl::WindowSize;
