@@ -89,6 +89,7 @@ class WindowManager : public ::testing::Test {
     close(fds[0]);
     ASSERT_FALSE(number.empty()) << "Xvfb gave no display";
     display_ = ":" + number;
+    if (const char* outer = std::getenv("DISPLAY")) outerDisplay_ = outer;
     setenv("DISPLAY", display_.c_str(), 1);
     // The manager has set itself up once it runs its start-up command; a window mapped before that
     // may never be shown (SDL then waits for it for ever).
@@ -105,6 +106,11 @@ class WindowManager : public ::testing::Test {
   void TearDown() override {
     stop(wm_);
     stop(xvfb_);
+    // The tests after these in the same process open their windows where they were asked to.
+    if (outerDisplay_)
+      setenv("DISPLAY", outerDisplay_->c_str(), 1);
+    else
+      unsetenv("DISPLAY");
   }
 
   BackendOptions gameWindow() const {
@@ -122,6 +128,7 @@ class WindowManager : public ::testing::Test {
 
   TempDir dir_;
   std::string display_;
+  std::optional<std::string> outerDisplay_;
   pid_t xvfb_ = -1, wm_ = -1;
 };
 
