@@ -57,6 +57,8 @@ Game::~Game() {
 void Game::stop() {
   // A runtime lent to the game outlives it.
   if (layoutListener_) runtime_.removeLayoutListener(std::exchange(layoutListener_, 0));
+  if (soundsListener_) runtime_.frames().remove(std::exchange(soundsListener_, 0));
+  soundLoading_.reset();  // waits for the loader, which uses the runtime's audio
   freshness_.reset();
   pushRecordStandIn_.reset();
   globals_.pushClient.reset();
@@ -64,7 +66,16 @@ void Game::stop() {
 }
 
 void Game::loadSounds() {
-  globals_.Sounds = shell::loadSounds(runtime_.audio(), runtime_.files().assetsDir(), dbug_);
+  // The sound device may still be opening and the files take tens of milliseconds to decode: a
+  // worker does both while the first screen is made and drawn. They are in from the second frame
+  // on (waited for there if need be), on every clock the same; the loading screen plays nothing.
+  soundLoading_.emplace(runtime_.audio(), runtime_.files().assetsDir());
+  soundsListener_ = runtime_.frames().add([this, firstFrame = true](double) mutable {
+    if (std::exchange(firstFrame, false)) return;  // the first frame is drawn after its listeners
+    globals_.Sounds = soundLoading_->take(dbug_);
+    soundLoading_.reset();
+    runtime_.frames().remove(std::exchange(soundsListener_, 0));
+  });
 }
 
 void Game::openStores() { shell::openPlayerStores(globals_, runtime_, dbug_); }

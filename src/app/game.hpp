@@ -88,6 +88,8 @@ class Game {
   std::unique_ptr<shell::Freshness> freshness_;
   std::unique_ptr<platform::Http> pushRecordStandIn_;  // answers the start-up push record fetch
   platform::ListenerId layoutListener_ = 0;            // 0: none
+  std::optional<shell::SoundLoading> soundLoading_;    // until the sounds are in
+  platform::ListenerId soundsListener_ = 0;
 };
 
 }  // namespace tr::app

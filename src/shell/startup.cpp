@@ -52,19 +52,43 @@ void logMemoryReport(platform::Runtime& runtime, const Dbug& dbug) {
   dbug.wwprint(memoryReport(residentMb(), 0, runtime.frames().count()), Channel::top);
 }
 
-SoundSet loadSounds(platform::Audio& audio, const std::string& assetsDir, const Dbug& dbug) {
-  SoundSet sounds;
+namespace {
+
+SoundLoading::Loaded loadSoundFiles(platform::Audio& audio, const std::string& assetsDir) {
+  SoundLoading::Loaded loaded;
   for (const SoundAsset& asset : kSoundAssets) {
     std::string error;
     const std::string path = assetsDir.empty() ? std::string(asset.path) : assetsDir + "/" + asset.path;
-    if (auto sound = audio.load(path, &error)) {
-      sounds.set(asset.id, std::move(sound));
-    } else {
-      dbug.wwprint(std::string("Sound ") + asset.path + " could not be loaded: " + error, Channel::top);
-    }
+    if (auto sound = audio.load(path, &error))
+      loaded.sounds.set(asset.id, std::move(sound));
+    else
+      loaded.problems.push_back(std::string("Sound ") + asset.path + " could not be loaded: " + error);
   }
-  return sounds;
+  return loaded;
 }
+
+SoundSet logged(SoundLoading::Loaded loaded, const Dbug& dbug) {
+  for (const std::string& problem : loaded.problems) dbug.wwprint(problem, Channel::top);
+  return std::move(loaded.sounds);
+}
+
+}  // namespace
+
+SoundSet loadSounds(platform::Audio& audio, const std::string& assetsDir, const Dbug& dbug) {
+  return logged(loadSoundFiles(audio, assetsDir), dbug);
+}
+
+#ifdef __EMSCRIPTEN__
+constexpr auto kSoundPolicy = std::launch::deferred;  // a page without threads loads them at take
+#else
+constexpr auto kSoundPolicy = std::launch::async;
+#endif
+
+SoundLoading::SoundLoading(platform::Audio& audio, std::string assetsDir)
+    : loading_(std::async(kSoundPolicy,
+                          [&audio, dir = std::move(assetsDir)] { return loadSoundFiles(audio, dir); })) {}
+
+SoundSet SoundLoading::take(const Dbug& dbug) { return logged(loading_.get(), dbug); }
 
 void openPlayerStores(Globals& g, platform::Runtime& rt, const Dbug& dbug) {
   if (!rt.files().ensureDocumentsDir())

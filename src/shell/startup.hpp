@@ -7,8 +7,10 @@
 
 #include <array>
 #include <functional>
+#include <future>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "platform/events.hpp"
 #include "platform/http.hpp"
@@ -38,6 +40,23 @@ void logMemoryReport(platform::Runtime& runtime, const Dbug& dbug);
 
 // Loads the nine sounds; one that cannot be loaded is logged (channel `top`) and left out.
 SoundSet loadSounds(platform::Audio& audio, const std::string& assetsDir, const Dbug& dbug);
+
+// The same sounds decoded on a worker thread while the rest of the start runs (they take tens of
+// milliseconds). `take` waits for them and logs, on its own thread, the ones that could not be
+// loaded; nothing may play on `audio` meanwhile.
+class SoundLoading {
+ public:
+  SoundLoading(platform::Audio& audio, std::string assetsDir);
+  SoundSet take(const Dbug& dbug);
+
+  struct Loaded {
+    SoundSet sounds;
+    std::vector<std::string> problems;  // what to log, in order
+  };
+
+ private:
+  std::future<Loaded> loading_;
+};
 
 // Opens `settingsStore`, `timerMemory` and `didComplete` in the runtime's documents folder (made
 // first when missing; when it cannot be made that is logged and the stores work as they can).

@@ -63,7 +63,8 @@ void Button::active() {
 // action of the state that was tapped.
 void Button::tapped() {
   if (inactive_ || (ignoreTaps_ && ignoreTaps_())) return;
-  if (tapSound_) audio_->play(tapSound_);
+  if (tapSound_)
+    if (auto sound = tapSound_()) audio_->play(sound);
   if (auto h = highlight_.lock()) h->alpha = 0.1;
 
   auto schedule = [this](double delayMs, std::function<void()> fn) {

@@ -25,7 +25,8 @@ struct ButtonParts {
   platform::Group& stage;
   platform::Color flash;
   platform::Audio& audio;
-  std::shared_ptr<platform::Sound> tapSound;
+  // Asked at each tap: a button made while the sounds are still loading sounds once they are in.
+  std::function<std::shared_ptr<platform::Sound>()> tapSound;
 };
 
 struct ButtonPosition {
@@ -81,7 +82,7 @@ class Button {
   ButtonPosition position_;
   platform::Timers* timers_ = nullptr;
   platform::Audio* audio_ = nullptr;
-  std::shared_ptr<platform::Sound> tapSound_;
+  std::function<std::shared_ptr<platform::Sound>()> tapSound_;
   std::set<platform::TimerId> pending_;
   std::weak_ptr<Button> self_;
 };

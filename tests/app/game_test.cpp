@@ -83,6 +83,11 @@ TEST(Game, StartUpLoadsTheAssetsOpensTheStoresAndStartsTheClients) {
   EXPECT_EQ(g.SQUASH, false);
   EXPECT_DOUBLE_EQ(game.constants().PLAYING_TILE_SIZE, 36);
   EXPECT_EQ(g.AD_INIT, false);
+  // The sounds decode beside the first screen and are in from the second frame.
+  EXPECT_FALSE(g.Sounds);
+  rt->advance(0);  // the first frame
+  EXPECT_FALSE(g.Sounds);
+  rt->advance(platform::Runtime::kFrameMs);
   ASSERT_TRUE(g.Sounds);
   EXPECT_TRUE(g.Sounds->has(shell::SoundId::button));
   ASSERT_TRUE(g.textRenderer);

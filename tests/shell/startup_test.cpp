@@ -4,6 +4,7 @@
 
 #include <fstream>
 #include <sstream>
+#include <thread>
 #include <vector>
 
 #include "runtime_world.hpp"
@@ -111,6 +112,27 @@ TEST_F(StartUpTest, MissingSoundsAreLoggedAndLeftOut) {
   EXPECT_EQ(sounds.loaded(), 0u);
   EXPECT_TRUE(logged("T: Sound nav_sounds/button.mp3 could not be loaded"));
   EXPECT_TRUE(logged("T: Sound nav_sounds/sonar2.wav could not be loaded"));
+}
+
+// Decoded beside the rest of the start: the same sounds as loaded in place, and those that could
+// not be loaded are logged by the thread that takes them (the log is the event thread's).
+TEST_F(StartUpTest, SoundsLoadedOnAWorkerAreTheSameAndLoggedByTheTaker) {
+  std::vector<std::thread::id> loggedBy;
+  dbug.sink = [this, &loggedBy](const std::string& line) {
+    lines.push_back(line);
+    loggedBy.push_back(std::this_thread::get_id());
+  };
+  SoundLoading missing(rt->audio(), (dir.path() / "no-assets").string());
+  SoundLoading present(rt->audio(), TESSARUNE_ASSET_DIR);
+  const SoundSet found = present.take(dbug);
+  const SoundSet none = missing.take(dbug);
+  EXPECT_EQ(none.loaded(), 0u);
+  ASSERT_EQ(lines.size(), kSoundAssets.size());
+  for (const std::thread::id& id : loggedBy) EXPECT_EQ(id, std::this_thread::get_id());
+  const SoundSet inPlace = loadSounds(rt->audio(), TESSARUNE_ASSET_DIR, dbug);
+  EXPECT_GT(found.loaded(), 0u);
+  EXPECT_EQ(found.loaded(), inPlace.loaded());
+  for (const SoundAsset& a : kSoundAssets) EXPECT_EQ(found.has(a.id), inPlace.has(a.id)) << a.key;
 }
 
 TEST_F(StartUpTest, SoundsThatExistAreLoadedUnderTheirKeys) {

@@ -219,8 +219,9 @@ UiWorld::~UiWorld() {
 }
 
 ButtonParts UiWorld::buttonParts() {
-  std::shared_ptr<platform::Sound> tap;
-  if (globals_.Sounds) tap = globals_.Sounds->get(shell::SoundId::button);
+  auto tap = [this]() -> std::shared_ptr<platform::Sound> {
+    return globals_.Sounds ? globals_.Sounds->get(shell::SoundId::button) : nullptr;
+  };
   return ButtonParts{sheets(), rt_->timers(), rt_->stage(), constants_.palette.DARK_RED, rt_->audio(), tap};
 }
 

@@ -198,6 +198,21 @@ class ButtonTest : public WidgetsTest {
   std::shared_ptr<platform::Group> view_;
 };
 
+// A button made while the sounds are still loading (the first screen's) is silent until they are
+// in, and sounds from then on.
+TEST_F(ButtonTest, ItsTapSoundIsTheOneLoadedWhenTapped) {
+  ASSERT_TRUE(world_->globals().Sounds);
+  std::optional<shell::SoundSet> loaded = std::move(world_->globals().Sounds);
+  world_->globals().Sounds.reset();
+  auto b = makeButton(world_->buttonParts(), view_.get(), "hint", 100, 200, 40, 40, [] {});
+  tapAt(110, 190);
+  advance(200);
+  EXPECT_EQ(world_->soundsPlayed(), 0);
+  world_->globals().Sounds = std::move(loaded);
+  tapAt(110, 190);
+  EXPECT_EQ(world_->soundsPlayed(), 1);
+}
+
 TEST_F(ButtonTest, OneStateTapFlashesThenActs) {
   int calls = 0;
   auto b = makeButton(world_->buttonParts(), view_.get(), "hint", 100, 200, 40, 40, [&] { ++calls; });

@@ -1,5 +1,6 @@
 #include "backends/sdl/sdl_audio.hpp"
 
+#include <SDL.h>
 #include <SDL_mixer.h>
 
 #include <algorithm>
@@ -36,8 +37,15 @@ int mixerVolume(double v) { return static_cast<int>(std::lround(std::clamp(v, 0.
 }  // namespace
 
 std::unique_ptr<MixerAudio> MixerAudio::create(std::unique_ptr<MixerDevice> device, std::string* error) {
+  std::promise<OpenedDevice> opened;
+  std::string reason = device ? std::string() : "no sound device";
+  opened.set_value({std::move(device), std::move(reason)});
+  return create(opened.get_future().share(), error);
+}
+
+std::unique_ptr<MixerAudio> MixerAudio::create(std::shared_future<OpenedDevice> opening, std::string* error) {
   CallbackTarget& target = callbackTarget();
-  std::unique_ptr<MixerAudio> audio(new MixerAudio(std::move(device)));
+  std::unique_ptr<MixerAudio> audio(new MixerAudio(std::move(opening)));
   {
     // Never hold this lock while calling the mixer: its audio thread takes them the other way round.
     std::lock_guard<std::mutex> lock(target.mutex);
@@ -48,29 +56,58 @@ std::unique_ptr<MixerAudio> MixerAudio::create(std::unique_ptr<MixerDevice> devi
     target.audio = audio.get();
   }
   audio->owner_ = true;
-  Mix_AllocateChannels(kChannels);
-  Mix_Volume(-1, MIX_MAX_VOLUME);
-  Mix_MasterVolume(MIX_MAX_VOLUME);
-  Mix_ChannelFinished(&MixerAudio::onChannelFinished);
   return audio;
 }
 
-MixerAudio::MixerAudio(std::unique_ptr<MixerDevice> device)
-    : device_(std::move(device)),
+MixerAudio::MixerAudio(std::shared_future<OpenedDevice> opening)
+    : opening_(std::move(opening)),
       eventThread_(std::this_thread::get_id()),
       playing_(kChannels),
       volumes_(kChannels, 1.0) {}
 
+bool MixerAudio::open() const {
+  std::call_once(opened_, [this] {
+    const OpenedDevice& opened = opening_.get();
+    if (!opened.device) {
+      SDL_Log("no sound (%s)", opened.error.c_str());
+    } else {
+      if (!opened.device->fallbackReason().empty())
+        SDL_Log("no sound device (%s): playing on the dummy driver", opened.device->fallbackReason().c_str());
+      Mix_AllocateChannels(kChannels);
+      if (owner_) Mix_ChannelFinished(&MixerAudio::onChannelFinished);
+    }
+    // Volumes set while the device was opening; from here on setVolume applies its own.
+    std::lock_guard<std::mutex> lock(volumesMutex_);
+    if (opened.device) {
+      for (int ch = 0; ch < kChannels; ++ch) Mix_Volume(ch, mixerVolume(volumes_[ch]));
+      Mix_MasterVolume(mixerVolume(master_));
+    }
+    device_ = opened.device;
+    settled_ = true;
+  });
+  return device_ != nullptr;
+}
+
+bool MixerAudio::openNow() const {
+  if (settled_) return device_ != nullptr;
+  if (opening_.wait_for(std::chrono::seconds(0)) != std::future_status::ready) return false;
+  return open();
+}
+
 MixerAudio::~MixerAudio() {
-  if (!owner_) return;
-  Mix_HaltChannel(-1);
-  Mix_ChannelFinished(nullptr);
-  {
+  open();  // a device still opening is waited for, and closed below
+  if (owner_ && device_) {
+    Mix_HaltChannel(-1);
+    Mix_ChannelFinished(nullptr);
+  }
+  if (owner_) {
     CallbackTarget& target = callbackTarget();
     std::lock_guard<std::mutex> lock(target.mutex);
     target.audio = nullptr;
   }
   playing_.clear();  // frees the chunks while the mixer is still open
+  device_.reset();
+  opening_ = {};
 }
 
 void MixerAudio::onChannelFinished(int channel) {
@@ -84,6 +121,10 @@ void MixerAudio::onChannelFinished(int channel) {
 }
 
 std::shared_ptr<Sound> MixerAudio::load(const std::string& path, std::string* error) {
+  if (!open()) {
+    if (error) *error = "no sound device for " + path;
+    return nullptr;
+  }
   Mix_Chunk* chunk = device_->loadChunk(path, error);
   if (!chunk) return nullptr;
   return std::make_shared<MixerSound>(path, chunk, device_->chunkDurationMs(*chunk));
@@ -91,7 +132,7 @@ std::shared_ptr<Sound> MixerAudio::load(const std::string& path, std::string* er
 
 int MixerAudio::play(const std::shared_ptr<Sound>& sound, PlayOptions options) {
   auto* mixerSound = dynamic_cast<MixerSound*>(sound.get());
-  if (!mixerSound) return 0;
+  if (!mixerSound || !open()) return 0;
   int ticks = -1;
   bool cutShort = false;
   if (options.durationMs) {
@@ -116,6 +157,7 @@ int MixerAudio::play(const std::shared_ptr<Sound>& sound, PlayOptions options) {
 }
 
 void MixerAudio::stop(int channel) {
+  if (!openNow()) return;  // nothing plays before the device is open
   if (channel == 0) {
     Mix_HaltChannel(-1);
   } else if (validChannel(channel)) {
@@ -124,6 +166,7 @@ void MixerAudio::stop(int channel) {
 }
 
 void MixerAudio::fadeOut(int channel, double ms) {
+  if (!openNow()) return;
   const int fadeMs = std::max(1, static_cast<int>(std::lround(ms)));
   for (int ch = 1; ch <= kChannels; ++ch) {
     if (channel != 0 && ch != channel) continue;
@@ -135,21 +178,25 @@ void MixerAudio::fadeOut(int channel, double ms) {
 
 void MixerAudio::setVolume(int channel, double volume) {
   volume = std::clamp(volume, 0.0, 1.0);
+  std::lock_guard<std::mutex> lock(volumesMutex_);
+  const bool applied = settled_ && device_;  // else the opening applies it
   if (channel == 0) {
     master_ = volume;
-    Mix_MasterVolume(mixerVolume(volume));
+    if (applied) Mix_MasterVolume(mixerVolume(volume));
   } else if (validChannel(channel)) {
     volumes_[channel - 1] = volume;
-    Mix_Volume(channel - 1, mixerVolume(volume));
+    if (applied) Mix_Volume(channel - 1, mixerVolume(volume));
   }
 }
 
 double MixerAudio::volume(int channel) const {
+  std::lock_guard<std::mutex> lock(volumesMutex_);
   if (channel == 0) return master_;
   return validChannel(channel) ? volumes_[channel - 1] : 0;
 }
 
 bool MixerAudio::isPlaying(int channel) const {
+  if (!openNow()) return false;
   if (channel == 0) return Mix_Playing(-1) > 0;
   return validChannel(channel) && Mix_Playing(channel - 1) != 0;
 }

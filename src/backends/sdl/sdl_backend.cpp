@@ -85,11 +85,7 @@ class SdlBackend : public Backend {
   std::string windowSizeFile_;  // where a size the player chose is kept
   // Decodes started by prefetchImages, by path; loadTexture takes its entry out.
   sdl::PrefetchedImages prefetched_;
-  struct OpenedAudio {
-    std::unique_ptr<MixerDevice> device;
-    std::string error;
-  };
-  std::future<OpenedAudio> audioOpening_;  // the sound device, opening while the window is made
+  std::future<MixerAudio::OpenedDevice> audioOpening_;  // the sound device, opening while the window is made
 };
 
 std::unique_ptr<Backend> SdlBackend::create(const BackendOptions& options, std::string* error) {
@@ -216,11 +212,12 @@ ContentArea SdlBackend::inWindow(const ContentArea& area) const {
 void SdlBackend::startOpeningAudio() {
 #ifndef __EMSCRIPTEN__
   // Finding that there is no sound server or card can take a tenth of a second: it runs on a
-  // thread of its own while the window and its renderer are made. The driver hint's entry exists
-  // before the thread starts, so that the thread only changes its value, which nothing here reads.
+  // thread of its own, waited for only by the first sound loaded or played. The driver hint's
+  // entry exists before the thread starts, so that the thread only changes its value, which
+  // nothing here reads.
   SDL_SetHint(SDL_HINT_AUDIODRIVER, "");
   audioOpening_ = std::async(std::launch::async, [] {
-    OpenedAudio opened;
+    MixerAudio::OpenedDevice opened;
     opened.device = MixerDevice::open(false, &opened.error);
     return opened;
   });
@@ -228,19 +225,17 @@ void SdlBackend::startOpeningAudio() {
 }
 
 bool SdlBackend::openAudio(std::string* error) {
-  std::unique_ptr<MixerDevice> device;
+  std::shared_future<MixerAudio::OpenedDevice> opening;
   if (audioOpening_.valid()) {
-    OpenedAudio opened = audioOpening_.get();
-    device = std::move(opened.device);
-    if (!device) setError(error, opened.error);
+    opening = std::move(audioOpening_).share();  // waited for by the first sound loaded or played
   } else {
-    device = MixerDevice::open(false, error);
+    std::promise<MixerAudio::OpenedDevice> opened;
+    std::string reason;
+    std::shared_ptr<MixerDevice> device = MixerDevice::open(false, &reason);
+    opened.set_value({std::move(device), reason});
+    opening = opened.get_future().share();
   }
-  if (!device) return false;
-  if (!device->fallbackReason().empty()) {
-    SDL_Log("no sound device (%s): playing on the dummy driver", device->fallbackReason().c_str());
-  }
-  std::unique_ptr<MixerAudio> audio = MixerAudio::create(std::move(device), error);
+  std::unique_ptr<MixerAudio> audio = MixerAudio::create(std::move(opening), error);
   if (!audio) return false;
   audio_ = std::move(audio);
   return true;

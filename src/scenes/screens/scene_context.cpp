@@ -32,10 +32,11 @@ std::shared_ptr<ui::Button> SceneContext::button(platform::Group* group, const s
 }
 
 ui::ButtonParts SceneContext::buttonParts() const {
-  std::shared_ptr<platform::Sound> tap;
-  if (globals.Sounds) tap = globals.Sounds->get(shell::SoundId::button);
-  return ui::ButtonParts{sheets(),        runtime.timers(), runtime.stage(), constants.palette.DARK_RED,
-                         runtime.audio(), std::move(tap)};
+  auto tap = [&globals = globals]() -> std::shared_ptr<platform::Sound> {
+    return globals.Sounds ? globals.Sounds->get(shell::SoundId::button) : nullptr;
+  };
+  return ui::ButtonParts{
+      sheets(), runtime.timers(), runtime.stage(), constants.palette.DARK_RED, runtime.audio(), tap};
 }
 
 std::shared_ptr<ui::BitmapText> SceneContext::own(platform::Scope& scope,

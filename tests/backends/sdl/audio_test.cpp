@@ -9,6 +9,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <fstream>
+#include <future>
 #include <optional>
 #include <sstream>
 
@@ -296,6 +297,52 @@ TEST_F(MixerSound, VolumesAndOnlyOneMixerAtATime) {
   EXPECT_EQ(second, nullptr);
   EXPECT_FALSE(error.empty());
   EXPECT_EQ(audio->load(dir.file("absent.wav"), &error), nullptr);
+}
+
+// The device still opening when the game starts: nothing waits for it but loading and playing a
+// sound; what was set meanwhile applies once it is open; a sound loaded on another thread plays.
+TEST(MixerOpening, OnlyLoadingAndPlayingWaitForTheDevice) {
+  TempDir dir;
+  writeWav(dir.file("short.wav"), 40);
+  std::promise<sdl::MixerAudio::OpenedDevice> device;
+  std::string error;
+  auto audio = sdl::MixerAudio::create(device.get_future().share(), &error);
+  ASSERT_TRUE(audio) << error;
+  audio->setVolume(0, 0.5);
+  audio->setVolume(2, 0.25);
+  EXPECT_DOUBLE_EQ(audio->volume(2), 0.25);
+  EXPECT_FALSE(audio->isPlaying(0));
+  audio->stop(0);
+  audio->fadeOut(0, 100);
+  audio->deliverCompletions();
+  // A loader on a worker waits for the device, which opens meanwhile.
+  auto loaded = std::async(std::launch::async, [&audio, &dir] { return audio->load(dir.file("short.wav")); });
+  device.set_value({sdl::MixerDevice::open(false, &error), ""});
+  const std::shared_ptr<Sound> sound = loaded.get();
+  ASSERT_TRUE(sound);
+  EXPECT_EQ(Mix_MasterVolume(-1), MIX_MAX_VOLUME / 2);
+  EXPECT_EQ(Mix_Volume(1, -1), MIX_MAX_VOLUME / 4);
+  EXPECT_EQ(Mix_Volume(0, -1), MIX_MAX_VOLUME);
+  audio->setVolume(2, 1);  // open now: at once
+  EXPECT_EQ(Mix_Volume(1, -1), MIX_MAX_VOLUME);
+  EXPECT_GE(audio->play(sound), 1);
+}
+
+TEST(MixerOpening, WithoutADeviceNothingPlaysAndNothingBreaks) {
+  TempDir dir;
+  writeWav(dir.file("short.wav"), 40);
+  std::promise<sdl::MixerAudio::OpenedDevice> device;
+  device.set_value({nullptr, "no audio at all"});
+  std::string error;
+  auto audio = sdl::MixerAudio::create(device.get_future().share(), &error);
+  ASSERT_TRUE(audio) << error;
+  EXPECT_EQ(audio->load(dir.file("short.wav"), &error), nullptr);
+  EXPECT_FALSE(error.empty());
+  audio->setVolume(0, 0.5);
+  EXPECT_DOUBLE_EQ(audio->volume(0), 0.5);
+  EXPECT_FALSE(audio->isPlaying(0));
+  audio->stop(0);
+  audio->deliverCompletions();
 }
 
 }  // namespace
