@@ -8,8 +8,8 @@
 # counters bumped for every row ("each") and once a transaction as the server's writer does
 # ("grouped"); each server turn is divided by the two batch turns next to it, so a disk that changes
 # speed between turns moves both sides of a ratio alike. Once a round, SQLite alone with NORMAL
-# too. The builds take turns RUNS (3) times; the report ends with every pair's ratio and the
-# medians. DB_DIR puts the databases in another folder: DB_DIR=/dev/shm (tmpfs, where a sync costs
+# too. The builds take turns RUNS (3) times; the report ends with every pair's ratio, the
+# medians, and the first build against each other one run by run. DB_DIR puts the databases in another folder: DB_DIR=/dev/shm (tmpfs, where a sync costs
 # nothing) shows the CPU's side alone. PostgreSQL: run under scripts/with-postgres.sh with
 # TESSARUNE_PG_FSYNC=on; each build gets a database of its own.
 set -euo pipefail
@@ -114,6 +114,11 @@ for build in "${builds[@]}"; do
     line="$line, $(awk -v a="$(median "$work/ratio-each$n")" -v g="$(median "$work/ratio-grouped$n")" 'BEGIN {printf "%.2fx of SQLite alone (%.2fx of it with the counters once a transaction), medians of the pairs", a, g}')"
   fi
   echo "$line"
+done
+# The first build against each other one, run by run (the same minute of the same machine).
+for n in $(seq 2 "${#builds[@]}"); do
+  paste "$work/completions1" "$work/completions$n" | awk '{print $1 / $2}' >"$work/versus$n"
+  echo "build 1 / build $n, run by run: $(awk '{printf "%.2fx ", $1}' "$work/versus$n")(median $(median "$work/versus$n" | xargs printf "%.2f")x)"
 done
 [ -f "$work/batch-each" ] && echo "SQLite alone, 64 a transaction: FULL $(median "$work/batch-each") rows/s (counters once a transaction: $(median "$work/batch-grouped")), NORMAL $(median "$work/batch-normal") rows/s"
 exit 0
