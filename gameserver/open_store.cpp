@@ -20,7 +20,6 @@ std::unique_ptr<Store> openStore(const std::string& databaseUrl, int readConnect
     SqlStoreOptions options;
     options.writers = 1;
     options.maxReaders = readConnections > 0 ? readConnections : kSqliteReaders;
-    options.walPath = path + "-wal";
     return std::make_unique<SqlStore>([path] { return openSqlite(path); }, options);
   }
   if (databaseUrl.rfind("postgresql://", 0) == 0 || databaseUrl.rfind("postgres://", 0) == 0) {

@@ -32,6 +32,10 @@ class SqlConnection {
   virtual SqlRows query(const std::string& sql, const std::vector<SqlValue>& params) = 0;
   // False once the link to the database is broken.
   virtual bool healthy() const = 0;
+  // SQLite: from now on this connection's commits leave checkpoints to others, and logBytes() is
+  // what the write-ahead log held after its last commit. PostgreSQL: nothing, and no figure.
+  virtual void watchLog() {}
+  virtual std::optional<std::int64_t> logBytes() const { return std::nullopt; }
 };
 
 std::unique_ptr<SqlConnection> openSqlite(const std::string& path);

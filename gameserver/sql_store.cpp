@@ -1,7 +1,5 @@
 #include "gameserver/sql_store.hpp"
 
-#include <sys/stat.h>
-
 #include <algorithm>
 #include <chrono>
 #include <map>
@@ -169,19 +167,18 @@ void SqlStore::checkpointLoop(const std::shared_ptr<SqlConnection>& connection) 
 void SqlStore::walCheck(SqlConnection& connection) {
   // Under steady writes a passive checkpoint never reaches the log's end, and a log that is never
   // checkpointed to its end is never started again: it would only grow. So from half the limit the
-  // writer tries, between two batches, to empty it with a truncating checkpoint, once each time
-  // (it fails at once while a passive round runs); at the limit it keeps trying for up to 1 s.
-  // The file's size is the log's: an emptied log is cut to nothing.
-  struct stat info {};
-  if (options_.walPath.empty() || ::stat(options_.walPath.c_str(), &info) != 0 ||
-      info.st_size < options_.walRestartBytes / 2) {
-    return;
-  }
-  const bool atLimit = info.st_size >= options_.walRestartBytes;
+  // writer tries, between two batches, a restarting checkpoint, once each time (it fails at once
+  // while a passive round runs); at the limit it keeps trying for up to 1 s. The next commit then
+  // writes the log again from its start, over the file's old pages: a sync of pages the file
+  // already has costs a fraction of one that also grows the file (no file system journal), and
+  // every answered write waits for one.
+  const auto bytes = connection.logBytes();
+  if (!bytes || *bytes < options_.walRestartBytes / 2) return;
+  const bool atLimit = *bytes >= options_.walRestartBytes;
   const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(1);
   for (;;) {
     try {
-      auto rows = connection.query("PRAGMA wal_checkpoint(TRUNCATE)", {});
+      auto rows = connection.query("PRAGMA wal_checkpoint(RESTART)", {});
       if (!rows.empty() && cellInt(rows[0], 0) == 0) return;
     } catch (const StoreError&) {
     }
@@ -219,8 +216,9 @@ std::unique_ptr<SqlConnection> SqlStore::connectWriter() {
   auto c = connect();
   if (c->dialect() == SqlDialect::kSqlite) {
     // Checkpoints would otherwise run inside a writer's commit and stall every request queued
-    // behind it; a passive checkpoint on a connection of its own never blocks the writer.
-    c->exec("PRAGMA wal_autocheckpoint=0");
+    // behind it; a passive checkpoint on a connection of its own never blocks the writer. The
+    // commits tell walCheck how long the log is.
+    c->watchLog();
     // A log started again is cut back to this size, so a burst does not leave a big file behind.
     c->exec("PRAGMA journal_size_limit=" + std::to_string(options_.walRestartBytes * 2));
     // The writer keeps a big day's tables in memory, so a write costs the same at a million

@@ -27,8 +27,8 @@ struct SqlStoreOptions {
   int maxIdleReaders = 64;   // idle read connections kept open
   int maxReaders = 0;        // read connections open at once, 0 for no cap; more readers queue
   int readerWaitMs = 10000;  // a read waits this long for a connection before it fails
-  // SQLite: the write-ahead log, which the writer empties between batches once it holds this much.
-  std::string walPath;
+  // SQLite: the write-ahead log's size at which the writer, between batches, has it written again
+  // from its start.
   std::int64_t walRestartBytes = 16 << 20;
   // A writer whose connection broke (the database restarted, the file was read-only or the disk
   // failed) opens a new one before a batch, at most this often, the wait doubling up to the most

@@ -52,6 +52,23 @@ class SqliteConnection : public SqlConnection {
   // a failing disk may leave one unusable: only a connection opened afresh sees the file writable.
   bool healthy() const override { return !broken_ && sqlite3_db_readonly(db_, "main") != 1; }
 
+  void watchLog() override {
+    // A hook of our own replaces the checkpoint SQLite would run inside a commit.
+    const auto rows = query("PRAGMA page_size", {});
+    pageSize_ = rows.empty() ? 4096 : cellInt(rows[0], 0);
+    logBytes_ = 0;
+    sqlite3_wal_hook(
+        db_,
+        [](void* self, sqlite3*, const char*, int pages) {
+          auto* c = static_cast<SqliteConnection*>(self);
+          c->logBytes_ = pages * c->pageSize_;
+          return SQLITE_OK;
+        },
+        this);
+  }
+
+  std::optional<std::int64_t> logBytes() const override { return logBytes_; }
+
   void exec(const std::string& sql) override {
     char* error = nullptr;
     if (const int rc = sqlite3_exec(db_, sql.c_str(), nullptr, nullptr, &error); rc != SQLITE_OK) {
@@ -146,6 +163,8 @@ class SqliteConnection : public SqlConnection {
   sqlite3* db_ = nullptr;
   std::unordered_map<int, sqlite3_stmt*> statements_;
   bool broken_ = false;
+  std::optional<std::int64_t> logBytes_;  // once watched
+  std::int64_t pageSize_ = 4096;
 };
 
 }  // namespace

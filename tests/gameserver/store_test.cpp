@@ -9,6 +9,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <condition_variable>
 #include <map>
@@ -26,13 +27,15 @@ namespace {
 
 constexpr std::int64_t kDay = 1784073600;  // 2026-07-15
 
-// A VFS over the default one that counts, per thread, the writes to and syncs of write-ahead logs.
+// A VFS over the default one that counts, per thread, the writes to, syncs and cuts of write-ahead
+// logs.
 class CountingVfs {
  public:
   struct Counts {
     int walWrites = 0;
     int walSyncs = 0;
     int dbSyncs = 0;  // the database file's own: in WAL mode only a checkpoint syncs it
+    int walTruncates = 0;
   };
 
   CountingVfs() {
@@ -73,6 +76,10 @@ class CountingVfs {
     std::lock_guard lock(mutex_);
     ++counts_[std::this_thread::get_id()].dbSyncs;
   }
+  void noteWalTruncate() {
+    std::lock_guard lock(mutex_);
+    ++counts_[std::this_thread::get_id()].walTruncates;
+  }
 
   static int open(sqlite3_vfs* vfs, const char* name, sqlite3_file* file, int flags, int* outFlags) {
     auto* owner = static_cast<CountingVfs*>(vfs->pAppData);
@@ -100,6 +107,7 @@ class CountingVfs {
         return self(f)->real()->pMethods->xWrite(self(f)->real(), p, n, o);
       },
       [](sqlite3_file* f, sqlite3_int64 size) {
+        if (self(f)->wal) self(f)->owner->noteWalTruncate();
         return self(f)->real()->pMethods->xTruncate(self(f)->real(), size);
       },
       [](sqlite3_file* f, int flags) {
@@ -191,6 +199,33 @@ TEST(SqliteStoreTest, AnAnsweredWriteIsOnDiskWithOneSyncOfTheLogPerGroup) {
   EXPECT_EQ(store->dayStats(kDay)->completed, 32 * 20);
 }
 
+TEST(SqliteStoreTest, AFullLogIsWrittenAgainFromItsStartRatherThanCutOrGrown) {
+  testing::TempDir dir;
+  const auto path = dir.path() / "game.db";
+  CountingVfs vfs;
+  SqlStoreOptions options;
+  options.walRestartBytes = 256 << 10;
+  SqlStore store([p = path.string()] { return openSqlite(p); }, options);
+  std::uintmax_t largest = 0;
+  constexpr int kWrites = 400;
+  for (int i = 0; i < kWrites; ++i) {
+    ASSERT_TRUE(store.recordStart(kDay, "d" + std::to_string(i), kDay, "FR").first);
+    largest = std::max(largest, std::filesystem::file_size(path.string() + "-wal"));
+  }
+  int pagesWritten = 0;
+  int truncates = 0;
+  for (const auto& [thread, c] : vfs.counts()) {
+    pagesWritten += c.walWrites / 2;  // a frame is written as its header and its page
+    truncates += c.walTruncates;
+  }
+  // The log took many times its largest size in pages, so it was written from its start again and
+  // again; never cut to nothing and grown afresh, and never past its limit by more than a commit.
+  EXPECT_GT(pagesWritten * 4096, 4 * static_cast<int>(largest));
+  EXPECT_LE(largest, static_cast<std::uintmax_t>(options.walRestartBytes + (64 << 10)));
+  EXPECT_EQ(truncates, 0) << "the log was cut rather than written again over its pages";
+  EXPECT_EQ(store.dayStats(kDay)->started, kWrites);
+}
+
 // Makes the file read-only or writable again for this process: the immutable flag for root, whom
 // file modes do not stop, the mode for anyone else.
 bool setWritable(const std::filesystem::path& path, bool writable) {
@@ -216,7 +251,6 @@ TEST(SqliteStoreTest, TheWriterRecoversOnceAReadOnlyFileIsWritableAgain) {
   } restore{path};
 
   SqlStoreOptions options;
-  options.walPath = path.string() + "-wal";
   options.reopenMinMs = 0;  // no wait between attempts, so the test needs no clock
   options.reopenMaxMs = 0;
   SqlStore store([p = path.string()] { return openSqlite(p); }, options);
