@@ -67,16 +67,7 @@ SoundLoading::Loaded loadSoundFiles(platform::Audio& audio, const std::string& a
   return loaded;
 }
 
-SoundSet logged(SoundLoading::Loaded loaded, const Dbug& dbug) {
-  for (const std::string& problem : loaded.problems) dbug.wwprint(problem, Channel::top);
-  return std::move(loaded.sounds);
-}
-
 }  // namespace
-
-SoundSet loadSounds(platform::Audio& audio, const std::string& assetsDir, const Dbug& dbug) {
-  return logged(loadSoundFiles(audio, assetsDir), dbug);
-}
 
 #ifdef __EMSCRIPTEN__
 constexpr auto kSoundPolicy = std::launch::deferred;  // a page without threads loads them at take
@@ -88,7 +79,11 @@ SoundLoading::SoundLoading(platform::Audio& audio, std::string assetsDir)
     : loading_(std::async(kSoundPolicy,
                           [&audio, dir = std::move(assetsDir)] { return loadSoundFiles(audio, dir); })) {}
 
-SoundSet SoundLoading::take(const Dbug& dbug) { return logged(loading_.get(), dbug); }
+SoundSet SoundLoading::take(const Dbug& dbug) {
+  Loaded loaded = loading_.get();
+  for (const std::string& problem : loaded.problems) dbug.wwprint(problem, Channel::top);
+  return std::move(loaded.sounds);
+}
 
 void openPlayerStores(Globals& g, platform::Runtime& rt, const Dbug& dbug) {
   if (!rt.files().ensureDocumentsDir())

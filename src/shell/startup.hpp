@@ -38,12 +38,9 @@ std::string memoryReport(double systemMb, double textureMb, std::size_t frameLis
 // Logs the process's report on the `top` channel (the platform reports no texture memory).
 void logMemoryReport(platform::Runtime& runtime, const Dbug& dbug);
 
-// Loads the nine sounds; one that cannot be loaded is logged (channel `top`) and left out.
-SoundSet loadSounds(platform::Audio& audio, const std::string& assetsDir, const Dbug& dbug);
-
-// The same sounds decoded on a worker thread while the rest of the start runs (they take tens of
-// milliseconds). `take` waits for them and logs, on its own thread, the ones that could not be
-// loaded; nothing may play on `audio` meanwhile.
+// The nine sounds, decoded on a worker thread while the rest of the start runs (they take tens of
+// milliseconds). `take` waits for them and logs (channel `top`), on its own thread, the ones that
+// could not be loaded, which are left out; nothing may play on `audio` meanwhile.
 class SoundLoading {
  public:
   SoundLoading(platform::Audio& audio, std::string assetsDir);

@@ -336,17 +336,24 @@ class FailingStore : public Store {
   int schemaVersion() override { fail(); }
 };
 
-TEST(GameServiceTest, StorageFailuresAreAnsweredBusyAndLoggedWithTheirCauseAtMostOncePerPeriod) {
+// What a service is made from in these tests: a store that fails every call, a fixed clock, the
+// fixture bank and no countries.
+struct ServiceParts {
   FailingStore store;
-  ManualClock clock(1784116800);
+  ManualClock clock{1784116800};
   const PuzzleBank bank = PuzzleBank::load(testing::fixtureBankPath());
-  const CountryDirectory countries(
+  const CountryDirectory countries{
       std::make_shared<testing::TableLocator>(std::map<std::string, std::string>{}), std::nullopt,
-      std::nullopt);
+      std::nullopt};
+};
+
+TEST(GameServiceTest, StorageFailuresAreAnsweredBusyAndLoggedWithTheirCauseAtMostOncePerPeriod) {
+  ServiceParts parts;
+  ManualClock& clock = parts.clock;
   std::vector<std::string> lines;
   ServiceLimits limits;
   limits.log = [&](const std::string& line) { lines.push_back(line); };
-  GameService service(store, clock, bank, countries, limits);
+  GameService service(parts.store, clock, parts.bank, parts.countries, limits);
   const std::multimap<std::string, std::string> query = {{"DEVICEID", "d"}, {"CURRENTID", "-1"}};
   ParamLookup params = [&](std::string_view key, bool&) -> std::optional<std::string> {
     auto it = query.find(std::string(key));
@@ -368,13 +375,9 @@ TEST(GameServiceTest, StorageFailuresAreAnsweredBusyAndLoggedWithTheirCauseAtMos
 }
 
 TEST(GameServiceTest, AResultsAnswerBuiltFromItsFiguresOnceIsTheSameBytesForEveryTime) {
-  FailingStore store;
-  ManualClock clock(1784116800);
-  const PuzzleBank bank = PuzzleBank::load(testing::fixtureBankPath());
-  const CountryDirectory countries(
-      std::make_shared<testing::TableLocator>(std::map<std::string, std::string>{}), std::nullopt,
-      std::nullopt);
-  GameService service(store, clock, bank, countries, ServiceLimits{});
+  ServiceParts parts;
+  const PuzzleBank& bank = parts.bank;
+  GameService service(parts.store, parts.clock, bank, parts.countries, ServiceLimits{});
   constexpr std::int64_t kDay = 1784073600;
   const Puzzle& puzzle = bank.forDay(kDay);
   Puzzle hashed = puzzle;  // a '#' in a text goes out escaped, in the part kept as in the rest

@@ -12,6 +12,8 @@
 #include <string>
 #include <vector>
 
+#include "headless_options.hpp"
+
 namespace tr::platform {
 namespace {
 
@@ -41,18 +43,7 @@ void writeWav(const fs::path& path, double ms) {
   out.write(silence.data(), static_cast<std::streamsize>(silence.size()));
 }
 
-// A headless runtime's options on the virtual clock, 32 x 48 units at 2 pixels a unit, its folders
-// below `dir`. Set one by one: GCC 12 takes a defaulted member of a designated initialiser for
-// uninitialised.
-RuntimeOptions headlessOptions(const fs::path& dir) {
-  RuntimeOptions ro;
-  ro.clock = Clock::makeVirtual(1'700'000'000);
-  ro.area = letterbox(32, 48, 64, 96);
-  ro.documentsDir = (dir / "docs").string();
-  ro.assetsDir = dir.string();
-  ro.renderEveryFrame = false;
-  return ro;
-}
+using testing::headlessOptions;
 
 struct RuntimeFixture : ::testing::Test {
   fs::path dir;

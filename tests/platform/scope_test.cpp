@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "headless_options.hpp"
 #include "platform/runtime.hpp"
 
 namespace tr::platform {
@@ -33,14 +34,7 @@ struct ScopeTest : ::testing::Test {
   void SetUp() override {
     const fs::path dir = fs::path(TESSARUNE_BINARY_DIR) / "test-tmp" / "scope";
     fs::create_directories(dir);
-    // Set one by one: GCC 12 takes a defaulted member of a designated initialiser for uninitialised.
-    RuntimeOptions ro;
-    ro.clock = Clock::makeVirtual(1'700'000'000);
-    ro.area = letterbox(32, 48, 64, 96);
-    ro.documentsDir = (dir / "docs").string();
-    ro.assetsDir = dir.string();
-    ro.renderEveryFrame = false;
-    rt = makeHeadlessRuntime(std::move(ro));
+    rt = makeHeadlessRuntime(testing::headlessOptions(dir));
   }
 };
 

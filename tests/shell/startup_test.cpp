@@ -108,15 +108,15 @@ TEST_F(StartUpTest, ReleaseBuildsUseTheReleasePushApplication) {
 }
 
 TEST_F(StartUpTest, MissingSoundsAreLoggedAndLeftOut) {
-  const SoundSet sounds = loadSounds(rt->audio(), (dir.path() / "no-assets").string(), dbug);
+  const SoundSet sounds = SoundLoading(rt->audio(), (dir.path() / "no-assets").string()).take(dbug);
   EXPECT_EQ(sounds.loaded(), 0u);
   EXPECT_TRUE(logged("T: Sound nav_sounds/button.mp3 could not be loaded"));
   EXPECT_TRUE(logged("T: Sound nav_sounds/sonar2.wav could not be loaded"));
 }
 
-// Decoded beside the rest of the start: the same sounds as loaded in place, and those that could
-// not be loaded are logged by the thread that takes them (the log is the event thread's).
-TEST_F(StartUpTest, SoundsLoadedOnAWorkerAreTheSameAndLoggedByTheTaker) {
+// Decoded beside the rest of the start: those that could not be loaded are logged by the thread
+// that takes them (the log is the event thread's), while another loading goes on beside.
+TEST_F(StartUpTest, SoundsLoadedOnAWorkerAreLoggedByTheTaker) {
   std::vector<std::thread::id> loggedBy;
   dbug.sink = [this, &loggedBy](const std::string& line) {
     lines.push_back(line);
@@ -129,14 +129,11 @@ TEST_F(StartUpTest, SoundsLoadedOnAWorkerAreTheSameAndLoggedByTheTaker) {
   EXPECT_EQ(none.loaded(), 0u);
   ASSERT_EQ(lines.size(), kSoundAssets.size());
   for (const std::thread::id& id : loggedBy) EXPECT_EQ(id, std::this_thread::get_id());
-  const SoundSet inPlace = loadSounds(rt->audio(), TESSARUNE_ASSET_DIR, dbug);
-  EXPECT_GT(found.loaded(), 0u);
-  EXPECT_EQ(found.loaded(), inPlace.loaded());
-  for (const SoundAsset& a : kSoundAssets) EXPECT_EQ(found.has(a.id), inPlace.has(a.id)) << a.key;
+  EXPECT_EQ(found.loaded(), kSoundAssets.size());
 }
 
 TEST_F(StartUpTest, SoundsThatExistAreLoadedUnderTheirKeys) {
-  const SoundSet sounds = loadSounds(rt->audio(), TESSARUNE_ASSET_DIR, dbug);
+  const SoundSet sounds = SoundLoading(rt->audio(), TESSARUNE_ASSET_DIR).take(dbug);
   for (const SoundAsset& a : kSoundAssets) {
     const bool onDisk = fs::exists(fs::path(TESSARUNE_ASSET_DIR) / a.path);
     EXPECT_EQ(sounds.has(a.id), onDisk) << a.key;

@@ -36,11 +36,15 @@ int mixerVolume(double v) { return static_cast<int>(std::lround(std::clamp(v, 0.
 
 }  // namespace
 
-std::unique_ptr<MixerAudio> MixerAudio::create(std::unique_ptr<MixerDevice> device, std::string* error) {
+std::shared_future<MixerAudio::OpenedDevice> MixerAudio::alreadyOpened(OpenedDevice device) {
   std::promise<OpenedDevice> opened;
+  opened.set_value(std::move(device));
+  return opened.get_future().share();
+}
+
+std::unique_ptr<MixerAudio> MixerAudio::create(std::unique_ptr<MixerDevice> device, std::string* error) {
   std::string reason = device ? std::string() : "no sound device";
-  opened.set_value({std::move(device), std::move(reason)});
-  return create(opened.get_future().share(), error);
+  return create(alreadyOpened({std::move(device), std::move(reason)}), error);
 }
 
 std::unique_ptr<MixerAudio> MixerAudio::create(std::shared_future<OpenedDevice> opening, std::string* error) {
@@ -74,7 +78,7 @@ bool MixerAudio::open() const {
       if (!opened.device->fallbackReason().empty())
         SDL_Log("no sound device (%s): playing on the dummy driver", opened.device->fallbackReason().c_str());
       Mix_AllocateChannels(kChannels);
-      if (owner_) Mix_ChannelFinished(&MixerAudio::onChannelFinished);
+      Mix_ChannelFinished(&MixerAudio::onChannelFinished);
     }
     // Volumes set while the device was opening; from here on setVolume applies its own.
     std::lock_guard<std::mutex> lock(volumesMutex_);
@@ -95,12 +99,13 @@ bool MixerAudio::openNow() const {
 }
 
 MixerAudio::~MixerAudio() {
-  open();  // a device still opening is waited for, and closed below
-  if (owner_ && device_) {
+  if (!owner_) return;  // one refused as a second mixer: the live one's channels are not its own
+  open();               // a device still opening is waited for, and closed below
+  if (device_) {
     Mix_HaltChannel(-1);
     Mix_ChannelFinished(nullptr);
   }
-  if (owner_) {
+  {
     CallbackTarget& target = callbackTarget();
     std::lock_guard<std::mutex> lock(target.mutex);
     target.audio = nullptr;

@@ -34,6 +34,7 @@ class MixerAudio : public Audio {
   // time; nullptr (and `error`) when one already is. Made on the event thread.
   static std::unique_ptr<MixerAudio> create(std::unique_ptr<MixerDevice> device, std::string* error);
   static std::unique_ptr<MixerAudio> create(std::shared_future<OpenedDevice> opening, std::string* error);
+  static std::shared_future<OpenedDevice> alreadyOpened(OpenedDevice device);
   ~MixerAudio() override;
 
   std::shared_ptr<Sound> load(const std::string& path, std::string* error = nullptr) override;

@@ -229,11 +229,9 @@ bool SdlBackend::openAudio(std::string* error) {
   if (audioOpening_.valid()) {
     opening = std::move(audioOpening_).share();  // waited for by the first sound loaded or played
   } else {
-    std::promise<MixerAudio::OpenedDevice> opened;
-    std::string reason;
-    std::shared_ptr<MixerDevice> device = MixerDevice::open(false, &reason);
-    opened.set_value({std::move(device), reason});
-    opening = opened.get_future().share();
+    MixerAudio::OpenedDevice opened;
+    opened.device = MixerDevice::open(false, &opened.error);
+    opening = MixerAudio::alreadyOpened(std::move(opened));
   }
   std::unique_ptr<MixerAudio> audio = MixerAudio::create(std::move(opening), error);
   if (!audio) return false;

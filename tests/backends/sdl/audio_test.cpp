@@ -296,6 +296,7 @@ TEST_F(MixerSound, VolumesAndOnlyOneMixerAtATime) {
   auto second = sdl::MixerAudio::create(sdl::MixerDevice::open(false, &error), &error);
   EXPECT_EQ(second, nullptr);
   EXPECT_FALSE(error.empty());
+  EXPECT_EQ(Mix_MasterVolume(-1), MIX_MAX_VOLUME / 4);  // the refused one left the live mixer alone
   EXPECT_EQ(audio->load(dir.file("absent.wav"), &error), nullptr);
 }
 
