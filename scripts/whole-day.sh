@@ -31,17 +31,17 @@ script() {
   printf 'advance 500\nsettle\nadvance 300\nscreenshot %s/1-game.png\n' "$out"
   keys "$first"
   printf 'advance 300\nscreenshot %s/2-rack-full.png\nkey Return\nadvance 100\nsettle\nadvance 500\nsettle\nadvance 500\n' "$out"
-  printf 'screenshot %s/3-advert.png\ntap 240 114\nadvance 300\nscreenshot %s/4-results.png\n' "$out" "$out"
+  printf 'screenshot %s/3-advert.png\nkey Escape\nadvance 300\nscreenshot %s/4-results.png\n' "$out" "$out"
   printf 'drag 135 420 135 200 400\nadvance 1000\nscreenshot %s/4b-results-half-scrolled.png\n' "$out"
-  printf 'advance 3000\ntap 248 26\nadvance 500\nscreenshot %s/5-countdown.png\n' "$out"
+  printf 'advance 3000\nkey Escape\nadvance 500\nscreenshot %s/5-countdown.png\n' "$out"
   for ((i = 0; i < 58; i++)); do printf 'advance 10000\nsettle 300\n'; done
   printf 'screenshot %s/6-after-midnight.png\n' "$out"
   for ((i = 0; i < 4; i++)); do printf 'advance 10000\nsettle 300\n'; done
   printf 'scene\nscreenshot %s/7-new-game.png\n' "$out"
   keys "$second"
-  printf 'advance 300\nkey Return\nadvance 100\nsettle\nadvance 500\nsettle\nadvance 500\ntap 240 114\nadvance 3000\n'
+  printf 'advance 300\nkey Return\nadvance 100\nsettle\nadvance 500\nsettle\nadvance 500\nkey Escape\nadvance 3000\n'
   printf 'drag 135 420 135 60 400\nadvance 1000\nscreenshot %s/8-results-scrolled.png\ntap 23 404\n' "$out"
-  printf 'advance 300\nsettle\nadvance 300\nscene\nscreenshot %s/9-yesterday.png\ntap 248 26\nadvance 300\n' "$out"
+  printf 'advance 300\nsettle\nadvance 300\nscene\nscreenshot %s/9-yesterday.png\nkey Escape\nadvance 300\n' "$out"
   printf 'drag 135 420 135 60 400\nadvance 1000\ntap 23 453\nadvance 300\nscene\nscreenshot %s/10-stats.png\nquit\n' "$out"
 }
 
